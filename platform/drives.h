@@ -1,0 +1,44 @@
+// Drive letters mapped onto host directories, and DOS paths resolved to host paths.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum class Resolve {
+  found,           // host names an existing entry
+  missing_leaf,    // the directories exist, the last component does not: host is where DOS would create it
+  missing_path,    // a directory of the path does not exist
+  no_drive,        // the drive letter is not mapped
+};
+
+struct Resolution {
+  Resolve status = Resolve::no_drive;
+  std::filesystem::path host;
+};
+
+class Drives {
+ public:
+  // QUILLDOCK_DRIVE_<LETTER>=<host directory> maps a letter (an empty value unmaps it); without
+  // a setting C: is ${XDG_DATA_HOME:-$HOME/.local/share}/quilldock/c (made, with TEMP, on first use)
+  // and Z: is the host root.
+  static const Drives& from_environment();
+
+  std::optional<std::filesystem::path> root(char letter) const;
+
+  // The drive whose root holds the working directory (the deepest such root), and the working
+  // directory below that root in DOS form without a leading backslash ("UPLOADS\NEW", "" at the root).
+  std::optional<char> current_drive() const;
+  std::optional<std::string> current_directory(char letter) const;
+
+  // A full DOS path ("C:\TEMP\FILES.BBS", "/" also a separator) to a host path, component by
+  // component, case-blind, through the directories' 8.3 aliases.
+  Resolution resolve(const std::string& dos_path) const;
+
+  // The DOS path of a host path under a mapped root, or nothing.
+  std::optional<std::string> dos_path_of(const std::filesystem::path& host) const;
+};
+
+}  // namespace platform

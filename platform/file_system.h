@@ -1,0 +1,61 @@
+// The DOS file services on the host: DOS full paths in, DOS kinds of refusal out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What DOS answered when it refused; the console turns these into error numbers.
+enum class Refusal {
+  none,
+  file_not_found,
+  path_not_found,
+  access_denied,
+  sharing_violation,
+  no_room_for_entry,
+  no_handles,
+  disk_full,         // a write of fewer bytes than asked
+  write_protected,
+  not_ready,
+  unknown_unit,
+  write_fault,
+  bad_medium,
+  other,
+};
+
+template <class T>
+struct Answer {
+  T value{};
+  Refusal refusal = Refusal::none;
+  explicit operator bool() const { return refusal == Refusal::none; }
+};
+
+enum class Access { read, write, read_write };
+enum class Whence { start, current, end };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual Answer<int> open(const std::string& dos_path, Access access) = 0;  // an existing file
+  virtual Answer<int> create(const std::string& dos_path) = 0;  // empty, DOS spelling, open for writing
+  virtual Answer<std::size_t> read(int handle, void* buffer, std::size_t count) = 0;
+  virtual Answer<std::size_t> write(int handle, const void* buffer, std::size_t count) = 0;
+  virtual Refusal truncate_here(int handle) = 0;  // DOS's write of zero bytes
+  virtual Answer<std::int64_t> seek(int handle, std::int64_t offset, Whence whence) = 0;
+  virtual Answer<std::int64_t> size(int handle) = 0;
+  virtual Refusal close(int handle) = 0;  // flushes the file to the disk first
+  virtual Refusal remove(const std::string& dos_path) = 0;
+  // Ordinary files (no directories, no hidden entries) matching a DOS pattern, as full DOS paths,
+  // in the directory's order.
+  virtual Answer<std::vector<std::string>> find_files(const std::string& dos_pattern) = 0;
+  virtual Answer<char> current_drive() = 0;
+  virtual Answer<std::string> current_directory(char drive) = 0;
+};
+
+// The host's file services, over the drives of the environment.
+FileSystem& host_file_system();
+
+}  // namespace platform
