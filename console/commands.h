@@ -1,0 +1,15 @@
+// Commands handed to the command interpreter, and deleting files by pattern.
+#pragma once
+
+#include "console/text.h"
+
+namespace console {
+
+// Runs the command through the interpreter (COMSPEC, else our own) and waits for it; its output
+// is shown on the screen. Over 124 characters fails with 5.
+void run_command(const Text& command);
+
+// Deletes every ordinary file that matches; 53 when none does, 55 for a file open on a channel.
+void delete_matching(const Text& pattern);
+
+}  // namespace console

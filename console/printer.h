@@ -1,0 +1,24 @@
+// print_item and the screen operations: items and separators to the screen or to a channel.
+#pragma once
+
+#include <optional>
+
+#include "console/text.h"
+
+namespace console {
+
+enum class Separator { zone, join, end };
+
+// To the screen (or to standard output when that is redirected).
+void print_item(const Text& item, Separator separator);
+void print_item(float item, Separator separator);
+
+// To a channel open for output or append (52 when not open, 54 when open for input).
+void print_item(int channel, const Text& item, Separator separator);
+void print_item(int channel, float item, Separator separator);
+
+void clear_screen();
+// An omitted argument keeps the cursor's row or column; a bad one fails with 5.
+void locate(std::optional<int> row, std::optional<int> column);
+
+}  // namespace console
