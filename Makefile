@@ -6,7 +6,9 @@ CMAKE_FLAGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_WERROR=ON $(CMAKE_FLAGS)
 
-.PHONY: all setup build test test-sanitize run bench clean
+.PHONY: all setup build test test-sanitize run bench fuzz install uninstall deb clean
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -27,13 +29,36 @@ test-sanitize: setup
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# quilldock on the demo drives: C: and D: under the build folder, working in C:\TEMP.
+DEMO = $(abspath $(BUILD))/demo
 run: build
-	$(BUILD)/bin/quilldock
+	@scripts/demo-drive $(DEMO)
+	@echo "At the prompt type C:\\UPLOADS; the work file will be $(DEMO)/c/TEMP/WORKFILE.DAT"
+	@cd $(DEMO)/c/TEMP && QUILLDOCK_DRIVE_C=$(DEMO)/c QUILLDOCK_DRIVE_D=$(DEMO)/d $(abspath $(BUILD))/bin/quilldock
 
 bench: setup
 	@$(CONFIGURE) -DQD_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/bench $(BUILD)
 
+# Every fuzz target for FUZZ_SECONDS each, under the address and undefined-behaviour sanitizers.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/fuzz build-fuzz $(FUZZ_SECONDS)
+
+# DESTDIR is honoured: make install DESTDIR=/tmp/stage PREFIX=/usr
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "Nothing was installed from $(BUILD)."; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <source_location>
+#include <string_view>
 #include <vector>
 
 #include "console/text.h"
+
+namespace platform {
+class FileSystem;
+}
 
 namespace console {
 
@@ -33,8 +37,17 @@ bool at_end(int channel);
 int read_byte(int channel);
 void unread_byte(int channel);
 
+// The bytes of an input channel's buffer that are ready to hand out, in front of any end-of-file
+// mark; empty when the buffer needs refilling (read_byte does that) or the data have ended.
+// Lets line and field reading take runs of bytes instead of one call a byte.
+std::string_view buffered_bytes(int channel);
+// Hands out the first `count` bytes of buffered_bytes.
+void consume_buffered(int channel, std::size_t count);
+
 // The byte sink of an output or append channel (52 when not open, 54 on an input channel).
 void write_byte(int channel, std::uint8_t byte);
+// The same for a run of bytes, as print_item writes an item.
+void write_bytes(int channel, std::string_view bytes);
 int channel_column(int channel);
 
 // The mode of an open channel; nothing for a number that is not open (or outside 1..255).
@@ -42,5 +55,13 @@ std::optional<Mode> channel_mode(int channel);
 
 // True when a file of this full name is open on some channel (delete_matching's check).
 bool is_open_anywhere(const Text& full_name);
+
+// The file services under the channels, full_path and delete_matching: the host's, unless a test
+// put a fake in their place (nullptr puts the host's back).
+platform::FileSystem& file_system();
+void set_file_system_for_tests(platform::FileSystem* fake);
+
+// True for a name that names a device ("LPT1:", "cons:"): such a name is never a file.
+bool is_device_name(const Text& name);
 
 }  // namespace console

@@ -9,7 +9,10 @@ namespace console {
 // is shown on the screen. Over 124 characters fails with 5.
 void run_command(const Text& command);
 
-// Deletes every ordinary file that matches; 53 when none does, 55 for a file open on a channel.
-void delete_matching(const Text& pattern);
+enum class NoMatch { fail, allowed };
+
+// Deletes every ordinary file that matches; 53 when none does (unless no_match is allowed),
+// 55 for a file open on a channel.
+void delete_matching(const Text& pattern, NoMatch no_match = NoMatch::fail);
 
 }  // namespace console

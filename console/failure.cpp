@@ -5,7 +5,7 @@
 
 namespace console {
 
-void fail(int error, std::source_location where) { throw Failure{error, where}; }
+void fail(int error, CallSite where) { throw Failure{error, where}; }
 
 std::string_view error_message(int error) {
   switch (error) {
@@ -36,7 +36,7 @@ std::string_view error_message(int error) {
   }
 }
 
-std::string failure_location(const std::source_location& where) {
+std::string failure_location(const CallSite& where) {
   // The source file is named by a 16-bit hash of its base name, so the figure stays the same
   // wherever the tree was built.
   std::string_view file = where.file_name();

@@ -2,11 +2,33 @@
 // (console/program.h), which writes the failure report and runs the end sequence.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
+#if __has_include(<source_location>)
+#include <source_location>
+#endif
 
 namespace console {
+
+// The place in the program where a failing operation was called. A default argument of
+// `CallSite::current()` takes the caller's file and line (as std::source_location does, but the
+// builtins also work with compilers whose library lacks it, such as the fuzzing build's clang).
+class CallSite {
+ public:
+  static constexpr CallSite current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return CallSite(file, line);
+  }
+  constexpr CallSite(const char* file, unsigned line) : file_(file), line_(line) {}
+#if defined(__cpp_lib_source_location)
+  constexpr CallSite(const std::source_location& where) : file_(where.file_name()), line_(where.line()) {}
+#endif
+  constexpr const char* file_name() const { return file_; }
+  constexpr unsigned line() const { return line_; }
+
+ private:
+  const char* file_;
+  unsigned line_;
+};
 
 // Error numbers that the primitives raise, by their messages.
 namespace error {
@@ -37,7 +59,7 @@ inline constexpr int path_not_found = 76;
 
 struct Failure {
   int error;
-  std::source_location where;
+  CallSite where;
 };
 
 // Ctrl-C or Ctrl-Break while a reply is typed.
@@ -48,12 +70,12 @@ struct OutsideStop {
   int signal;
 };
 
-[[noreturn]] void fail(int error, std::source_location where = std::source_location::current());
+[[noreturn]] void fail(int error, CallSite where = CallSite::current());
 
 // The message of an error number; "Unprintable error" for a number without one.
 std::string_view error_message(int error);
 
 // The call site as four upper-case hex digits for the source file, ":", four for the line.
-std::string failure_location(const std::source_location& where);
+std::string failure_location(const CallSite& where);
 
 }  // namespace console

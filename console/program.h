@@ -1,7 +1,10 @@
 // A program's entry point: the console set up, the main sequence run, and the one end of a run.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "console/failure.h"
 
 namespace console {
 
@@ -13,5 +16,22 @@ int run_program(std::string_view module_name, void (*main_sequence)());
 
 // The normal end, from inside the main sequence; never returns.
 [[noreturn]] void end_program();
+
+// What a run needs from outside the console library: the real one works the screen and the
+// terminal; tests put in their own.
+class ProgramHost {
+ public:
+  virtual ~ProgramHost() = default;
+  virtual void start() = 0;                        // the stop signals caught, the console set up
+  virtual void stop() = 0;                         // the terminal given back; safe to call twice
+  virtual bool interactive() = 0;                  // standard input and output both terminals
+  virtual void write(std::string_view bytes) = 0;  // straight to standard output, past the screen
+  virtual void wait_for_key() = 0;                 // the short pause, typeahead dropped, one key
+};
+
+int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHost& host);
+
+// CR LF, the message, " in ", "module ", the module name, " at address ", the location, CR LF.
+std::string failure_report(std::string_view module_name, const Failure& failure);
 
 }  // namespace console

@@ -3,7 +3,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -18,7 +23,58 @@ struct DosEntry {
 };
 
 // Every entry of a host directory with its DOS name. The aliases are a function of the entries
-// alone (given in sorted order of the host names), so every process agrees on them.
+// alone (given in sorted order of the host names), so every process agrees on them. The entries
+// come in that same order, the directory's DOS order; an unreadable directory gives none.
 std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory);
+
+// True for a host name that is a valid 8.3 name as it stands, in any case: one to eight name
+// characters, and a dot with one to three extension characters or no dot at all.
+bool is_short_name(std::string_view host_name);
+
+// One entry of a directory as the name table keeps it.
+struct NamedEntry {
+  std::string host_name;
+  std::string dos_name;
+  bool directory = false;
+};
+
+// Gives every entry its DOS name. The entries are sorted by host name first (byte order); plain
+// names are taken before aliases are made, and no alias equals another entry's DOS name.
+void assign_dos_names(std::vector<NamedEntry>& entries);
+
+// The DOS names of one host directory, read once: entries in sorted host-name order, looked up
+// by DOS name (case-blind) or by host name through hash maps.
+class DosNameTable {
+ public:
+  explicit DosNameTable(std::vector<NamedEntry> entries);
+  // The lookups point into the entries: a table stays where it was made.
+  DosNameTable(const DosNameTable&) = delete;
+  DosNameTable& operator=(const DosNameTable&) = delete;
+
+  const std::vector<NamedEntry>& entries() const { return entries_; }
+  const NamedEntry* find_dos(std::string_view dos_name) const;
+  const NamedEntry* find_host(std::string_view host_name) const;
+
+ private:
+  std::vector<NamedEntry> entries_;
+  std::unordered_map<std::string_view, std::size_t> by_dos_;
+  mutable std::once_flag by_host_made_;
+  mutable std::unordered_map<std::string_view, std::size_t> by_host_;
+};
+
+// The name table of a host directory; an empty table when it cannot be read. Tables are kept per
+// directory and used again while the directory's modification time is unchanged and old enough
+// that a later change cannot share it.
+std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& host_directory);
+
+// Drops the kept table of a directory (after this process changed its entries).
+void forget_dos_name_table(const std::filesystem::path& host_directory);
+
+// The host name of the entry with this DOS name in a host directory, case-blind.
+std::optional<std::string> host_name_for(const std::filesystem::path& host_directory,
+                                         std::string_view dos_name);
+
+// ASCII a to z upper-cased, every other byte unchanged.
+std::string upper_ascii(std::string_view text);
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 // Drive letters mapped onto host directories, and DOS paths resolved to host paths.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -21,6 +23,12 @@ struct Resolution {
 
 class Drives {
  public:
+  using Environment = std::map<std::string, std::string>;
+
+  // The drives that the given environment sets up by the rules of from_environment (which reads
+  // the process's own environment once and keeps the result).
+  explicit Drives(const Environment& environment);
+
   // QUILLDOCK_DRIVE_<LETTER>=<host directory> maps a letter (an empty value unmaps it); without
   // a setting C: is ${XDG_DATA_HOME:-$HOME/.local/share}/quilldock/c (made, with TEMP, on first use)
   // and Z: is the host root.
@@ -30,6 +38,8 @@ class Drives {
 
   // The drive whose root holds the working directory (the deepest such root), and the working
   // directory below that root in DOS form without a leading backslash ("UPLOADS\NEW", "" at the root).
+  // Every drive whose root holds the working directory has its current directory there; any other
+  // mapped drive is at its root ("").
   std::optional<char> current_drive() const;
   std::optional<std::string> current_directory(char letter) const;
 
@@ -39,6 +49,19 @@ class Drives {
 
   // The DOS path of a host path under a mapped root, or nothing.
   std::optional<std::string> dos_path_of(const std::filesystem::path& host) const;
+
+ private:
+  struct Root {
+    std::filesystem::path path;       // absolute, as the setting names it
+    std::filesystem::path canonical;  // symbolic links resolved, to match the working directory
+  };
+  struct Place {
+    char letter = 0;
+    std::filesystem::path below;  // the part of the host path under the drive's root
+  };
+  std::optional<Place> deepest_holding(const std::filesystem::path& host) const;
+
+  std::array<std::optional<Root>, 26> roots_;
 };
 
 }  // namespace platform

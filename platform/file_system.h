@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,15 @@ class FileSystem {
   virtual Answer<std::string> current_directory(char drive) = 0;
 };
 
+class Drives;
+
 // The host's file services, over the drives of the environment.
 FileSystem& host_file_system();
+
+// The host's file services over the given drives, which must outlive them (tests make their own).
+// Handles are the host's file descriptors, opened close-on-exec so that started programs do not
+// inherit them. find_files lists in the directory's DOS order (dos_directory's), and gives
+// Refusal::file_not_found, with no names, when nothing matches.
+std::unique_ptr<FileSystem> make_host_file_system(const Drives& drives);
 
 }  // namespace platform

@@ -15,4 +15,12 @@ int stop_signal();
 // the handler itself only calls write).
 void set_crash_reset(std::string bytes);
 
+// The terminal settings that a crash handler puts back on the descriptor: those it has now.
+// A descriptor below 0 forgets them.
+void set_crash_terminal(int fd);
+
+// A descriptor that turns readable once a stop arrived, for waits that must end on a stop
+// (poll it beside what the wait is for); -1 before install_stop_signals.
+int stop_signal_fd();
+
 }  // namespace platform

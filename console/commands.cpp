@@ -1,0 +1,166 @@
+// run_command and delete_matching: the commands handed to the interpreter, and deleting by pattern.
+#include "console/commands.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "console/channels.h"
+#include "console/console_io.h"
+#include "console/failure.h"
+#include "console/refusal_errors.h"
+#include "platform/drives.h"
+#include "platform/file_system.h"
+#include "platform/program_starter.h"
+#include "platform/self_location.h"
+#include "platform/stop_signals.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::size_t longest_command = 124;
+
+// The value of the first entry that begins with "COMSPEC=", as the interpreter's own start code
+// looks it up.
+std::optional<std::string> comspec(const std::vector<std::string>& environment) {
+  constexpr std::string_view key = "COMSPEC=";
+  for (const std::string& entry : environment) {
+    if (entry.starts_with(key)) return entry.substr(key.size());
+  }
+  return std::nullopt;
+}
+
+// COMSPEC names a host path ("/usr/local/bin/command") or a DOS path ("C:\BIN\COMMAND"), which is
+// found through the drives; without it, our own interpreter beside the program.
+std::filesystem::path interpreter(const std::vector<std::string>& environment) {
+  std::optional<std::string> named = comspec(environment);
+  if (!named) return platform::helper_folder() / "command";
+  if (named->starts_with('/')) return *named;
+  if (named->empty()) fail(error::illegal_function_call);
+  Text dos;
+  try {
+    dos = full_path(*named).path;
+  } catch (const Failure&) {
+    // A COMSPEC that is no file name is an interpreter that cannot be started.
+    fail(error::illegal_function_call);
+  }
+  platform::Resolution where = platform::Drives::from_environment().resolve(dos);
+  if (where.status != platform::Resolve::found) fail(error::illegal_function_call);
+  return where.host;
+}
+
+void fail_to_start(platform::StartFailure failure) {
+  switch (failure) {
+    case platform::StartFailure::none: return;
+    case platform::StartFailure::no_memory: fail(error::out_of_memory);
+    case platform::StartFailure::cannot_start: fail(error::illegal_function_call);
+  }
+}
+
+// The bytes a key sends to a child on a terminal of its own, as a plain terminal would send them;
+// keys that such a terminal has no byte for (cursor keys, function keys) send nothing.
+std::string child_bytes(const platform::Key& key) {
+  using platform::KeyKind;
+  switch (key.kind) {
+    case KeyKind::character: return std::string(1, static_cast<char>(key.byte));
+    case KeyKind::enter: return "\r";
+    case KeyKind::backspace: return "\x7f";  // the pseudo-terminal's erase character
+    case KeyKind::tab: return "\t";
+    case KeyKind::esc: return "\x1b";
+    case KeyKind::line_feed: return "\n";
+    case KeyKind::break_key: return "\x03";  // the child's interrupt, never ours
+    case KeyKind::ctrl_t: return "\x14";
+    default: return "";
+  }
+}
+
+// The child's screen: its output drawn into the screen model as it comes, the operator's keys
+// passed on to it.
+platform::ProgramEnd run_on_screen(platform::ProgramCall call, platform::Terminal& shown) {
+  std::erase_if(call.environment, [](const std::string& entry) { return entry.starts_with("TERM="); });
+  call.environment.push_back("TERM=dumb");
+  show_screen();
+
+  Screen& grid = screen();
+  platform::PseudoTerminalHandlers handlers;
+  handlers.output = [&grid](std::string_view bytes) {
+    grid.write_output(bytes);
+    if (grid.take_beep_request()) beep();
+    show_screen();
+  };
+  handlers.keys = [&shown](int wait_ms) {
+    platform::ChildKeys keys;
+    std::optional<platform::Key> key = shown.read_key_within(wait_ms);
+    if (!key) return keys;
+    if (key->kind == platform::KeyKind::stop) {
+      keys.stop_signal = key->signal;
+    } else if (key->kind == platform::KeyKind::end_of_input) {
+      keys.bytes.assign(1, '\x04');  // the child sees the end of its input too
+      keys.input_ended = true;
+    } else {
+      keys.bytes = child_bytes(*key);
+    }
+    return keys;
+  };
+  handlers.stop_requested = [] { return platform::stop_signal(); };
+
+  platform::ProgramEnd end = platform::run_on_pseudo_terminal(call, handlers);
+  grid.after_command();
+  show_screen();
+  return end;
+}
+
+// A refused deletion: a device error by the device-error rule, access denied 75, all else 53.
+int delete_error(platform::Refusal refusal) {
+  if (is_device_error(refusal)) return device_error(refusal);
+  return refusal == platform::Refusal::access_denied ? error::path_file_access_error : error::file_not_found;
+}
+
+}  // namespace
+
+void run_command(const Text& command) {
+  if (command.size() > longest_command) fail(error::illegal_function_call);
+
+  platform::ProgramCall call;
+  call.environment = platform::own_environment();
+  call.program = interpreter(call.environment);
+  // An empty command starts the interpreter with no command: it serves the operator until left.
+  if (!command.empty()) call.arguments = {"/C", command};
+
+  platform::ProgramEnd end;
+  if (platform::Terminal* shown = terminal()) {
+    end = run_on_screen(std::move(call), *shown);
+  } else {
+    // Without a terminal the command writes straight to our standard output, as a transcript.
+    end = platform::run_with_inherited_output(call, [] { return platform::stop_signal(); });
+  }
+  fail_to_start(end.failure);
+  if (end.stop_signal != 0) throw OutsideStop{end.stop_signal};
+}
+
+void delete_matching(const Text& pattern, NoMatch no_match) {
+  FullPath full = full_path(pattern);
+  platform::FileSystem& files = file_system();
+  auto found = files.find_files(full.path);
+  if (!found) {
+    if (is_device_error(found.refusal)) fail(device_error(found.refusal));
+    if (no_match == NoMatch::allowed) return;
+    fail(error::file_not_found);
+  }
+  if (found.value.empty()) {
+    if (no_match == NoMatch::allowed) return;
+    fail(error::file_not_found);
+  }
+  // In the search order; what was deleted before a failure stays deleted.
+  for (const std::string& name : found.value) {
+    if (is_open_anywhere(name)) fail(error::file_already_open);
+    if (platform::Refusal refused = files.remove(name); refused != platform::Refusal::none) {
+      fail(delete_error(refused));
+    }
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,52 @@
+// The process-wide console: whether standard input and output are terminals, the terminal that
+// shows the screen when standard output is one, and the screen model itself.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "console/screen.h"
+#include "platform/terminal.h"
+
+namespace console {
+
+// Finds out what standard input and output are and opens the terminal when standard output is
+// one. Calling it again does nothing.
+void start_console();
+// Gives the terminal back as it was found; safe to call more than once.
+void stop_console();
+
+bool stdin_is_terminal();
+bool stdout_is_terminal();
+
+Screen& screen();
+// The terminal that shows the screen; null when standard output is not a terminal.
+platform::Terminal* terminal();
+
+// Brings the terminal up to date with the screen (nothing without a terminal). The reply
+// editor's insert mode shows as a block cursor.
+void show_screen(platform::CursorShape shape = platform::CursorShape::underline);
+
+// Sends a beep to the terminal; without one it does nothing (a transcript stays byte for byte).
+void beep();
+
+// The bytes of standard output when it is not a terminal (the redirected screen).
+void write_stdout(std::string_view bytes);
+// The columns used since the last line end on a redirected standard output.
+int& stdout_print_column();
+// One byte of standard input when it is not a terminal, or nothing at its end.
+std::optional<unsigned char> read_stdin_byte();
+
+// Stand-ins for tests: a fake terminal (or null for a redirected standard output), and the byte
+// streams of standard output and input. Every call starts from a cleared screen.
+struct ConsoleFakes {
+  platform::Terminal* terminal = nullptr;
+  bool stdin_is_terminal = false;
+  std::function<void(std::string_view)> write_stdout;
+  std::function<std::optional<unsigned char>()> read_stdin_byte;
+};
+void set_console_for_tests(ConsoleFakes fakes);
+
+}  // namespace console

@@ -1,0 +1,121 @@
+// The one end of a run: the failure report, closing every channel, the last key, the exit status.
+#include "console/program.h"
+
+#include <exception>
+#include <new>
+
+#include "console/channels.h"
+#include "console/console_io.h"
+#include "platform/any_key.h"
+#include "platform/standard_output.h"
+#include "platform/stop_signals.h"
+
+namespace console {
+
+namespace {
+
+// Thrown by end_program; only run_program catches it.
+struct EndRequest {};
+
+constexpr int break_status = 130;
+constexpr int fault_status = 255;
+// The pause before the last key, so that keys still being typed do not end the wait at once.
+constexpr int last_key_pause_ms = 250;
+
+// The real outside of a run: the screen on the terminal, or standard input and output redirected.
+class ConsoleHost final : public ProgramHost {
+ public:
+  void start() override {
+    platform::install_stop_signals();
+    start_console();
+  }
+  void stop() override { stop_console(); }
+  bool interactive() override { return stdin_is_terminal() && stdout_is_terminal(); }
+  void write(std::string_view bytes) override { platform::write_standard_output(bytes); }
+  void wait_for_key() override { platform::wait_for_any_key(last_key_pause_ms); }
+};
+
+}  // namespace
+
+void end_program() { throw EndRequest{}; }
+
+int run_program(std::string_view module_name, void (*main_sequence)()) {
+  ConsoleHost host;
+  return run_program(module_name, main_sequence, host);
+}
+
+std::string failure_report(std::string_view module_name, const Failure& failure) {
+  std::string report = "\r\n";
+  report += error_message(failure.error);
+  report += " in ";
+  report += "module ";
+  report += module_name;
+  report += " at address ";
+  report += failure_location(failure.where);
+  report += "\r\n";
+  return report;
+}
+
+int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHost& host) {
+  int status = 0;
+  bool failed = false;  // a failure or a break: the operator is asked for the last key
+  bool plain_fault = false;  // out of memory or a fault of the program: no last key either
+  auto report = [&](const Failure& failure) {
+    host.write(failure_report(module_name, failure));
+    failed = true;
+    if (status == 0) status = failure.error;
+  };
+
+  try {
+    host.start();
+    main_sequence();
+  } catch (const EndRequest&) {
+  } catch (const Failure& failure) {
+    // The report is written once the terminal is back, so that it stays readable.
+    host.stop();
+    report(failure);
+  } catch (const BreakStop&) {
+    failed = true;
+    status = break_status;
+  } catch (const OutsideStop& stop) {
+    status = 128 + stop.signal;
+  } catch (const std::bad_alloc&) {
+    host.stop();
+    host.write("\r\nOut of memory\r\n");
+    status = error::out_of_memory;
+    plain_fault = true;
+  } catch (const std::exception& fault) {
+    host.stop();
+    host.write(std::string("\r\nInternal error: ") + fault.what() + "\r\n");
+    status = fault_status;
+    plain_fault = true;
+  } catch (...) {
+    host.stop();
+    host.write("\r\nInternal error\r\n");
+    status = fault_status;
+    plain_fault = true;
+  }
+  host.stop();
+
+  // Every channel is closed once: one that fails to close is gone before its failure, so each
+  // round closes at least one and the rest are closed by the next.
+  for (;;) {
+    try {
+      close_all();
+      break;
+    } catch (const Failure& failure) {
+      report(failure);
+    } catch (...) {
+      break;
+    }
+  }
+
+  if (failed && !plain_fault && host.interactive()) {
+    host.write("\r\nHit any key to return to system");
+    host.wait_for_key();
+    host.write("\r\n");
+  }
+  return status;
+}
+
+}  // namespace console

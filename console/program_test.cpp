@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/channels.h"
+#include "console/failure.h"
+#include "console/memory_file_system.h"
+#include "console/program.h"
+
+namespace console {
+namespace {
+
+// Records what the run did to the outside, in order.
+class RecordingHost final : public ProgramHost {
+ public:
+  explicit RecordingHost(bool interactive) : interactive_(interactive) {}
+  void start() override { events.push_back("start"); }
+  void stop() override {
+    if (!stopped_) events.push_back("stop");
+    stopped_ = true;
+  }
+  bool interactive() override { return interactive_; }
+  void write(std::string_view bytes) override {
+    // Anything written before the terminal is back would be lost in the screen.
+    events.push_back(std::string(stopped_ ? "" : "EARLY ") + std::string(bytes));
+  }
+  void wait_for_key() override { events.push_back("key"); }
+
+  std::vector<std::string> events;
+
+ private:
+  bool interactive_;
+  bool stopped_ = false;
+};
+
+const CallSite here = CallSite::current();
+const std::string location = failure_location(here);
+
+struct RunCase {
+  const char* what;
+  void (*main_sequence)();
+  bool interactive;
+  int status;
+  std::vector<std::string> events;
+};
+
+class RunProgramTest : public ::testing::TestWithParam<RunCase> {
+ protected:
+  UsingMemoryFiles memory;
+};
+
+TEST_P(RunProgramTest, EndsTheRunThisWay) {
+  const RunCase& c = GetParam();
+  RecordingHost host(c.interactive);
+  EXPECT_EQ(run_program("TOLLSUM ", c.main_sequence, host), c.status) << c.what;
+  EXPECT_EQ(host.events, c.events) << c.what;
+}
+
+const std::string not_found = "\r\nFile not found in module TOLLSUM  at address " + location + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunProgramTest,
+    ::testing::Values(
+        RunCase{"the sequence runs out", [] {}, true, 0, {"start", "stop"}},
+        RunCase{"end_program", [] { end_program(); }, true, 0, {"start", "stop"}},
+        RunCase{"a failure, on a terminal", [] { fail(53, here); }, true, 53,
+                {"start", "stop", not_found, "\r\nHit any key to return to system", "key", "\r\n"}},
+        RunCase{"a failure, redirected", [] { fail(53, here); }, false, 53, {"start", "stop", not_found}},
+        RunCase{"an unknown error number", [] { fail(200, here); }, false, 200,
+                {"start", "stop", "\r\nUnprintable error in module TOLLSUM  at address " + location + "\r\n"}},
+        RunCase{"a break", [] { throw BreakStop{}; }, true, 130,
+                {"start", "stop", "\r\nHit any key to return to system", "key", "\r\n"}},
+        RunCase{"a stop from outside", [] { throw OutsideStop{15}; }, true, 143, {"start", "stop"}},
+        RunCase{"no memory", [] { throw std::bad_alloc(); }, true, 7, {"start", "stop", "\r\nOut of memory\r\n"}},
+        RunCase{"a fault", [] { throw std::logic_error("broken"); }, true, 255,
+                {"start", "stop", "\r\nInternal error: broken\r\n"}}));
+
+TEST(RunProgram, TheModuleNameIsPrintedAsStored) {
+  EXPECT_EQ(failure_report("TANGENT7", Failure{75, here}),
+            "\r\nPath/File access error in module TANGENT7 at address " + location + "\r\n");
+}
+
+TEST(RunProgram, EveryWayOutClosesTheChannelsWithTheirBytes) {
+  for (void (*sequence)() : {+[] {}, +[] { end_program(); }, +[] { fail(53); }, +[] { throw OutsideStop{1}; },
+                             +[] { throw BreakStop{}; }}) {
+    UsingMemoryFiles memory;
+    memory.files.folders.insert("C:\\TEMP");
+    static void (*current)();
+    current = sequence;
+    RecordingHost host(false);
+    run_program("TOLLSUM ", [] {
+      open_channel("C:\\TEMP\\WORK.DAT", 1, Mode::output);
+      write_byte(1, 'A');
+      open_channel("C:\\TEMP\\COST.DAT", 2, Mode::append);
+      write_byte(2, 'B');
+      current();
+    }, host);
+    EXPECT_EQ(memory.files.files["C:\\TEMP\\WORK.DAT"], "A");
+    EXPECT_EQ(memory.files.files["C:\\TEMP\\COST.DAT"], "B");
+    EXPECT_FALSE(channel_mode(1));
+    EXPECT_FALSE(channel_mode(2));
+  }
+}
+
+TEST(RunProgram, AFailureWhileClosingIsReportedAndTheRestAreClosed) {
+  UsingMemoryFiles memory;
+  memory.files.folders.insert("C:\\TEMP");
+  static MemoryFileSystem* files;
+  files = &memory.files;
+  RecordingHost host(true);
+  int status = run_program("TOLLSUM ", [] {
+    open_channel("C:\\TEMP\\A.DAT", 1, Mode::output);
+    open_channel("C:\\TEMP\\B.DAT", 2, Mode::output);
+    open_channel("C:\\TEMP\\C.DAT", 3, Mode::output);
+    for (int channel : {1, 2, 3}) write_byte(channel, 'x');
+    files->room = 1;  // only A's byte still fits
+  }, host);
+  EXPECT_EQ(status, 61);
+  const std::string disk_full_prefix = "\r\nDisk full in module TOLLSUM  at address ";
+  ASSERT_EQ(host.events.size(), 7u);
+  EXPECT_EQ(host.events[2].substr(0, disk_full_prefix.size()), disk_full_prefix);
+  EXPECT_EQ(host.events[3].substr(0, disk_full_prefix.size()), disk_full_prefix);
+  EXPECT_EQ(host.events[4], "\r\nHit any key to return to system");
+  EXPECT_EQ(memory.files.files["C:\\TEMP\\A.DAT"], "x");
+  for (int channel : {1, 2, 3}) EXPECT_FALSE(channel_mode(channel));
+  EXPECT_EQ(memory.files.open_handles(), 0u);
+}
+
+TEST(RunProgram, AFailureAfterAFailureKeepsTheFirstStatus) {
+  UsingMemoryFiles memory;
+  memory.files.folders.insert("C:\\TEMP");
+  static MemoryFileSystem* files;
+  files = &memory.files;
+  RecordingHost host(false);
+  int status = run_program("TOLLSUM ", [] {
+    open_channel("C:\\TEMP\\A.DAT", 1, Mode::output);
+    write_byte(1, 'x');
+    files->room = 0;
+    fail(53);
+  }, host);
+  EXPECT_EQ(status, 53);
+  ASSERT_EQ(host.events.size(), 4u);  // start, stop, the two reports
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,78 @@
+#include "console/refusal_errors.h"
+
+#include "console/failure.h"
+
+namespace console {
+
+using platform::Refusal;
+
+bool is_device_error(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::write_protected:
+    case Refusal::not_ready:
+    case Refusal::unknown_unit:
+    case Refusal::write_fault:
+    case Refusal::bad_medium: return true;
+    default: return false;
+  }
+}
+
+int device_error(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::sharing_violation:
+    case Refusal::write_protected: return error::permission_denied;
+    case Refusal::unknown_unit: return error::device_unavailable;
+    case Refusal::write_fault: return error::device_fault;
+    case Refusal::not_ready: return error::disk_not_ready;
+    case Refusal::bad_medium: return error::disk_media_error;
+    default: return error::device_io_error;
+  }
+}
+
+namespace {
+
+// What "any other refusal" gives, which differs by mode.
+int other_open_error(Mode mode) {
+  switch (mode) {
+    case Mode::input: return error::file_not_found;
+    case Mode::output: return error::too_many_files;
+    case Mode::append: break;
+  }
+  return error::path_file_access_error;
+}
+
+}  // namespace
+
+int open_error(Refusal refusal, Mode mode) {
+  if (is_device_error(refusal)) return device_error(refusal);
+  switch (refusal) {
+    case Refusal::file_not_found:
+      return mode == Mode::input ? error::file_not_found : other_open_error(mode);
+    case Refusal::path_not_found: return error::path_not_found;
+    case Refusal::sharing_violation: return error::permission_denied;
+    case Refusal::access_denied: return error::path_file_access_error;
+    default: return other_open_error(mode);
+  }
+}
+
+int create_error(Refusal refusal, Mode mode) {
+  if (is_device_error(refusal)) return device_error(refusal);
+  switch (refusal) {
+    case Refusal::path_not_found: return error::path_not_found;
+    case Refusal::no_room_for_entry: return error::too_many_files;
+    case Refusal::access_denied: return error::path_file_access_error;
+    case Refusal::sharing_violation: return error::permission_denied;
+    default: return other_open_error(mode);
+  }
+}
+
+int transfer_error(Refusal refusal) {
+  if (is_device_error(refusal)) return device_error(refusal);
+  switch (refusal) {
+    case Refusal::disk_full: return error::disk_full;
+    case Refusal::sharing_violation: return error::permission_denied;
+    default: return error::path_file_access_error;
+  }
+}
+
+}  // namespace console

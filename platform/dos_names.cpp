@@ -1,0 +1,259 @@
+#include "platform/dos_names.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// The characters DOS allows in a short name besides letters and digits.
+bool is_dos_character(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  static constexpr std::string_view punctuation = "!#$%&'()-@^_`{}~";
+  return punctuation.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+char upper_byte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The DOS-valid characters of a piece of a host name, upper-cased, at most `limit` of them.
+std::string dos_characters(std::string_view piece, std::size_t limit) {
+  std::string out;
+  for (char c : piece) {
+    if (out.size() == limit) break;
+    if (is_dos_character(static_cast<unsigned char>(c))) out += upper_byte(c);
+  }
+  return out;
+}
+
+using DosIndex = std::unordered_map<std::string_view, std::size_t>;
+
+// Gives an entry an alias NAME~N.EXT that no entry holds yet, remembering the next number to try
+// for each stem and extension so that thousands of names with one prefix do not each count up
+// from 1.
+class AliasMaker {
+ public:
+  explicit AliasMaker(DosIndex& taken) : taken_(taken) {}
+
+  void name(NamedEntry& entry, std::size_t index) {
+    std::string_view host_name = entry.host_name;
+    std::size_t last_dot = host_name.rfind('.');
+    std::string_view stem = host_name;
+    std::string_view extension;
+    if (last_dot != std::string_view::npos && last_dot != 0) {
+      stem = host_name.substr(0, last_dot);
+      extension = host_name.substr(last_dot + 1);
+    }
+    std::string base = dos_characters(stem, 6);
+    std::string extension_characters = dos_characters(extension, 3);
+    std::string suffix;
+    if (!extension_characters.empty()) suffix = "." + extension_characters;
+
+    std::uint32_t& next = next_number_[base + suffix];
+    if (next == 0) next = 1;
+    for (; next <= 9'999'999; ++next) {
+      std::string digits = std::to_string(next);
+      std::size_t keep = std::min(base.size(), 7 - digits.size());
+      entry.dos_name = base.substr(0, keep) + "~" + digits + suffix;
+      // The index keeps a view of the entry's own name, which stays put from here on.
+      if (taken_.emplace(entry.dos_name, index).second) {
+        ++next;
+        return;
+      }
+    }
+    entry.dos_name.clear();
+  }
+
+ private:
+  DosIndex& taken_;
+  std::unordered_map<std::string, std::uint32_t> next_number_;
+};
+
+// Sorts the entries and names them, filling the index of DOS names as it goes.
+void name_entries(std::vector<NamedEntry>& entries, DosIndex& by_dos) {
+  std::sort(entries.begin(), entries.end(),
+            [](const NamedEntry& a, const NamedEntry& b) { return a.host_name < b.host_name; });
+  by_dos.clear();
+  by_dos.reserve(entries.size());
+  std::vector<std::size_t> needing_alias;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    NamedEntry& entry = entries[i];
+    entry.dos_name.clear();
+    if (is_short_name(entry.host_name)) {
+      entry.dos_name = upper_ascii(entry.host_name);
+      if (by_dos.emplace(entry.dos_name, i).second) continue;
+      entry.dos_name.clear();
+    }
+    needing_alias.push_back(i);
+  }
+  AliasMaker maker(by_dos);
+  for (std::size_t i : needing_alias) maker.name(entries[i], i);
+}
+
+bool is_trusted_age(const timespec& modified, const timespec& read_start) {
+  // A change in the same clock tick as the one before the read would leave the time unchanged:
+  // only a time well before the read proves that the kept table is complete.
+  constexpr time_t margin_seconds = 2;
+  return modified.tv_sec + margin_seconds < read_start.tv_sec;
+}
+
+struct KeptTable {
+  std::shared_ptr<const DosNameTable> table;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  bool trusted = false;
+};
+
+std::mutex kept_mutex;
+std::map<std::string, KeptTable> kept_tables;
+constexpr std::size_t most_kept_tables = 32;
+
+std::vector<NamedEntry> read_entries(const std::filesystem::path& host_directory) {
+  std::vector<NamedEntry> entries;
+  DIR* directory = ::opendir(host_directory.c_str());
+  if (directory == nullptr) return entries;
+  int directory_fd = ::dirfd(directory);
+  while (dirent* found = ::readdir(directory)) {
+    std::string_view name = found->d_name;
+    if (name == "." || name == "..") continue;
+    NamedEntry entry;
+    entry.host_name = std::string(name);
+    if (found->d_type == DT_DIR) {
+      entry.directory = true;
+    } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+      struct stat status {};
+      entry.directory = ::fstatat(directory_fd, found->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+    }
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(directory);
+  return entries;
+}
+
+std::filesystem::file_time_type file_time_of(const timespec& time) {
+  using namespace std::chrono;
+  auto since_epoch = seconds(time.tv_sec) + nanoseconds(time.tv_nsec);
+  auto system = sys_time<nanoseconds>(duration_cast<nanoseconds>(since_epoch));
+  return time_point_cast<std::filesystem::file_time_type::duration>(file_clock::from_sys(system));
+}
+
+}  // namespace
+
+std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper_byte(c);
+  return out;
+}
+
+bool is_short_name(std::string_view host_name) {
+  std::size_t dot = host_name.find('.');
+  std::string_view stem = host_name.substr(0, dot);
+  if (stem.empty() || stem.size() > 8) return false;
+  if (dot != std::string_view::npos) {
+    std::string_view extension = host_name.substr(dot + 1);
+    if (extension.empty() || extension.size() > 3) return false;
+    if (!std::all_of(extension.begin(), extension.end(),
+                     [](char c) { return is_dos_character(static_cast<unsigned char>(c)); }))
+      return false;
+  }
+  return std::all_of(stem.begin(), stem.end(),
+                     [](char c) { return is_dos_character(static_cast<unsigned char>(c)); });
+}
+
+void assign_dos_names(std::vector<NamedEntry>& entries) {
+  DosIndex by_dos;
+  name_entries(entries, by_dos);
+}
+
+DosNameTable::DosNameTable(std::vector<NamedEntry> entries) : entries_(std::move(entries)) {
+  name_entries(entries_, by_dos_);
+}
+
+const NamedEntry* DosNameTable::find_dos(std::string_view dos_name) const {
+  auto found = by_dos_.find(upper_ascii(dos_name));
+  return found == by_dos_.end() ? nullptr : &entries_[found->second];
+}
+
+const NamedEntry* DosNameTable::find_host(std::string_view host_name) const {
+  // Made on the first use only: resolving DOS paths never needs it.
+  std::call_once(by_host_made_, [this] {
+    by_host_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) by_host_.emplace(entries_[i].host_name, i);
+  });
+  auto found = by_host_.find(host_name);
+  return found == by_host_.end() ? nullptr : &entries_[found->second];
+}
+
+std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& host_directory) {
+  struct stat status {};
+  bool known = ::stat(host_directory.c_str(), &status) == 0;
+  const std::string key = host_directory.string();
+  if (known) {
+    std::lock_guard lock(kept_mutex);
+    auto kept = kept_tables.find(key);
+    if (kept != kept_tables.end() && kept->second.trusted && kept->second.device == status.st_dev &&
+        kept->second.inode == status.st_ino && kept->second.modified.tv_sec == status.st_mtim.tv_sec &&
+        kept->second.modified.tv_nsec == status.st_mtim.tv_nsec)
+      return kept->second.table;
+  }
+
+  timespec read_start{};
+  ::clock_gettime(CLOCK_REALTIME, &read_start);
+  auto table = std::make_shared<const DosNameTable>(read_entries(host_directory));
+  if (known) {
+    std::lock_guard lock(kept_mutex);
+    if (kept_tables.size() >= most_kept_tables) kept_tables.clear();
+    kept_tables[key] = KeptTable{table, status.st_dev, status.st_ino, status.st_mtim,
+                                 is_trusted_age(status.st_mtim, read_start)};
+  }
+  return table;
+}
+
+void forget_dos_name_table(const std::filesystem::path& host_directory) {
+  std::lock_guard lock(kept_mutex);
+  kept_tables.erase(host_directory.string());
+}
+
+std::optional<std::string> host_name_for(const std::filesystem::path& host_directory,
+                                         std::string_view dos_name) {
+  auto table = dos_name_table(host_directory);
+  const NamedEntry* entry = table->find_dos(dos_name);
+  if (entry == nullptr) return std::nullopt;
+  return entry->host_name;
+}
+
+std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory) {
+  auto table = dos_name_table(host_directory);
+  std::vector<DosEntry> listing;
+  listing.reserve(table->entries().size());
+  int directory_fd = ::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const NamedEntry& named : table->entries()) {
+    if (named.dos_name.empty()) continue;
+    DosEntry entry;
+    entry.dos_name = named.dos_name;
+    entry.host_name = named.host_name;
+    entry.directory = named.directory;
+    entry.hidden = named.host_name.front() == '.';
+    struct stat status {};
+    if (directory_fd >= 0 && (::fstatat(directory_fd, named.host_name.c_str(), &status, 0) == 0 ||
+                              ::fstatat(directory_fd, named.host_name.c_str(), &status,
+                                        AT_SYMLINK_NOFOLLOW) == 0)) {
+      if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status.st_size);
+      entry.modified = file_time_of(status.st_mtim);
+    }
+    listing.push_back(std::move(entry));
+  }
+  if (directory_fd >= 0) ::close(directory_fd);
+  return listing;
+}
+
+}  // namespace platform

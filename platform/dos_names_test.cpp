@@ -1,0 +1,191 @@
+#include "platform/dos_names.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "platform/scratch_folder.h"
+
+namespace platform {
+namespace {
+
+// DOS names by host name for a directory of the given host names.
+std::map<std::string, std::string> names_for(std::vector<std::string> host_names) {
+  std::vector<NamedEntry> entries;
+  for (auto& name : host_names) entries.push_back(NamedEntry{name, "", false});
+  assign_dos_names(entries);
+  std::map<std::string, std::string> out;
+  for (auto& entry : entries) out[entry.host_name] = entry.dos_name;
+  return out;
+}
+
+TEST(ShortName, TellsValidEightThreeNames) {
+  struct Case {
+    const char* name;
+    bool short_name;
+  } cases[] = {
+      {"readme.txt", true},     {"README.TXT", true},     {"A", true},
+      {"ABCDEFGH.IJK", true},   {"ok~1.zip", true},       {"{x}-#1.$$$", true},
+      {"ABCDEFGHI", false},     {"abc.defg", false},      {"a.b.c", false},
+      {".profile", false},      {"name.", false},         {"na me.txt", false},
+      {"a+b.txt", false},       {"a,b", false},           {"\xC4" "BC.TXT", false},
+      {"", false},              {".", false},             {"x[1].txt", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_short_name(c.name), c.short_name) << c.name;
+}
+
+TEST(DosNames, PlainNamesAndAliases) {
+  struct Case {
+    std::vector<std::string> directory;
+    std::string host;
+    std::string dos;
+  } cases[] = {
+      {{"readme.txt"}, "readme.txt", "README.TXT"},
+      {{"newgame-deluxe-v2.zip"}, "newgame-deluxe-v2.zip", "NEWGAM~1.ZIP"},
+      {{"report.html"}, "report.html", "REPORT~1.HTM"},
+      {{"archive.tar.gz"}, "archive.tar.gz", "ARCHIV~1.GZ"},
+      {{".bashrc"}, ".bashrc", "BASHRC~1"},
+      {{"my file.txt"}, "my file.txt", "MYFILE~1.TXT"},
+      {{"\xff\xfe.txt"}, "\xff\xfe.txt", "~1.TXT"},
+      {{"name."}, "name.", "NAME~1"},
+      // The name that sorts first keeps the plain name; the other differs only in case.
+      {{"readme.txt", "README.TXT"}, "README.TXT", "README.TXT"},
+      {{"readme.txt", "README.TXT"}, "readme.txt", "README~1.TXT"},
+      // An alias never takes a name that another entry holds as its own.
+      {{"newgame-deluxe.zip", "NEWGAM~1.ZIP"}, "NEWGAM~1.ZIP", "NEWGAM~1.ZIP"},
+      {{"newgame-deluxe.zip", "NEWGAM~1.ZIP"}, "newgame-deluxe.zip", "NEWGAM~2.ZIP"},
+      {{"longfilename-beta.txt", "longfilename-alpha.txt"}, "longfilename-alpha.txt", "LONGFI~1.TXT"},
+      {{"longfilename-beta.txt", "longfilename-alpha.txt"}, "longfilename-beta.txt", "LONGFI~2.TXT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names_for(c.directory)[c.host], c.dos) << c.host;
+}
+
+TEST(DosNames, LongerNumbersTakeLettersAway) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 120; ++i) names.push_back("newgame-" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ".zip");
+  auto dos = names_for(names);
+  EXPECT_EQ(dos["newgame-000.zip"], "NEWGAM~1.ZIP");
+  EXPECT_EQ(dos["newgame-008.zip"], "NEWGAM~9.ZIP");
+  EXPECT_EQ(dos["newgame-009.zip"], "NEWGA~10.ZIP");
+  EXPECT_EQ(dos["newgame-098.zip"], "NEWGA~99.ZIP");
+  EXPECT_EQ(dos["newgame-099.zip"], "NEWG~100.ZIP");
+}
+
+TEST(DosNames, AFunctionOfTheEntriesAloneWhateverTheirOrder) {
+  std::vector<std::string> names = {"Zeta-long-name.txt", "alpha-long-name.txt", "ALPHA-long-name.txt",
+                                    "b.txt", "B.TXT", "alpha-long-name.text"};
+  auto expected = names_for(names);
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    std::shuffle(names.begin(), names.end(), random);
+    EXPECT_EQ(names_for(names), expected);
+  }
+}
+
+// Names of any bytes Linux allows, colliding case-blind and differing only late, up to 255 bytes.
+std::vector<std::string> hostile_names() {
+  std::mt19937 random(42);
+  std::set<std::string> names;
+  std::string long_stem(250, 'x');
+  for (char c = 'a'; c <= 'e'; ++c) {
+    names.insert(long_stem + c + ".zip");       // 255 bytes, differing at byte 251
+    names.insert("samestart-" + std::string(1, c) + ".txt");  // differing past the 8th
+  }
+  for (const char* name : {"readme.txt", "README.TXT", "ReadMe.Txt", "FILE_ID.DIZ", "file_id.diz"})
+    names.insert(name);
+  std::uniform_int_distribution<int> length(1, 255), byte(1, 255);
+  while (names.size() < 3000) {
+    std::string name(static_cast<std::size_t>(length(random)), 'a');
+    for (char& c : name) {
+      do c = static_cast<char>(byte(random));
+      while (c == '/');
+    }
+    if (name != "." && name != "..") names.insert(name);
+  }
+  return {names.begin(), names.end()};
+}
+
+TEST(DosNames, AliasesAreUniqueShortAndResolveBack) {
+  std::vector<NamedEntry> entries;
+  for (auto& name : hostile_names()) entries.push_back(NamedEntry{name, "", false});
+  DosNameTable table(std::move(entries));
+  std::set<std::string> seen;
+  for (const NamedEntry& entry : table.entries()) {
+    ASSERT_FALSE(entry.dos_name.empty()) << entry.host_name;
+    EXPECT_TRUE(seen.insert(entry.dos_name).second) << entry.dos_name;
+    EXPECT_TRUE(is_short_name(entry.dos_name)) << entry.dos_name;
+    EXPECT_EQ(entry.dos_name, upper_ascii(entry.dos_name));
+    const NamedEntry* back = table.find_dos(entry.dos_name);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->host_name, entry.host_name);
+    EXPECT_EQ(table.find_host(entry.host_name), back);
+  }
+  const NamedEntry* lower = table.find_dos("file_id.diz");
+  ASSERT_NE(lower, nullptr);
+  EXPECT_EQ(lower->host_name, "FILE_ID.DIZ");
+}
+
+TEST(DosNames, DirectoryOfARealFolder) {
+  ScratchFolder scratch;
+  scratch.file("readme.txt", "hello");
+  scratch.file("newgame-deluxe-v2.zip", std::string(1000, 'z'));
+  scratch.file(".hidden", "x");
+  scratch.folder("Uploads");
+
+  auto listing = dos_directory(scratch.path());
+  std::map<std::string, DosEntry> by_dos;
+  for (auto& entry : listing) by_dos[entry.dos_name] = entry;
+  ASSERT_EQ(by_dos.size(), 4u);
+  EXPECT_EQ(by_dos["README.TXT"].size, 5u);
+  EXPECT_FALSE(by_dos["README.TXT"].directory);
+  EXPECT_EQ(by_dos["NEWGAM~1.ZIP"].host_name, "newgame-deluxe-v2.zip");
+  EXPECT_EQ(by_dos["NEWGAM~1.ZIP"].size, 1000u);
+  EXPECT_TRUE(by_dos["UPLOADS"].directory);
+  EXPECT_TRUE(by_dos["HIDDEN~1"].hidden);
+  EXPECT_FALSE(by_dos["README.TXT"].hidden);
+  EXPECT_EQ(by_dos["README.TXT"].modified, std::filesystem::last_write_time(scratch.path() / "readme.txt"));
+}
+
+TEST(DosNames, KeptTableIsUsedAgainUntilTheFolderChanges) {
+  ScratchFolder scratch;
+  scratch.file("one-long-name.txt");
+  // An old folder: its time cannot be shared by a change made after the read.
+  timespec old_times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, scratch.path().c_str(), old_times, 0), 0);
+  auto first = dos_name_table(scratch.path());
+  EXPECT_EQ(dos_name_table(scratch.path()), first);
+
+  scratch.file("two-long-name.txt");
+  auto second = dos_name_table(scratch.path());
+  EXPECT_NE(second, first);
+  EXPECT_NE(second->find_dos("TWO-LO~1.TXT"), nullptr);
+  EXPECT_EQ(second->find_dos("ONE-LO~1.TXT")->host_name, "one-long-name.txt");
+}
+
+TEST(DosNames, AFreshlyChangedFolderIsReadAgain) {
+  ScratchFolder scratch;
+  scratch.file("a.txt");
+  auto first = dos_name_table(scratch.path());
+  // A second change within the same clock tick leaves the folder's time as it was.
+  timespec times[2];
+  struct stat status {};
+  ASSERT_EQ(::stat(scratch.path().c_str(), &status), 0);
+  scratch.file("b.txt");
+  times[0] = status.st_atim;
+  times[1] = status.st_mtim;
+  ASSERT_EQ(::utimensat(AT_FDCWD, scratch.path().c_str(), times, 0), 0);
+  EXPECT_NE(dos_name_table(scratch.path())->find_dos("B.TXT"), nullptr);
+}
+
+TEST(DosNames, UnreadableFolderGivesAnEmptyTable) {
+  EXPECT_TRUE(dos_name_table("/nonexistent/quilldock")->entries().empty());
+  EXPECT_FALSE(host_name_for("/nonexistent/quilldock", "A.TXT"));
+}
+
+}  // namespace
+}  // namespace platform

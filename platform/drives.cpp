@@ -1,0 +1,266 @@
+#include "platform/drives.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+#include <vector>
+
+#include "platform/dos_names.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::size_t> letter_index(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  return static_cast<std::size_t>(letter - 'A');
+}
+
+// An absolute, normal form without a trailing separator, so that roots compare component-wise.
+fs::path normal_directory(const fs::path& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  if (error) absolute = path;
+  fs::path normal = absolute.lexically_normal();
+  if (normal.has_relative_path() && normal.filename().empty()) normal = normal.parent_path();
+  return normal;
+}
+
+// The part of `host` under `root`, when root holds it ("" for the root itself).
+std::optional<fs::path> part_below(const fs::path& root, const fs::path& host) {
+  auto r = root.begin();
+  auto h = host.begin();
+  for (; r != root.end(); ++r, ++h) {
+    if (r->empty()) continue;  // a trailing separator of the root
+    if (h == host.end() || *r != *h) return std::nullopt;
+  }
+  fs::path below;
+  for (; h != host.end(); ++h)
+    if (!h->empty()) below /= *h;
+  return below;
+}
+
+std::size_t depth_of(const fs::path& path) {
+  std::size_t depth = 0;
+  for (const auto& part : path)
+    if (!part.empty()) ++depth;
+  return depth;
+}
+
+// The DOS spelling of a path below a directory, entry by entry through the name tables.
+std::optional<std::string> dos_form_below(fs::path directory, const fs::path& below) {
+  std::string out;
+  for (const auto& part : below) {
+    auto table = dos_name_table(directory);
+    const NamedEntry* entry = table->find_host(part.string());
+    if (entry == nullptr || entry->dos_name.empty()) return std::nullopt;
+    if (!out.empty()) out += '\\';
+    out += entry->dos_name;
+    directory /= part;
+  }
+  return out;
+}
+
+fs::path default_c_drive(const Drives::Environment& environment) {
+  auto setting = [&](const char* name) -> std::string {
+    auto found = environment.find(name);
+    return found == environment.end() ? std::string() : found->second;
+  };
+  fs::path data_home = setting("XDG_DATA_HOME");
+  if (data_home.empty() || !data_home.is_absolute()) {
+    std::string home = setting("HOME");
+    if (home.empty()) return {};
+    data_home = fs::path(home) / ".local" / "share";
+  }
+  return data_home / "quilldock" / "c";
+}
+
+std::vector<std::string> dos_components(std::string_view rest) {
+  std::vector<std::string> components;
+  std::string current;
+  auto finish = [&] {
+    if (current.empty() || current == ".") {
+    } else if (current == "..") {
+      if (!components.empty()) components.pop_back();  // never above the drive's root
+    } else {
+      components.push_back(upper_ascii(current));
+    }
+    current.clear();
+  };
+  for (char c : rest) {
+    if (c == '\\' || c == '/')
+      finish();
+    else
+      current += c;
+  }
+  finish();
+  return components;
+}
+
+bool is_host_directory(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+Drives::Drives(const Environment& environment) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    fs::path path;
+    auto setting = environment.find(std::string("QUILLDOCK_DRIVE_") + letter);
+    if (setting != environment.end()) {
+      if (setting->second.empty()) continue;
+      path = setting->second;
+    } else if (letter == 'C') {
+      path = default_c_drive(environment);
+      if (path.empty()) continue;
+      // Made on first use so that the programs' C:\TEMP files have a home from the start.
+      std::error_code ignored;
+      fs::create_directories(path / "TEMP", ignored);
+    } else if (letter == 'Z') {
+      path = "/";
+    } else {
+      continue;
+    }
+    Root root;
+    root.path = normal_directory(path);
+    std::error_code error;
+    root.canonical = fs::weakly_canonical(root.path, error);
+    if (error) root.canonical = root.path;
+    roots_[static_cast<std::size_t>(letter - 'A')] = std::move(root);
+  }
+}
+
+const Drives& Drives::from_environment() {
+  static const Drives drives = [] {
+    Environment environment;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+      std::string_view text = *entry;
+      std::size_t equals = text.find('=');
+      if (equals == std::string_view::npos) continue;
+      environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+    }
+    return Drives(environment);
+  }();
+  return drives;
+}
+
+std::optional<fs::path> Drives::root(char letter) const {
+  auto index = letter_index(letter);
+  if (!index || !roots_[*index]) return std::nullopt;
+  return roots_[*index]->path;
+}
+
+std::optional<Drives::Place> Drives::deepest_holding(const fs::path& host) const {
+  std::optional<Place> best;
+  std::size_t best_depth = 0;
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    if (!roots_[i]) continue;
+    for (const fs::path* root : {&roots_[i]->path, &roots_[i]->canonical}) {
+      auto below = part_below(*root, host);
+      if (!below) continue;
+      std::size_t depth = depth_of(*root);
+      if (!best || depth > best_depth) {
+        best = Place{static_cast<char>('A' + i), *below};
+        best_depth = depth;
+      }
+    }
+  }
+  return best;
+}
+
+std::optional<char> Drives::current_drive() const {
+  std::error_code error;
+  fs::path working = fs::current_path(error);
+  if (error) return std::nullopt;
+  auto place = deepest_holding(working);
+  if (!place) return std::nullopt;
+  return place->letter;
+}
+
+std::optional<std::string> Drives::current_directory(char letter) const {
+  auto index = letter_index(letter);
+  if (!index || !roots_[*index]) return std::nullopt;
+  const Root& root = *roots_[*index];
+  std::error_code error;
+  fs::path working = fs::current_path(error);
+  if (error) return std::string();
+  // A drive that does not hold the working directory is at its root, as DOS starts every drive.
+  for (const fs::path* base : {&root.canonical, &root.path}) {
+    auto below = part_below(*base, working);
+    if (!below) continue;
+    auto dos = dos_form_below(*base, *below);
+    if (dos) return dos;
+  }
+  return std::string();
+}
+
+Resolution Drives::resolve(const std::string& dos_path) const {
+  Resolution result;
+  if (dos_path.size() < 2 || dos_path[1] != ':') return result;
+  auto index = letter_index(dos_path[0]);
+  if (!index || !roots_[*index]) return result;
+
+  fs::path directory = roots_[*index]->path;
+  result.host = directory;
+  if (!is_host_directory(directory)) {
+    result.status = Resolve::missing_path;
+    return result;
+  }
+  std::vector<std::string> components = dos_components(std::string_view(dos_path).substr(2));
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const bool last = i + 1 == components.size();
+    const std::string& component = components[i];
+    fs::path next;
+    bool next_is_directory = false;
+    auto table = dos_name_table(directory);
+    if (const NamedEntry* entry = table->find_dos(component)) {
+      next = directory / entry->host_name;
+      next_is_directory = entry->directory;
+    } else {
+      // The exact DOS spelling may exist in a directory whose entries cannot be listed, or that
+      // changed after its table was read.
+      struct stat status {};
+      if (::stat((directory / component).c_str(), &status) == 0) {
+        next = directory / component;
+        next_is_directory = S_ISDIR(status.st_mode);
+      }
+    }
+    if (next.empty()) {
+      result.status = last ? Resolve::missing_leaf : Resolve::missing_path;
+      result.host = directory / component;
+      return result;
+    }
+    if (!last && !next_is_directory) {
+      result.status = Resolve::missing_path;
+      result.host = next;
+      return result;
+    }
+    directory = std::move(next);
+  }
+  result.status = Resolve::found;
+  result.host = directory;
+  return result;
+}
+
+std::optional<std::string> Drives::dos_path_of(const fs::path& host) const {
+  fs::path normal = normal_directory(host);
+  auto place = deepest_holding(normal);
+  if (!place) return std::nullopt;
+  const Root& root = *roots_[static_cast<std::size_t>(place->letter - 'A')];
+  std::string prefix = std::string(1, place->letter) + ":\\";
+  for (const fs::path* base : {&root.path, &root.canonical}) {
+    if (!part_below(*base, normal)) continue;
+    auto dos = dos_form_below(*base, *part_below(*base, normal));
+    if (dos) return prefix + *dos;
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform

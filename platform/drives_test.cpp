@@ -1,0 +1,152 @@
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/scratch_folder.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Drives, SettingsMapAndUnmapLetters) {
+  ScratchFolder scratch;
+  fs::path bbs = scratch.folder("bbs");
+  Drives drives({{"QUILLDOCK_DRIVE_D", bbs.string() + "/"},
+                 {"QUILLDOCK_DRIVE_C", ""},
+                 {"QUILLDOCK_DRIVE_Z", ""},
+                 {"HOME", scratch.path().string()}});
+  EXPECT_EQ(drives.root('D'), bbs);
+  EXPECT_EQ(drives.root('d'), bbs);
+  EXPECT_FALSE(drives.root('C'));
+  EXPECT_FALSE(drives.root('Z'));
+  EXPECT_FALSE(drives.root('E'));
+  EXPECT_FALSE(drives.root('1'));
+  EXPECT_FALSE(fs::exists(scratch.path() / ".local")) << "an unmapped C: is not made";
+  EXPECT_EQ(drives.resolve("C:\\TEMP").status, Resolve::no_drive);
+}
+
+TEST(Drives, DefaultsMakeCWithItsTempFolder) {
+  ScratchFolder scratch;
+  struct Case {
+    Drives::Environment environment;
+    fs::path c;
+  } cases[] = {
+      {{{"HOME", scratch.path().string()}}, scratch.path() / ".local/share/quilldock/c"},
+      {{{"HOME", scratch.path().string()}, {"XDG_DATA_HOME", (scratch.path() / "data").string()}},
+       scratch.path() / "data/quilldock/c"},
+      {{{"HOME", scratch.path().string()}, {"XDG_DATA_HOME", "relative/data"}},
+       scratch.path() / ".local/share/quilldock/c"},
+  };
+  for (const Case& c : cases) {
+    Drives drives(c.environment);
+    EXPECT_EQ(drives.root('C'), c.c);
+    EXPECT_TRUE(fs::is_directory(c.c / "TEMP"));
+    EXPECT_EQ(drives.root('Z'), fs::path("/"));
+    EXPECT_EQ(drives.resolve("C:\\TEMP").status, Resolve::found);
+  }
+  EXPECT_FALSE(Drives(Drives::Environment{}).root('C')) << "no home, no default C:";
+}
+
+TEST(Drives, FromEnvironmentIsReadOnce) {
+  EXPECT_EQ(&Drives::from_environment(), &Drives::from_environment());
+}
+
+class DriveTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch.file("ReadMe.txt", "r");
+    scratch.file("uploads/newgame-deluxe-v2.zip", "z");
+    scratch.file("uploads/FILE_ID.DIZ", "d");
+    scratch.folder("uploads/new-files/deeper");
+    scratch.folder("areas");
+  }
+  Drives drives_for(fs::path c) const {
+    return Drives({{"QUILLDOCK_DRIVE_C", c.string()}, {"QUILLDOCK_DRIVE_D", (scratch.path() / "areas").string()}});
+  }
+  ScratchFolder scratch;
+};
+
+TEST_F(DriveTree, ResolvesComponentByComponentCaseBlind) {
+  Drives drives = drives_for(scratch.path());
+  const fs::path& root = scratch.path();
+  struct Case {
+    std::string dos;
+    Resolve status;
+    fs::path host;
+  } cases[] = {
+      {"C:\\", Resolve::found, root},
+      {"C:\\README.TXT", Resolve::found, root / "ReadMe.txt"},
+      {"c:/readme.txt", Resolve::found, root / "ReadMe.txt"},
+      {"C:\\UPLOADS\\NEWGAM~1.ZIP", Resolve::found, root / "uploads/newgame-deluxe-v2.zip"},
+      {"C:\\UPLOADS\\NEW-FI~1\\DEEPER", Resolve::found, root / "uploads/new-files/deeper"},
+      {"C:\\UPLOADS\\.\\FILE_ID.DIZ", Resolve::found, root / "uploads/FILE_ID.DIZ"},
+      {"C:\\UPLOADS\\NEW-FI~1\\..\\FILE_ID.DIZ", Resolve::found, root / "uploads/FILE_ID.DIZ"},
+      {"C:\\..\\..\\README.TXT", Resolve::found, root / "ReadMe.txt"},
+      {"C:\\UPLOADS\\NEWGAME.ZIP", Resolve::missing_leaf, root / "uploads/NEWGAME.ZIP"},
+      {"C:\\uploads\\new.zip", Resolve::missing_leaf, root / "uploads/NEW.ZIP"},
+      {"C:\\UPLOADS\\NEWGAME-\\X.ZIP", Resolve::missing_path, root / "uploads/NEWGAME-"},
+      {"C:\\NOPE\\X.TXT", Resolve::missing_path, root / "NOPE"},
+      {"C:\\README.TXT\\X.TXT", Resolve::missing_path, root / "ReadMe.txt"},
+      {"Q:\\X.TXT", Resolve::no_drive, {}},
+      {"nonsense", Resolve::no_drive, {}},
+  };
+  for (const Case& c : cases) {
+    Resolution got = drives.resolve(c.dos);
+    EXPECT_EQ(got.status, c.status) << c.dos;
+    EXPECT_EQ(got.host, c.host) << c.dos;
+  }
+}
+
+TEST_F(DriveTree, MissingRootIsAMissingPath) {
+  Drives drives = drives_for(scratch.path() / "gone");
+  EXPECT_EQ(drives.resolve("C:\\X.TXT").status, Resolve::missing_path);
+}
+
+TEST_F(DriveTree, DosPathOfAHostPath) {
+  Drives drives = drives_for(scratch.path());
+  EXPECT_EQ(drives.dos_path_of(scratch.path()), "C:\\");
+  EXPECT_EQ(drives.dos_path_of(scratch.path() / "uploads/newgame-deluxe-v2.zip"), "C:\\UPLOADS\\NEWGAM~1.ZIP");
+  EXPECT_EQ(drives.dos_path_of(scratch.path() / "uploads/new-files/../FILE_ID.DIZ"), "C:\\UPLOADS\\FILE_ID.DIZ");
+  EXPECT_EQ(drives.dos_path_of(scratch.path() / "areas"), "D:\\") << "the deepest root names it";
+  EXPECT_FALSE(drives.dos_path_of(scratch.path() / "uploads/missing.txt"));
+  EXPECT_FALSE(Drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}, {"QUILLDOCK_DRIVE_Z", ""}})
+                   .dos_path_of("/usr"));
+}
+
+TEST_F(DriveTree, CurrentDriveAndDirectoryFollowTheWorkingDirectory) {
+  Drives drives = drives_for(scratch.path());
+  struct Case {
+    fs::path working;
+    char drive;
+    std::string c_directory;
+  } cases[] = {
+      {scratch.path(), 'C', ""},
+      {scratch.path() / "uploads/new-files/deeper", 'C', "UPLOADS\\NEW-FI~1\\DEEPER"},
+      {scratch.path() / "areas", 'D', "AREAS"},  // C: holds it too, below its root
+      {"/usr", 'Z', ""},
+  };
+  for (const Case& c : cases) {
+    WorkingIn working(c.working);
+    EXPECT_EQ(drives.current_drive(), c.drive) << c.working;
+    EXPECT_EQ(drives.current_directory('C'), c.c_directory) << c.working;
+  }
+  WorkingIn working(scratch.path() / "areas");
+  EXPECT_EQ(drives.current_directory('D'), "");
+  // Z: holds the working directory too, below its own root.
+  auto on_z = Drives(Drives::Environment{{"QUILLDOCK_DRIVE_C", ""}}).dos_path_of(scratch.path() / "areas");
+  ASSERT_TRUE(on_z);
+  EXPECT_EQ("Z:\\" + *drives.current_directory('Z'), *on_z);
+  EXPECT_FALSE(drives.current_directory('Q'));
+}
+
+TEST_F(DriveTree, ASymlinkedRootHoldsTheWorkingDirectory) {
+  fs::create_directory_symlink(scratch.path() / "uploads", scratch.path() / "link");
+  Drives drives({{"QUILLDOCK_DRIVE_U", (scratch.path() / "link").string()}});
+  WorkingIn working(scratch.path() / "uploads/new-files");
+  EXPECT_EQ(drives.current_drive(), 'U');
+  EXPECT_EQ(drives.current_directory('U'), "NEW-FI~1");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,231 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <unordered_map>
+
+#include "platform/dos_names.h"
+#include "platform/dos_pattern.h"
+#include "platform/drives.h"
+#include "platform/file_system.h"
+#include "platform/host_refusal.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_host_directory(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The refusal for a failed host call on a path, telling a missing directory from a missing file.
+Refusal refusal_on(const fs::path& host, HostCall call, int error_number) {
+  bool directory_missing = error_number == ENOENT && !is_host_directory(host.parent_path());
+  return refusal_of(error_number, call, directory_missing);
+}
+
+// What DOS answered for a path that did not resolve to an existing entry.
+Refusal refusal_of_resolution(Resolve status) {
+  switch (status) {
+    case Resolve::found: return Refusal::none;
+    case Resolve::missing_leaf: return Refusal::file_not_found;
+    case Resolve::missing_path:
+    case Resolve::no_drive: return Refusal::path_not_found;
+  }
+  return Refusal::other;
+}
+
+int open_retrying(const fs::path& host, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(host.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+class HostFileSystem final : public FileSystem {
+ public:
+  explicit HostFileSystem(const Drives& drives) : drives_(drives) {}
+
+  ~HostFileSystem() override {
+    for (auto& [fd, file] : open_) ::close(fd);
+  }
+
+  Answer<int> open(const std::string& dos_path, Access access) override {
+    Resolution where = drives_.resolve(dos_path);
+    if (where.status != Resolve::found) return {-1, refusal_of_resolution(where.status)};
+    if (is_host_directory(where.host)) return {-1, Refusal::access_denied};
+    int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
+    int fd = open_retrying(where.host, flags);
+    if (fd < 0) return {-1, refusal_on(where.host, HostCall::open, errno)};
+    open_[fd] = OpenFile{};
+    return {fd};
+  }
+
+  Answer<int> create(const std::string& dos_path) override {
+    Resolution where = drives_.resolve(dos_path);
+    if (where.status != Resolve::found && where.status != Resolve::missing_leaf)
+      return {-1, refusal_of_resolution(where.status)};
+    if (where.status == Resolve::found && is_host_directory(where.host)) return {-1, Refusal::access_denied};
+    int fd = open_retrying(where.host, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return {-1, refusal_on(where.host, HostCall::create, errno)};
+    OpenFile file;
+    file.written = true;
+    if (where.status == Resolve::missing_leaf) {
+      forget_dos_name_table(where.host.parent_path());
+      file.new_entry_in = where.host.parent_path();
+    }
+    open_[fd] = std::move(file);
+    return {fd};
+  }
+
+  Answer<std::size_t> read(int handle, void* buffer, std::size_t count) override {
+    if (!open_.contains(handle)) return {0, Refusal::other};
+    ssize_t got;
+    do {
+      got = ::read(handle, buffer, count);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return {0, refusal_of(errno, HostCall::read)};
+    return {static_cast<std::size_t>(got)};
+  }
+
+  Answer<std::size_t> write(int handle, const void* buffer, std::size_t count) override {
+    auto file = open_.find(handle);
+    if (file == open_.end()) return {0, Refusal::other};
+    file->second.written = true;
+    const char* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t put = ::write(handle, bytes + done, count - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return {done, refusal_of(errno, HostCall::write)};
+      if (put == 0) return {done, Refusal::disk_full};
+      done += static_cast<std::size_t>(put);
+    }
+    return {done};
+  }
+
+  Refusal truncate_here(int handle) override {
+    auto file = open_.find(handle);
+    if (file == open_.end()) return Refusal::other;
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return refusal_of(errno, HostCall::write);
+    // A device ignores DOS's write of zero bytes; only a file has an end to move.
+    if (!S_ISREG(status.st_mode)) return Refusal::none;
+    off_t here = ::lseek(handle, 0, SEEK_CUR);
+    if (here < 0) return refusal_of(errno, HostCall::write);
+    int result;
+    do {
+      result = ::ftruncate(handle, here);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return refusal_of(errno, HostCall::write);
+    file->second.written = true;
+    return Refusal::none;
+  }
+
+  Answer<std::int64_t> seek(int handle, std::int64_t offset, Whence whence) override {
+    if (!open_.contains(handle)) return {0, Refusal::other};
+    int from = whence == Whence::start ? SEEK_SET : whence == Whence::current ? SEEK_CUR : SEEK_END;
+    off_t at = ::lseek(handle, static_cast<off_t>(offset), from);
+    if (at < 0) return {0, refusal_of(errno, HostCall::read)};
+    return {static_cast<std::int64_t>(at)};
+  }
+
+  Answer<std::int64_t> size(int handle) override {
+    if (!open_.contains(handle)) return {0, Refusal::other};
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return {0, refusal_of(errno, HostCall::read)};
+    return {static_cast<std::int64_t>(status.st_size)};
+  }
+
+  Refusal close(int handle) override {
+    auto found = open_.find(handle);
+    if (found == open_.end()) return Refusal::other;
+    OpenFile file = std::move(found->second);
+    open_.erase(found);
+    Refusal refusal = Refusal::none;
+    // Written data must survive a power cut once the file is closed; devices and pipes cannot be
+    // synchronised (EINVAL, EROFS) and have nothing to keep.
+    if (file.written && ::fsync(handle) != 0 && errno != EINVAL && errno != EROFS)
+      refusal = refusal_of(errno, HostCall::close);
+    // Linux frees the descriptor even when close reports EINTR, so it is never retried.
+    if (::close(handle) != 0 && errno != EINTR && refusal == Refusal::none)
+      refusal = refusal_of(errno, HostCall::close);
+    if (!file.new_entry_in.empty()) sync_directory(file.new_entry_in);
+    return refusal;
+  }
+
+  Refusal remove(const std::string& dos_path) override {
+    Resolution where = drives_.resolve(dos_path);
+    if (where.status != Resolve::found) return refusal_of_resolution(where.status);
+    if (is_host_directory(where.host)) return Refusal::access_denied;
+    if (::unlink(where.host.c_str()) != 0) return refusal_on(where.host, HostCall::remove, errno);
+    forget_dos_name_table(where.host.parent_path());
+    return Refusal::none;
+  }
+
+  Answer<std::vector<std::string>> find_files(const std::string& dos_pattern) override {
+    std::size_t split = dos_pattern.find_last_of("\\/");
+    std::string directory = split == std::string::npos ? dos_pattern.substr(0, 2) : dos_pattern.substr(0, split + 1);
+    std::string pattern = split == std::string::npos ? dos_pattern.substr(std::min<std::size_t>(2, dos_pattern.size()))
+                                                     : dos_pattern.substr(split + 1);
+    if (directory.size() < 3) directory = directory.substr(0, 2) + "\\";
+    Resolution where = drives_.resolve(directory);
+    if (where.status != Resolve::found || !is_host_directory(where.host)) return {{}, Refusal::path_not_found};
+
+    Answer<std::vector<std::string>> answer;
+    auto table = dos_name_table(where.host);
+    for (const NamedEntry& entry : table->entries()) {
+      if (entry.directory || entry.dos_name.empty() || entry.host_name.front() == '.') continue;
+      if (dos_pattern_matches(pattern, entry.dos_name)) answer.value.push_back(directory + entry.dos_name);
+    }
+    if (answer.value.empty()) answer.refusal = Refusal::file_not_found;
+    return answer;
+  }
+
+  Answer<char> current_drive() override {
+    auto letter = drives_.current_drive();
+    if (!letter) return {0, Refusal::unknown_unit};
+    return {*letter};
+  }
+
+  Answer<std::string> current_directory(char drive) override {
+    auto directory = drives_.current_directory(drive);
+    if (!directory) return {{}, Refusal::unknown_unit};
+    return {*directory};
+  }
+
+ private:
+  struct OpenFile {
+    bool written = false;
+    fs::path new_entry_in;  // the directory of a newly created entry, synchronised at close
+  };
+
+  static void sync_directory(const fs::path& directory) {
+    int fd = open_retrying(directory, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+  }
+
+  const Drives& drives_;
+  std::unordered_map<int, OpenFile> open_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> make_host_file_system(const Drives& drives) {
+  return std::make_unique<HostFileSystem>(drives);
+}
+
+FileSystem& host_file_system() {
+  static HostFileSystem file_system(Drives::from_environment());
+  return file_system;
+}
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <iterator>
+
+#include "platform/drives.h"
+#include "platform/file_system.h"
+#include "platform/scratch_folder.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class HostFiles : public ::testing::Test {
+ protected:
+  HostFiles()
+      : drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}, {"QUILLDOCK_DRIVE_Z", ""}}),
+        files(make_host_file_system(drives)) {}
+  void SetUp() override {
+    scratch.file("ReadMe.txt", "hello world");
+    scratch.file("uploads/newgame-deluxe-v2.zip", "zip");
+    scratch.file("uploads/FILE_ID.DIZ", "diz");
+    scratch.file("uploads/NOTES", "n");
+    scratch.file("uploads/.hidden.zip", "h");
+    scratch.folder("uploads/archive.zip");
+    scratch.folder("TEMP");
+  }
+  std::string write_and_close(const std::string& dos, const std::string& bytes) {
+    Answer<int> handle = files->create(dos);
+    if (!handle) return "create refused";
+    Answer<std::size_t> put = files->write(handle.value, bytes.data(), bytes.size());
+    if (!put || put.value != bytes.size()) return "write refused";
+    if (files->close(handle.value) != Refusal::none) return "close refused";
+    return "";
+  }
+
+  ScratchFolder scratch;
+  Drives drives;
+  std::unique_ptr<FileSystem> files;
+};
+
+TEST_F(HostFiles, CreatedFilesTakeTheirDosSpelling) {
+  EXPECT_EQ(write_and_close("C:\\temp\\workfile.dat", "line\r\n"), "");
+  EXPECT_EQ(contents(scratch.path() / "TEMP/WORKFILE.DAT"), "line\r\n");
+  // Creating an existing file by another spelling empties that file and makes no second one.
+  EXPECT_EQ(write_and_close("C:\\README.TXT", "new"), "");
+  EXPECT_EQ(contents(scratch.path() / "ReadMe.txt"), "new");
+  EXPECT_FALSE(fs::exists(scratch.path() / "README.TXT"));
+}
+
+TEST_F(HostFiles, ReadsWritesSeeksAndCuts) {
+  Answer<int> handle = files->open("C:\\README.TXT", Access::read_write);
+  ASSERT_TRUE(handle);
+  char buffer[64];
+  Answer<std::size_t> got = files->read(handle.value, buffer, sizeof buffer);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(std::string(buffer, got.value), "hello world");
+  EXPECT_EQ(files->read(handle.value, buffer, sizeof buffer).value, 0u) << "the end gives no bytes";
+  EXPECT_EQ(files->size(handle.value).value, 11);
+  EXPECT_EQ(files->seek(handle.value, 5, Whence::start).value, 5);
+  EXPECT_EQ(files->truncate_here(handle.value), Refusal::none);
+  EXPECT_EQ(files->seek(handle.value, 0, Whence::end).value, 5);
+  EXPECT_EQ(files->write(handle.value, "!", 1).value, 1u);
+  EXPECT_EQ(files->seek(handle.value, -2, Whence::current).value, 4);
+  EXPECT_EQ(files->close(handle.value), Refusal::none);
+  EXPECT_EQ(contents(scratch.path() / "ReadMe.txt"), "hello!");
+}
+
+TEST_F(HostFiles, RefusalsAsDosGaveThem) {
+  struct Case {
+    const char* what;
+    Refusal got;
+    Refusal expected;
+  } cases[] = {
+      {"open a missing file", files->open("C:\\MISSING.TXT", Access::read).refusal, Refusal::file_not_found},
+      {"open in a missing folder", files->open("C:\\NOPE\\A.TXT", Access::read).refusal, Refusal::path_not_found},
+      {"open through a file", files->open("C:\\README.TXT\\A", Access::read).refusal, Refusal::path_not_found},
+      {"open a folder", files->open("C:\\UPLOADS", Access::read).refusal, Refusal::access_denied},
+      {"open on an unmapped drive", files->open("Q:\\A.TXT", Access::read).refusal, Refusal::path_not_found},
+      {"create in a missing folder", files->create("C:\\NOPE\\A.TXT").refusal, Refusal::path_not_found},
+      {"create over a folder", files->create("C:\\TEMP").refusal, Refusal::access_denied},
+      {"remove a folder", files->remove("C:\\UPLOADS\\ARCHIVE.ZIP"), Refusal::access_denied},
+      {"remove a missing file", files->remove("C:\\MISSING.TXT"), Refusal::file_not_found},
+      {"remove in a missing folder", files->remove("C:\\NOPE\\A.TXT"), Refusal::path_not_found},
+      {"read an unknown handle", files->read(9999, nullptr, 0).refusal, Refusal::other},
+      {"close an unknown handle", files->close(9999), Refusal::other},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+  EXPECT_TRUE(fs::is_directory(scratch.path() / "TEMP"));
+}
+
+TEST_F(HostFiles, RemoveDeletesByDosName) {
+  EXPECT_EQ(files->remove("C:\\UPLOADS\\NEWGAM~1.ZIP"), Refusal::none);
+  EXPECT_FALSE(fs::exists(scratch.path() / "uploads/newgame-deluxe-v2.zip"));
+  EXPECT_EQ(files->open("C:\\UPLOADS\\NEWGAM~1.ZIP", Access::read).refusal, Refusal::file_not_found);
+}
+
+TEST_F(HostFiles, HandlesAreNotInheritedAndCloseOnce) {
+  Answer<int> read = files->open("C:\\README.TXT", Access::read);
+  Answer<int> made = files->create("C:\\TEMP\\X.DAT");
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(::fcntl(read.value, F_GETFD) & FD_CLOEXEC);
+  EXPECT_TRUE(::fcntl(made.value, F_GETFD) & FD_CLOEXEC);
+  EXPECT_EQ(files->close(read.value), Refusal::none);
+  EXPECT_EQ(files->close(read.value), Refusal::other);
+  EXPECT_EQ(files->close(made.value), Refusal::none);
+}
+
+TEST_F(HostFiles, FindsOrdinaryFilesByPattern) {
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+    Refusal refusal;
+  } cases[] = {
+      {"C:\\UPLOADS\\*.*", {"C:\\UPLOADS\\FILE_ID.DIZ", "C:\\UPLOADS\\NOTES", "C:\\UPLOADS\\NEWGAM~1.ZIP"}, Refusal::none},
+      {"C:\\UPLOADS\\*.ZIP", {"C:\\UPLOADS\\NEWGAM~1.ZIP"}, Refusal::none},
+      {"C:/uploads/*", {"C:/uploads/NOTES"}, Refusal::none},
+      {"C:\\UPLOADS\\FILE_ID.DIZ", {"C:\\UPLOADS\\FILE_ID.DIZ"}, Refusal::none},
+      {"C:\\*.TXT", {"C:\\README.TXT"}, Refusal::none},
+      {"C:\\UPLOADS\\*.ARJ", {}, Refusal::file_not_found},
+      {"C:\\NOPE\\*.*", {}, Refusal::path_not_found},
+  };
+  for (const Case& c : cases) {
+    auto found = files->find_files(c.pattern);
+    EXPECT_EQ(found.refusal, c.refusal) << c.pattern;
+    EXPECT_EQ(found.value, c.names) << c.pattern;
+  }
+}
+
+TEST_F(HostFiles, CurrentDriveAndDirectory) {
+  scratch.folder("uploads/new-files");
+  WorkingIn working(scratch.path() / "uploads/new-files");
+  EXPECT_EQ(files->current_drive().value, 'C');
+  EXPECT_EQ(files->current_directory('C').value, "UPLOADS\\NEW-FI~1");
+  EXPECT_EQ(files->current_directory('Q').refusal, Refusal::unknown_unit);
+  WorkingIn elsewhere("/usr");
+  EXPECT_EQ(files->current_drive().refusal, Refusal::unknown_unit) << "Z: is unmapped here";
+}
+
+// A drive folder holding /dev/full: every write fails as on a full disk.
+TEST_F(HostFiles, FullDiskIsAShortWrite) {
+  fs::create_symlink("/dev/full", scratch.path() / "TEMP/full.dat");
+  Answer<int> handle = files->create("C:\\TEMP\\FULL.DAT");
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(files->truncate_here(handle.value), Refusal::none) << "a device has no end to cut";
+  Answer<std::size_t> put = files->write(handle.value, "0123456789", 10);
+  EXPECT_EQ(put.refusal, Refusal::disk_full);
+  EXPECT_LT(put.value, 10u);
+  EXPECT_EQ(files->close(handle.value), Refusal::none);
+  EXPECT_TRUE(fs::is_symlink(scratch.path() / "TEMP/full.dat"));
+}
+
+// Permission bits bind every user but root: the checks run in a child that gives root up.
+// Nothing when the child could not give root up.
+std::optional<Refusal> as_unprivileged(const std::function<Refusal()>& call) {
+  constexpr int could_not = 100;
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(could_not);
+    ::_exit(static_cast<int>(call()));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == could_not) return std::nullopt;
+  return static_cast<Refusal>(WEXITSTATUS(status));
+}
+
+TEST_F(HostFiles, ReadOnlyFileAndFolder) {
+  fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+  fs::path locked = scratch.folder("locked");
+  scratch.file("locked/old.dat", "keep");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec);
+  fs::permissions(locked / "old.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  auto open_for_writing = [&] { return files->open("C:\\LOCKED\\OLD.DAT", Access::write).refusal; };
+  auto create_in_folder = [&] { return files->create("C:\\LOCKED\\NEW.DAT").refusal; };
+  auto remove_from_folder = [&] { return files->remove("C:\\LOCKED\\OLD.DAT"); };
+  if (::geteuid() != 0) {
+    EXPECT_EQ(open_for_writing(), Refusal::access_denied);
+    EXPECT_EQ(create_in_folder(), Refusal::access_denied);
+    EXPECT_EQ(remove_from_folder(), Refusal::access_denied);
+  } else {
+    if (!as_unprivileged([] { return Refusal::none; }))
+      GTEST_SKIP() << "root ignores permission bits and cannot give its rights up here";
+    EXPECT_EQ(as_unprivileged(open_for_writing), Refusal::access_denied);
+    EXPECT_EQ(as_unprivileged(create_in_folder), Refusal::access_denied);
+    EXPECT_EQ(as_unprivileged(remove_from_folder), Refusal::access_denied);
+  }
+  EXPECT_EQ(contents(locked / "old.dat"), "keep");
+  EXPECT_FALSE(fs::exists(locked / "NEW.DAT"));
+}
+
+}  // namespace
+}  // namespace platform

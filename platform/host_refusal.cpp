@@ -1,0 +1,30 @@
+#include "platform/host_refusal.h"
+
+#include <cerrno>
+
+namespace platform {
+
+Refusal refusal_of(int error_number, HostCall call, bool directory_missing) {
+  const bool writing = call == HostCall::write || call == HostCall::close;
+  switch (error_number) {
+    case 0: return Refusal::none;
+    case ENOENT: return directory_missing ? Refusal::path_not_found : Refusal::file_not_found;
+    case ENOTDIR: return Refusal::path_not_found;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return Refusal::access_denied;
+    case EROFS: return Refusal::write_protected;
+    case ENOSPC:
+    case EDQUOT: return call == HostCall::create ? Refusal::no_room_for_entry : Refusal::disk_full;
+    case EMFILE:
+    case ENFILE: return Refusal::no_handles;
+    case EIO: return writing ? Refusal::write_fault : Refusal::bad_medium;
+    case ENXIO:
+    case ENODEV: return Refusal::unknown_unit;
+    case ETXTBSY:
+    case EBUSY: return Refusal::sharing_violation;
+    default: return Refusal::other;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// The one table from the host's error numbers to the kinds of refusal DOS gave.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+// The file service that the host refused: some error numbers mean one thing on creating and
+// another on writing.
+enum class HostCall { open, create, read, write, close, remove, list };
+
+// The refusal DOS would have given for a host error number. ENOENT is file_not_found unless a
+// directory of the path is missing (`directory_missing`), then path_not_found.
+Refusal refusal_of(int error_number, HostCall call, bool directory_missing = false);
+
+}  // namespace platform

@@ -1,0 +1,322 @@
+#include "platform/program_starter.h"
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a stopped child's group has between SIGTERM and SIGKILL.
+constexpr auto stop_grace = std::chrono::milliseconds(500);
+// Once the child is reaped, output still in the pseudo-terminal is read until it has been quiet
+// this long, or at most for the drain limit (a grandchild may keep writing).
+constexpr int drain_quiet_ms = 20;
+constexpr auto drain_limit = std::chrono::milliseconds(250);
+// How long one wait for keys lasts while the child is quiet: from 1 ms, doubling up to 10 ms, so
+// that a short command is noticed at its end at once and a long quiet one costs little.
+constexpr int key_wait_ms = 10;
+
+// Everything exec needs, built before fork so that the child makes only system calls.
+struct ExecPlan {
+  std::string path;
+  std::vector<std::string> strings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+
+  explicit ExecPlan(const ProgramCall& call) : path(call.program.string()) {
+    strings.reserve(1 + call.arguments.size() + call.environment.size());
+    strings.push_back(path);
+    for (const std::string& argument : call.arguments) strings.push_back(argument);
+    for (const std::string& entry : call.environment) strings.push_back(entry);
+    std::size_t arguments = 1 + call.arguments.size();
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+      (i < arguments ? argv : envp).push_back(strings[i].data());
+    }
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+  }
+};
+
+StartFailure failure_of(int error) {
+  return error == ENOMEM || error == EAGAIN ? StartFailure::no_memory : StartFailure::cannot_start;
+}
+
+int status_of(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return 0;
+}
+
+// In the child, after fork: the program gets the signal state of a fresh process and none of our
+// descriptors, whatever the program had blocked, ignored or opened.
+[[noreturn]] void exec_in_child(const ExecPlan& plan, int error_pipe) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (signal_number != SIGKILL && signal_number != SIGSTOP) sigaction(signal_number, &default_action, nullptr);
+  }
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = 3; fd < 4096; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
+  int error = errno;
+  ssize_t ignored = write(error_pipe, &error, sizeof error);
+  (void)ignored;
+  _exit(127);
+}
+
+// The parent's side of the exec report: 0 once exec succeeded (the pipe closed on exec),
+// else the child's errno.
+int exec_error(int read_end) {
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(read_end, &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  close(read_end);
+  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+int open_pidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+// Reaps the child if it has ended; true then, with its status.
+bool reap_if_ended(pid_t pid, int& status) {
+  int wait_status = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid, &wait_status, WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got == pid || (got < 0 && errno == ECHILD)) {
+    status = got == pid ? status_of(wait_status) : 0;
+    return true;
+  }
+  return false;
+}
+
+void reap(pid_t pid, int& status) {
+  int wait_status = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid, &wait_status, 0);
+  } while (got < 0 && errno == EINTR);
+  status = got == pid ? status_of(wait_status) : 0;
+}
+
+// Waits until the child has ended or the time is up (a signal may end the wait early).
+void wait_for_end(pid_t pid, int pidfd, int timeout_ms) {
+  if (pidfd >= 0) {
+    pollfd exited{pidfd, POLLIN, 0};
+    poll(&exited, 1, timeout_ms);
+    return;
+  }
+  auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (Clock::now() < until) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Ends the child's process group: SIGTERM, then SIGKILL for what is still there after the grace.
+void end_group(pid_t pid, int pidfd, int& status) {
+  kill(-pid, SIGTERM);
+  auto until = Clock::now() + stop_grace;
+  while (Clock::now() < until) {
+    if (reap_if_ended(pid, status)) return;
+    wait_for_end(pid, pidfd, 10);
+  }
+  // The leader is not yet reaped, so its group number cannot have been taken by another.
+  kill(-pid, SIGKILL);
+  reap(pid, status);
+}
+
+// Writes the operator's bytes to the child; what the pseudo-terminal cannot take at once is
+// dropped rather than hold the program up (a child that reads nothing must not hang us).
+void write_keys(int master, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = write(master, bytes.data() + done, bytes.size() - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+    } else if (!(put < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+enum class Read { data, nothing, closed };
+
+Read read_output(int master, const PseudoTerminalHandlers& handlers) {
+  char buffer[4096];
+  ssize_t got = read(master, buffer, sizeof buffer);
+  if (got > 0) {
+    if (handlers.output) handlers.output(std::string_view(buffer, static_cast<std::size_t>(got)));
+    return Read::data;
+  }
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return Read::nothing;
+  return Read::closed;  // EIO once no one holds the other end, on Linux
+}
+
+void drain(int master, const PseudoTerminalHandlers& handlers) {
+  auto until = Clock::now() + drain_limit;
+  while (Clock::now() < until) {
+    pollfd readable{master, POLLIN, 0};
+    int ready = poll(&readable, 1, drain_quiet_ms);
+    if (ready == 0) return;
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (read_output(master, handlers) == Read::closed) return;
+  }
+}
+
+}  // namespace
+
+ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers) {
+  ProgramEnd end;
+  ExecPlan plan(call);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    end.failure = failure_of(errno);
+    return end;
+  }
+  winsize size{};
+  size.ws_row = child_rows;
+  size.ws_col = child_columns;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) {
+    end.failure = failure_of(errno);
+    close(report[0]);
+    close(report[1]);
+    return end;
+  }
+  if (pid == 0) {
+    close(report[0]);
+    exec_in_child(plan, report[1]);
+  }
+  close(report[1]);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  if (int error = exec_error(report[0])) {
+    reap(pid, end.status);
+    close(master);
+    end.failure = failure_of(error);
+    return end;
+  }
+
+  int pidfd = open_pidfd(pid);
+  bool output_open = true;
+  bool asking_keys = static_cast<bool>(handlers.keys);
+  int idle_wait_ms = 1;
+  bool reaped = false;
+  while (!reaped) {
+    pollfd watched[2] = {{pidfd, POLLIN, 0}, {output_open ? master : -1, POLLIN, 0}};
+    // While keys are asked for, their wait is the pause; else the poll waits (a signal ends it).
+    int ready = poll(watched, 2, asking_keys ? 0 : (pidfd >= 0 ? 100 : key_wait_ms));
+    bool busy = false;
+    if (ready > 0 && watched[1].revents != 0) {
+      Read result = read_output(master, handlers);
+      busy = result == Read::data;
+      if (result == Read::closed) output_open = false;
+    }
+    if (pidfd < 0 || watched[0].revents != 0) reaped = reap_if_ended(pid, end.status);
+    if (reaped) break;
+    int stop = handlers.stop_requested ? handlers.stop_requested() : 0;
+    if (stop == 0 && asking_keys) {
+      ChildKeys keys = handlers.keys(busy ? 0 : idle_wait_ms);
+      busy = busy || !keys.bytes.empty();
+      idle_wait_ms = busy ? 1 : std::min(idle_wait_ms * 2, key_wait_ms);
+      stop = keys.stop_signal;
+      if (!keys.bytes.empty() && output_open) write_keys(master, keys.bytes);
+      if (keys.input_ended) asking_keys = false;
+    }
+    if (stop != 0) {
+      end.stop_signal = stop;
+      end_group(pid, pidfd, end.status);
+      reaped = true;
+    }
+  }
+  if (output_open && end.stop_signal == 0) drain(master, handlers);
+  if (pidfd >= 0) close(pidfd);
+  close(master);
+  return end;
+}
+
+ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested) {
+  ProgramEnd end;
+  ExecPlan plan(call);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    end.failure = failure_of(errno);
+    return end;
+  }
+  pid_t pid = fork();
+  if (pid < 0) {
+    end.failure = failure_of(errno);
+    close(report[0]);
+    close(report[1]);
+    return end;
+  }
+  if (pid == 0) {
+    close(report[0]);
+    setpgid(0, 0);
+    int nothing = open("/dev/null", O_RDONLY);
+    if (nothing >= 0 && nothing != STDIN_FILENO) {
+      dup2(nothing, STDIN_FILENO);
+      close(nothing);
+    }
+    exec_in_child(plan, report[1]);
+  }
+  setpgid(pid, pid);  // also here, so that a stop at once after fork finds the group
+  close(report[1]);
+  if (int error = exec_error(report[0])) {
+    reap(pid, end.status);
+    end.failure = failure_of(error);
+    return end;
+  }
+
+  int pidfd = open_pidfd(pid);
+  while (true) {
+    if (reap_if_ended(pid, end.status)) break;
+    if (int signal_number = stop_requested ? stop_requested() : 0) {
+      end.stop_signal = signal_number;
+      end_group(pid, pidfd, end.status);
+      break;
+    }
+    wait_for_end(pid, pidfd, 100);
+  }
+  if (pidfd >= 0) close(pidfd);
+  return end;
+}
+
+std::vector<std::string> own_environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
+  return entries;
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// Starting a program and waiting for it: an argument vector and an environment handed to exec
+// directly (never through a host shell), on a pseudo-terminal of its own or with the program's
+// standard output.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int child_rows = 25;
+inline constexpr int child_columns = 80;
+
+struct ProgramCall {
+  std::filesystem::path program;        // a host path; no search on PATH
+  std::vector<std::string> arguments;   // after the program's name (argv[1] on)
+  std::vector<std::string> environment; // "NAME=value" entries, as given
+};
+
+enum class StartFailure {
+  none,
+  no_memory,     // the system lacked memory or processes to start it
+  cannot_start,  // no such program, not executable, no pseudo-terminal ...
+};
+
+struct ProgramEnd {
+  StartFailure failure = StartFailure::none;
+  int status = 0;       // its exit code, or 128 plus the signal that ended it
+  int stop_signal = 0;  // a stop that arrived while it ran; its process group was ended then
+};
+
+// What the operator typed while a child runs, as bytes for the child; or a stop (its signal).
+struct ChildKeys {
+  std::string bytes;
+  int stop_signal = 0;
+  bool input_ended = false;  // no more keys will come: they are not asked for again
+};
+
+struct PseudoTerminalHandlers {
+  // Each chunk the child writes, as it comes.
+  std::function<void(std::string_view)> output;
+  // Waits at most wait_ms for the operator's keys. Asked only while the child has not been reaped.
+  std::function<ChildKeys(int wait_ms)> keys;
+  // A stop signal that arrived, or 0; asked every round (a signal also wakes the wait).
+  std::function<int()> stop_requested;
+};
+
+// Runs the program in a session of its own on a new pseudo-terminal of 25 x 80 that is its
+// standard input, output and error; returns once it is reaped and its output drained. A grandchild
+// that keeps the pseudo-terminal open does not hold the run up past a short drain.
+ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers);
+
+// Runs the program in a process group of its own with the program's standard output and error
+// and /dev/null as its standard input, so that it never eats replies meant for the program.
+// stop_requested is asked while it runs (and when a signal wakes the wait); a signal number ends
+// the child's process group.
+ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested);
+
+// The program's own environment, as "NAME=value" entries in their order.
+std::vector<std::string> own_environment();
+
+}  // namespace platform

@@ -1,0 +1,281 @@
+#include "platform/program_starter.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/scratch_folder.h"
+
+namespace platform {
+namespace {
+
+// A shell script as the program: the tests' stand-in for the interpreter and its children.
+ProgramCall script(const std::string& body, std::vector<std::string> environment = {"PATH=/usr/bin:/bin"}) {
+  return ProgramCall{"/bin/sh", {"-c", body}, std::move(environment)};
+}
+
+// Collects the child's output and answers the key question from a script of its own: each entry
+// waits until the output holds `after`, then gives its keys once.
+struct Session {
+  struct Step {
+    std::string after;
+    ChildKeys keys;
+  };
+  std::vector<Step> steps;
+  std::string output;
+  std::size_t next = 0;
+  bool input_ended = false;
+  bool asked_after_end = false;
+
+  PseudoTerminalHandlers handlers() {
+    return {[this](std::string_view chunk) { output.append(chunk); },
+            [this](int wait_ms) {
+              if (input_ended) asked_after_end = true;
+              if (next < steps.size() && output.find(steps[next].after) != std::string::npos) {
+                input_ended = steps[next].keys.input_ended;
+                return steps[next++].keys;
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+              return ChildKeys{};
+            },
+            nullptr};
+  }
+};
+
+TEST(ProgramStarterPty, OutputArgumentsEnvironmentAndStatusComeThrough) {
+  struct Case {
+    const char* name;
+    ProgramCall call;
+    std::string expected_output;
+    int expected_status;
+  };
+  const Case cases[] = {
+      {"lines end as on a terminal", script("printf 'one\\ntwo'; exit 3"), "one\r\ntwo", 3},
+      // Each argument reaches the program as it stands: nothing is split or expanded by a shell.
+      {"arguments as given",
+       ProgramCall{"/bin/sh", {"-c", "printf '[%s]' \"$@\"", "zero", "a b;c", "$(id)", "-x"}, {}},
+       "[a b;c][$(id)][-x]", 0},
+      {"only the given environment", script("printf '%s/%s/%s' \"$TERM\" \"$QD_X\" \"${HOME-unset}\"",
+                                            {"TERM=dumb", "QD_X=1"}),
+       "dumb/1/unset", 0},
+      {"a terminal of 25 x 80", ProgramCall{"/bin/stty", {"size"}, {}}, "25 80\r\n", 0},
+      {"killed by a signal", script("kill -9 $$"), "", 137},
+  };
+  for (const Case& c : cases) {
+    Session session;
+    ProgramEnd end = run_on_pseudo_terminal(c.call, session.handlers());
+    EXPECT_EQ(end.failure, StartFailure::none) << c.name;
+    EXPECT_EQ(session.output, c.expected_output) << c.name;
+    EXPECT_EQ(end.status, c.expected_status) << c.name;
+  }
+}
+
+TEST(ProgramStarter, ProgramThatCannotStartIsReported) {
+  ScratchFolder scratch;
+  std::filesystem::path plain = scratch.file("plain.txt", "not a program");
+  for (const std::filesystem::path& program : {scratch.path() / "missing", plain, scratch.path()}) {
+    Session session;
+    ProgramEnd on_terminal = run_on_pseudo_terminal({program, {}, {}}, session.handlers());
+    EXPECT_EQ(on_terminal.failure, StartFailure::cannot_start) << program;
+    ProgramEnd inherited = run_with_inherited_output({program, {}, {}}, nullptr);
+    EXPECT_EQ(inherited.failure, StartFailure::cannot_start) << program;
+  }
+}
+
+TEST(ProgramStarterPty, KeysReachTheChild) {
+  Session session;
+  session.steps = {{"ready", {"abc\r", 0}}};
+  ProgramEnd end = run_on_pseudo_terminal(script("echo ready; read line; echo \"got:$line\""), session.handlers());
+  EXPECT_EQ(end.status, 0);
+  // The pseudo-terminal echoes the typed line, as a terminal does.
+  EXPECT_NE(session.output.find("abc\r\n"), std::string::npos) << session.output;
+  EXPECT_NE(session.output.find("got:abc"), std::string::npos) << session.output;
+}
+
+TEST(ProgramStarterPty, EndOfInputReachesTheChildAndEndsTheQuestions) {
+  Session session;
+  session.steps = {{"ready", {"\x04", 0, true}}};
+  ProgramEnd end = run_on_pseudo_terminal(script("echo ready; read line || echo ended; sleep 0.2"),
+                                          session.handlers());
+  EXPECT_EQ(end.status, 0);
+  EXPECT_NE(session.output.find("ended"), std::string::npos) << session.output;
+  // Once the input ended the child was waited for without asking for keys again.
+  EXPECT_TRUE(session.input_ended);
+  EXPECT_FALSE(session.asked_after_end);
+}
+
+TEST(ProgramStarterPty, StopFromTheSignalFlagEndsTheChild) {
+  std::string output;
+  PseudoTerminalHandlers handlers{[&](std::string_view chunk) { output.append(chunk); }, nullptr,
+                                  [&] { return output.find("ready") != std::string::npos ? SIGHUP : 0; }};
+  ProgramEnd end = run_on_pseudo_terminal(script("echo ready; exec sleep 60"), handlers);
+  EXPECT_EQ(end.stop_signal, SIGHUP);
+  EXPECT_EQ(end.status, 128 + SIGTERM);
+}
+
+std::atomic<int> interrupts_here{0};
+
+TEST(ProgramStarterPty, CtrlCReachesTheChildOnly) {
+  struct sigaction count {}, before {};
+  count.sa_handler = [](int) { ++interrupts_here; };
+  sigemptyset(&count.sa_mask);
+  sigaction(SIGINT, &count, &before);
+  interrupts_here = 0;
+
+  Session session;
+  session.steps = {{"ready", {"\x03", 0}}};
+  ProgramEnd end = run_on_pseudo_terminal(
+      script("trap 'echo interrupted; exit 5' INT; echo ready; while :; do sleep 0.05; done"), session.handlers());
+  sigaction(SIGINT, &before, nullptr);
+
+  EXPECT_EQ(end.status, 5);
+  EXPECT_NE(session.output.find("interrupted"), std::string::npos) << session.output;
+  EXPECT_EQ(interrupts_here, 0);
+}
+
+TEST(ProgramStarterPty, ChildThatClosesItsOutputEarlyIsStillWaitedFor) {
+  Session session;
+  ScratchFolder scratch;
+  std::filesystem::path mark = scratch.path() / "finished";
+  ProgramEnd end = run_on_pseudo_terminal(
+      script("echo before; exec >&- 2>&- <&-; sleep 0.3; : > '" + mark.string() + "'; exit 4"), session.handlers());
+  EXPECT_EQ(end.status, 4);
+  EXPECT_EQ(session.output, "before\r\n");
+  // The run ended only once the child had done its work.
+  EXPECT_TRUE(std::filesystem::exists(mark));
+}
+
+TEST(ProgramStarterPty, GrandchildHoldingTheTerminalDoesNotHoldUpTheRun) {
+  Session session;
+  ProgramEnd end = run_on_pseudo_terminal(script("sleep 60 & echo done"), session.handlers());
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(session.output, "done\r\n");
+}
+
+TEST(ProgramStarterPty, ChildStartsWithDefaultSignalsAndNoInheritedDescriptors) {
+  sigset_t blocked, before_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  sigprocmask(SIG_BLOCK, &blocked, &before_mask);
+  struct sigaction ignore {}, before_usr1 {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGUSR1, &ignore, &before_usr1);
+  int leaked = dup2(STDERR_FILENO, 57);  // not close-on-exec
+
+  Session session;
+  ProgramEnd end = run_on_pseudo_terminal(
+      {"/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {}}, session.handlers());
+  Session descriptors;
+  run_on_pseudo_terminal({"/bin/ls", {"/proc/self/fd"}, {}}, descriptors.handlers());
+
+  close(leaked);
+  sigaction(SIGUSR1, &before_usr1, nullptr);
+  sigprocmask(SIG_SETMASK, &before_mask, nullptr);
+
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(session.output, "SigBlk:\t0000000000000000\r\nSigIgn:\t0000000000000000\r\n");
+  EXPECT_EQ(descriptors.output.find("57"), std::string::npos) << descriptors.output;
+}
+
+bool gone_or_zombie(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::string line;
+  std::getline(stat, line);
+  std::size_t close_paren = line.rfind(')');
+  return close_paren != std::string::npos && line.size() > close_paren + 2 && line[close_paren + 2] == 'Z';
+}
+
+bool ends_soon(pid_t pid) {
+  for (int tries = 0; tries < 200; ++tries) {
+    if (gone_or_zombie(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(ProgramStarterPty, StopEndsTheWholeProcessGroupEvenWhenTermIsIgnored) {
+  Session session;
+  session.steps = {{"ready", {"", SIGTERM}}};
+  ProgramEnd end = run_on_pseudo_terminal(script("trap '' TERM; sleep 60 & echo \"ready $!\"; wait"),
+                                          session.handlers());
+  EXPECT_EQ(end.stop_signal, SIGTERM);
+  EXPECT_EQ(end.status, 128 + SIGKILL);
+  std::istringstream words(session.output.substr(session.output.find("ready")));
+  std::string ready;
+  pid_t grandchild = 0;
+  words >> ready >> grandchild;
+  ASSERT_GT(grandchild, 0) << session.output;
+  EXPECT_TRUE(ends_soon(grandchild));
+}
+
+// Points the test program's standard input and output elsewhere for as long as it lives.
+class Redirected {
+ public:
+  Redirected(int input, int output) : input_(dup(STDIN_FILENO)), output_(dup(STDOUT_FILENO)) {
+    dup2(input, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+  }
+  ~Redirected() {
+    dup2(input_, STDIN_FILENO);
+    dup2(output_, STDOUT_FILENO);
+    close(input_);
+    close(output_);
+  }
+  Redirected(const Redirected&) = delete;
+  Redirected& operator=(const Redirected&) = delete;
+
+ private:
+  int input_, output_;
+};
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ProgramStarterInherited, ChildWritesToOurOutputAndNeverReadsOurInput) {
+  ScratchFolder scratch;
+  std::filesystem::path transcript = scratch.path() / "transcript";
+  int replies[2];
+  ASSERT_EQ(pipe(replies), 0);
+  ASSERT_EQ(write(replies[1], "reply\n", 6), 6);
+  close(replies[1]);
+  int output = open(transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ProgramEnd end;
+  {
+    Redirected redirected(replies[0], output);
+    end = run_with_inherited_output(script("echo out; cat; echo \"$TERM\"", {"TERM=x"}), nullptr);
+  }
+  close(output);
+  char left[16] = {};
+  ssize_t got = read(replies[0], left, sizeof left);
+  close(replies[0]);
+
+  EXPECT_EQ(end.failure, StartFailure::none);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(contents(transcript), "out\nx\n");
+  EXPECT_EQ(std::string(left, got > 0 ? static_cast<std::size_t>(got) : 0), "reply\n");
+}
+
+TEST(ProgramStarterInherited, StopEndsTheChildsGroup) {
+  int asked = 0;
+  ProgramEnd end = run_with_inherited_output(script("sleep 60"), [&] { return ++asked > 2 ? SIGHUP : 0; });
+  EXPECT_EQ(end.stop_signal, SIGHUP);
+  EXPECT_EQ(end.status, 128 + SIGTERM);
+}
+
+TEST(ProgramStarterInherited, StatusIsGivenBack) {
+  EXPECT_EQ(run_with_inherited_output(script("exit 7"), nullptr).status, 7);
+}
+
+}  // namespace
+}  // namespace platform

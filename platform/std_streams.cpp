@@ -1,0 +1,37 @@
+#include "platform/std_streams.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "platform/stop_signals.h"
+
+namespace platform {
+
+bool stdin_is_tty() { return isatty(STDIN_FILENO) == 1; }
+
+bool stdout_is_tty() { return isatty(STDOUT_FILENO) == 1; }
+
+bool write_stdout_bytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::optional<unsigned char> read_stdin_byte() {
+  for (;;) {
+    unsigned char byte = 0;
+    ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    // A stop from outside ends the wait; the caller answers it.
+    if (got < 0 && errno == EINTR && stop_signal() == 0) continue;
+    return std::nullopt;
+  }
+}
+
+}  // namespace platform
