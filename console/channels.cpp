@@ -298,10 +298,9 @@ Channel& output_record(int channel) {
   return record;
 }
 
-// Writes out a full buffer to make room. A stop from outside is answered here, between two
-// buffers, so that the end of the run closes the channel with every byte written so far.
+// Writes out a full buffer to make room. A stop from outside is not answered here but where the
+// programs read or ask, between two lines, so that no file is left holding half a line.
 void make_room(int channel, Channel& record) {
-  answer_stop();
   WriteOut outcome = write_out(record);
   if (outcome.short_write) {
     std::unique_ptr<Channel> gone = take(channel);

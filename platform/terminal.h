@@ -39,7 +39,8 @@ class Terminal {
   virtual void restore() = 0;
 };
 
-// The terminal on standard output, or nothing when standard output is not a terminal.
+// The terminal on standard output, or nothing when standard output or standard input is not a
+// terminal (the byte-stream rules hold then) or the terminal type has no terminfo entry.
 std::unique_ptr<Terminal> open_terminal();
 
 }  // namespace platform

@@ -1,0 +1,30 @@
+// The command interpreter that quilldock hands its commands to: COMMAND /C and a command line.
+#include <iostream>
+#include <string>
+
+#include "platform/dos_names.h"
+#include "platform/drives.h"
+#include "platform/stop_signals.h"
+#include "shell/interpreter.h"
+
+int main(int argc, char** argv) {
+  platform::install_stop_signals();
+  std::string line;
+  bool given = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (!given) {
+      if (platform::upper_ascii(word.substr(0, 2)) != "/C") continue;
+      given = true;
+      word.erase(0, 2);  // "/CDIR" was "/C DIR" to DOS
+      if (word.empty()) continue;
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!given) {
+    std::cerr << "command: only /C and a command line are supported (there is no interactive use)\n";
+    return 2;
+  }
+  return shell::run_command_line(platform::Drives::from_environment(), line);
+}

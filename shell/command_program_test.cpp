@@ -1,0 +1,355 @@
+// The built interpreter run as quilldock runs it, on a drive C: of its own.
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "platform/scratch_folder.h"
+#include "shell/program_run.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using testing::run_interpreter;
+using testing::RunSettings;
+
+fs::file_time_type at(sys_days day, hours hour, minutes minute) {
+  return file_clock::from_sys(sys_seconds(day + hour + minute));
+}
+
+const fs::file_time_type usual_time = at(2026y / 12 / 22, 10h, 47min);
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> dos_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "a line without CR LF: " << text.substr(start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The serial number depends on the drive's host folder, the free space on the machine.
+std::vector<std::string> masked(std::vector<std::string> lines) {
+  static const std::regex serial("^ Volume Serial Number is [0-9A-F]{4}-[0-9A-F]{4}$");
+  static const std::regex free_space("^ +[0-9,]+ bytes free$");
+  for (std::string& line : lines) {
+    if (std::regex_match(line, serial)) line = " Volume Serial Number is XXXX-XXXX";
+    if (std::regex_match(line, free_space)) line = "<free> bytes free";
+  }
+  return lines;
+}
+
+fs::path golden_file(const std::string& name) {
+  const char* source = std::getenv("QD_SOURCE_DIR");
+  fs::path folder = source ? fs::path(source) / "shell" : fs::path(__FILE__).parent_path();
+  return folder / "testdata" / (name + ".txt");
+}
+
+std::vector<std::string> golden_lines(const std::string& name) {
+  std::ifstream file(golden_file(name));
+  EXPECT_TRUE(file.is_open()) << name;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// A folder's entries whose names begin with the temporary copy's prefix.
+std::vector<std::string> leftovers(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".copy-")) found.push_back(entry.path().filename());
+  return found;
+}
+
+// Drive C: with an upload folder of the usual kind, every time fixed.
+class Drive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path& c = scratch_.path();
+    scratch_.file("UPLOADS/newgame.zip", std::string(12345, 'x'));
+    scratch_.file("UPLOADS/TOOLS.ARJ", std::string(2048, 'a'));
+    scratch_.file("UPLOADS/read.me", "read me!\r\n");
+    scratch_.file("UPLOADS/README", std::string(1234567, 'r'));
+    scratch_.file("UPLOADS/newgame-deluxe-v2.zip", std::string(999, 'd'));
+    scratch_.file("UPLOADS/.hidden", "not listed");
+    scratch_.file("UPLOADS/FILE_ID.DIZ", "Best game ever\r\n\x1a" "after the end mark");
+    scratch_.folder("UPLOADS/OLD");
+    scratch_.folder("TEMP");
+    scratch_.folder("DEST");
+    for (const auto& entry : fs::recursive_directory_iterator(c)) fs::last_write_time(entry.path(), usual_time);
+    fs::last_write_time(c / "UPLOADS/newgame-deluxe-v2.zip", at(2026y / 3 / 9, 21h, 5min));
+    fs::last_write_time(c / "UPLOADS/read.me", at(1999y / 1 / 2, 0h, 5min));
+    fs::last_write_time(c / "UPLOADS", usual_time);
+    fs::last_write_time(c, usual_time);
+  }
+
+  const fs::path& c() const { return scratch_.path(); }
+  testing::Run run(const std::string& line, RunSettings settings = {}) {
+    return run_interpreter(c(), line, std::move(settings));
+  }
+
+  platform::ScratchFolder scratch_;
+};
+
+struct GoldenCase {
+  const char* name;  // the file of expected lines under testdata/
+  const char* line;
+  int status;
+};
+
+class Golden : public Drive, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(Golden, WritesTheExpectedLines) {
+  const GoldenCase& c = GetParam();
+  testing::Run got = run(c.line);
+  if (std::getenv("QD_WRITE_GOLDEN") != nullptr) {
+    // Remakes the expected lines from this run, to be read over before they are kept.
+    std::ofstream file(golden_file(c.name));
+    for (const std::string& line : masked(dos_lines(got.output))) file << line << '\n';
+  }
+  EXPECT_EQ(masked(dos_lines(got.output)), golden_lines(c.name)) << c.line;
+  EXPECT_EQ(got.status, c.status) << c.line;
+  EXPECT_EQ(got.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Golden,
+    ::testing::Values(GoldenCase{"dir_directory", "DIR C:\\UPLOADS", 0},
+                      GoldenCase{"dir_directory", "dir c:/uploads/", 0},
+                      GoldenCase{"dir_pattern", "DIR C:\\UPLOADS\\*.ZIP", 0},
+                      GoldenCase{"dir_empty_folder", "DIR UPLOADS\\OLD", 0},
+                      GoldenCase{"dir_root", "DIR C:\\", 0},
+                      GoldenCase{"dir_missing", "DIR C:\\NOPE", 1},
+                      GoldenCase{"dir_no_match", "DIR C:\\UPLOADS\\*.EXE", 1},
+                      GoldenCase{"dir_invalid_drive", "DIR Q:\\", 1},
+                      GoldenCase{"copy_done", "COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST", 0},
+                      GoldenCase{"copy_missing_source", "COPY C:\\UPLOADS\\NOPE.ZIP C:\\DEST", 1},
+                      GoldenCase{"copy_onto_itself", "COPY C:\\UPLOADS\\README C:\\UPLOADS", 1},
+                      GoldenCase{"copy_missing_folder", "COPY C:\\UPLOADS\\README C:\\NOPE\\X", 1},
+                      GoldenCase{"copy_invalid_drive", "COPY Q:\\X C:\\DEST", 1},
+                      GoldenCase{"type_file", "TYPE C:\\UPLOADS\\FILE_ID.DIZ", 0},
+                      GoldenCase{"type_missing", "TYPE C:\\UPLOADS\\NOPE.DIZ", 1}));
+
+TEST_F(Drive, CopyIntoAFolderUsesTheDosNameAndKeepsTheTime) {
+  ASSERT_EQ(run("COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST").status, 0);
+  EXPECT_EQ(read_file(c() / "DEST/NEWGAM~1.ZIP"), std::string(999, 'd'));
+  EXPECT_EQ(fs::last_write_time(c() / "DEST/NEWGAM~1.ZIP"), fs::last_write_time(c() / "UPLOADS/newgame-deluxe-v2.zip"));
+  // Into the folder again: the entry that has the DOS name is overwritten, not a second made.
+  scratch_.file("DEST/readme", "old contents");
+  ASSERT_EQ(run("COPY C:\\UPLOADS\\README C:\\DEST\\").status, 0);
+  EXPECT_EQ(read_file(c() / "DEST/readme"), std::string(1234567, 'r'));
+  EXPECT_FALSE(fs::exists(c() / "DEST/README"));
+  EXPECT_TRUE(leftovers(c() / "DEST").empty());
+}
+
+TEST_F(Drive, CopyToANewNameSpellsItAsDos) {
+  ASSERT_EQ(run("copy uploads\\read.me dest\\notes.txt").status, 0);
+  EXPECT_EQ(read_file(c() / "DEST/NOTES.TXT"), "read me!\r\n");
+}
+
+// Each way a copy can fail: the message, the source and the old destination unharmed, no
+// temporary file left.
+struct CopyFault {
+  const char* what;
+  void (*arrange)(const fs::path& c);
+  const char* line;
+  const char* message;
+  const char* destination;  // relative to C:, checked to hold its old bytes (nullptr: none)
+  std::optional<rlim_t> file_size_limit;
+};
+
+void nothing(const fs::path&) {}
+
+class CopyFaults : public Drive, public ::testing::WithParamInterface<CopyFault> {};
+
+TEST_P(CopyFaults, LeaveEveryFileAsItWas) {
+  const CopyFault& fault = GetParam();
+  scratch_.file("DEST/README", "old contents");
+  fault.arrange(c());
+  std::string old_destination = fault.destination ? read_file(c() / fault.destination) : "";
+  RunSettings settings;
+  settings.file_size_limit = fault.file_size_limit;
+  testing::Run got = run(fault.line, settings);
+  EXPECT_EQ(dos_lines(got.output), (std::vector<std::string>{fault.message, "        0 file(s) copied"})) << fault.what;
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(read_file(c() / "UPLOADS/README"), std::string(1234567, 'r')) << fault.what;
+  EXPECT_EQ(read_file(c() / "UPLOADS/newgame.zip"), std::string(12345, 'x')) << fault.what;
+  if (fault.destination) {
+    EXPECT_EQ(read_file(c() / fault.destination), old_destination) << fault.what;
+  }
+  EXPECT_TRUE(leftovers(c() / "DEST").empty()) << fault.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CopyFaults,
+    ::testing::Values(
+        CopyFault{"a read-only destination",
+                  [](const fs::path& c) { fs::permissions(c / "DEST/README", fs::perms::owner_read); },
+                  "COPY C:\\UPLOADS\\README C:\\DEST\\README", "Access denied", "DEST/README", std::nullopt},
+        CopyFault{"a disk that fills up (the file size limit)", nothing, "COPY C:\\UPLOADS\\README C:\\DEST",
+                  "Insufficient disk space", "DEST/README", 65536},
+        CopyFault{"a destination that is a full device",
+                  [](const fs::path& c) { fs::create_symlink("/dev/full", c / "DEST/FULL"); },
+                  "COPY C:\\UPLOADS\\README C:\\DEST\\FULL", "Insufficient disk space", nullptr, std::nullopt},
+        CopyFault{"the source under a second spelling", nothing, "COPY C:\\UPLOADS\\NEWGAME.ZIP c:\\uploads\\newgame.zip",
+                  "File cannot be copied onto itself", nullptr, std::nullopt},
+        CopyFault{"the source through a link",
+                  [](const fs::path& c) { fs::create_symlink(c / "UPLOADS/newgame.zip", c / "DEST/LINK.ZIP"); },
+                  "COPY C:\\UPLOADS\\NEWGAME.ZIP C:\\DEST\\LINK.ZIP", "File cannot be copied onto itself", nullptr, std::nullopt},
+        CopyFault{"the source through a hard link",
+                  [](const fs::path& c) { fs::create_hard_link(c / "UPLOADS/newgame.zip", c / "DEST/HARD.ZIP"); },
+                  "COPY C:\\UPLOADS\\NEWGAME.ZIP C:\\DEST\\HARD.ZIP", "File cannot be copied onto itself", nullptr, std::nullopt},
+        CopyFault{"a folder as the source", nothing, "COPY C:\\UPLOADS\\OLD C:\\DEST", "File not found - C:\\UPLOADS\\OLD",
+                  nullptr, std::nullopt},
+        CopyFault{"a destination folder that is missing", nothing, "COPY C:\\UPLOADS\\README C:\\DEST\\NOPE\\",
+                  "Path not found", nullptr, std::nullopt}));
+
+TEST_F(Drive, CopyOntoAFullSmallDiskRemovesThePartialFile) {
+  fs::path small = scratch_.folder("SMALL");
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  scratch_.file("SMALL/README", "old contents");
+  testing::Run got = run("COPY C:\\UPLOADS\\README C:\\SMALL");
+  EXPECT_EQ(dos_lines(got.output), (std::vector<std::string>{"Insufficient disk space", "        0 file(s) copied"}));
+  EXPECT_EQ(read_file(small / "README"), "old contents");
+  EXPECT_TRUE(leftovers(small).empty());
+  ::umount(small.c_str());
+}
+
+TEST_F(Drive, RedirectionWritesCreatesAndAppends) {
+  // The free space line is masked: other tests fill and empty the disk meanwhile.
+  auto listed = [&](const fs::path& file) { return masked(dos_lines(read_file(file))); };
+  std::vector<std::string> listing = masked(dos_lines(run("DIR C:\\UPLOADS").output));
+  ASSERT_EQ(run("DIR C:\\UPLOADS > c:\\temp\\filelist.bbs").output, "");
+  // The new file is spelled as DOS spells it.
+  EXPECT_EQ(listed(c() / "TEMP/FILELIST.BBS"), listing);
+  ASSERT_EQ(run("DIR C:\\UPLOADS >C:\\TEMP\\FILELIST.BBS").status, 0);
+  EXPECT_EQ(listed(c() / "TEMP/FILELIST.BBS"), listing);
+  ASSERT_EQ(run("TYPE C:\\UPLOADS\\READ.ME>>C:\\TEMP\\FILELIST.BBS").status, 0);
+  listing.push_back("read me!");
+  EXPECT_EQ(listed(c() / "TEMP/FILELIST.BBS"), listing);
+  ASSERT_EQ(run("TYPE C:\\UPLOADS\\READ.ME >> C:\\TEMP\\NEW.LOG").status, 0);
+  EXPECT_EQ(read_file(c() / "TEMP/NEW.LOG"), "read me!\r\n");
+  // "File not found" is part of the listing, where the scan reads it.
+  run("DIR C:\\NOPE > C:\\TEMP\\FILELIST.BBS");
+  EXPECT_NE(read_file(c() / "TEMP/FILELIST.BBS").find("\r\nFile not found\r\n"), std::string::npos);
+}
+
+TEST_F(Drive, RedirectionThatCannotBeOpenedRunsNothing) {
+  for (const char* line : {"COPY C:\\UPLOADS\\READ.ME C:\\DEST\\X.TXT > C:\\NOPE\\OUT",
+                           "COPY C:\\UPLOADS\\READ.ME C:\\DEST\\X.TXT > C:\\DEST",
+                           "COPY C:\\UPLOADS\\READ.ME C:\\DEST\\X.TXT >"}) {
+    testing::Run got = run(line);
+    EXPECT_EQ(got.output, "File creation error\r\n") << line;
+    EXPECT_EQ(got.status, 1);
+    EXPECT_FALSE(fs::exists(c() / "DEST/X.TXT")) << line;
+  }
+}
+
+TEST_F(Drive, RedirectionOntoAFullDiskIsReported) {
+  fs::create_symlink("/dev/full", c() / "TEMP/FULL");
+  testing::Run got = run("DIR C:\\UPLOADS > C:\\TEMP\\FULL");
+  EXPECT_NE(got.status, 0);
+  EXPECT_EQ(got.errors, "Insufficient disk space\r\n");
+}
+
+// Names a stranger can give an uploaded file: each one that reached a host shell would make the
+// marker file.
+TEST_F(Drive, HostileNamesAreListedByAliasCopiedAndRunNothing) {
+  const fs::path marker = c() / "MARKER";
+  const std::string touch = "touch MARKER";
+  std::vector<std::string> names{"new game.zip", "a;" + touch + ".zip", "a&" + touch + "&.zip",
+                                 "a|" + touch + "|.zip", "$(" + touch + ").zip", "`" + touch + "`.zip",
+                                 "line\n" + touch + "\n.zip", "-rf.zip", "--help", "\xff\xfe\x80.zip",
+                                 std::string(251, 'L') + ".zip"};
+  fs::path hostile = scratch_.folder("HOSTILE");
+  for (std::size_t i = 0; i < names.size(); ++i)
+    std::ofstream(hostile / fs::path(names[i]), std::ios::binary) << "contents " << i;
+
+  testing::Run listing = run("DIR C:\\HOSTILE");
+  ASSERT_EQ(listing.status, 0);
+  std::vector<std::string> aliases;
+  for (const std::string& line : dos_lines(listing.output)) {
+    if (line.empty() || line[0] == ' ' || line[0] == '.') continue;
+    std::string base = line.substr(0, 8);
+    std::string extension = line.substr(9, 3);
+    base.erase(base.find_last_not_of(' ') + 1);
+    extension.erase(extension.find_last_not_of(' ') + 1);
+    std::string alias = extension.empty() ? base : base + "." + extension;
+    // Only the characters DOS allows in a name.
+    for (char ch : alias)
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) ||
+                  std::string_view("!#$%&'()-@^_`{}~.").find(ch) != std::string_view::npos)
+          << alias;
+    aliases.push_back(alias);
+  }
+  ASSERT_EQ(aliases.size(), names.size());
+  for (const std::string& alias : aliases) {
+    testing::Run copied = run("COPY C:\\HOSTILE\\" + alias + " C:\\DEST");
+    EXPECT_EQ(copied.output, "        1 file(s) copied\r\n") << alias;
+    EXPECT_EQ(run("TYPE C:\\HOSTILE\\" + alias).output.substr(0, 9), "contents ") << alias;
+  }
+  // The copies hold their sources' bytes.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string bytes = read_file(hostile / fs::path(names[i]));
+    bool found = false;
+    for (const std::string& alias : aliases) found = found || read_file(c() / "DEST" / alias) == bytes;
+    EXPECT_TRUE(found) << i;
+  }
+  // The same bytes typed on the command line are words and DOS paths that do not exist.
+  for (const std::string& name : names) {
+    run("DIR C:\\HOSTILE\\" + name);
+    run("COPY C:\\HOSTILE\\" + name + " C:\\DEST");
+    run(name);
+  }
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_FALSE(fs::exists(c() / "HOSTILE/MARKER"));
+}
+
+TEST_F(Drive, AnArgumentNamingADashFileIsNoOption) {
+  scratch_.file("UPLOADS/-n", "dash file\n");
+  RunSettings settings;
+  settings.working_directory = c() / "UPLOADS";
+  // cat would take -n for an option and read its empty standard input.
+  testing::Run got = run("CAT -n", settings);
+  EXPECT_EQ(got.output, "dash file\n");
+  EXPECT_EQ(got.status, 0);
+}
+
+TEST_F(Drive, OutsideProgramsGetHostPathsAndTheirStatus) {
+  testing::Run got = run("ECHO C:\\UPLOADS\\README c:\\dest\\new.txt *.DIZ -x");
+  EXPECT_EQ(got.output, (c() / "UPLOADS/README").string() + " " + (c() / "DEST/NEW.TXT").string() + " *.DIZ -x\n");
+  EXPECT_EQ(run("FALSE").status, 1);
+  testing::Run missing = run("NO-SUCH-PROGRAM C:\\UPLOADS");
+  EXPECT_EQ(missing.output, "Bad command or file name\r\n");
+  EXPECT_EQ(missing.status, 1);
+}
+
+TEST_F(Drive, WithoutSlashCNothingRuns) {
+  testing::Run got = testing::run_program(testing::built_program("command"), {"DIR"}, {});
+  EXPECT_EQ(got.status, 2);
+  EXPECT_EQ(got.output, "");
+  EXPECT_NE(got.errors.find("/C"), std::string::npos);
+  // An empty command line is a command that does nothing.
+  EXPECT_EQ(run("").status, 0);
+}
+
+}  // namespace
+}  // namespace shell

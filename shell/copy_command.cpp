@@ -1,0 +1,94 @@
+#include "shell/copy_command.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dos_names.h"
+#include "platform/dos_pattern.h"
+#include "platform/stop_signals.h"
+#include "shell/dos_location.h"
+#include "shell/host_copy.h"
+
+namespace shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view copied_none = "        0 file(s) copied";
+
+bool is_host_directory(const fs::path& host) {
+  std::error_code error;
+  return fs::is_directory(host, error);
+}
+
+int refuse(Output& out, const std::string& message) {
+  out.line(message);
+  out.line(copied_none);
+  return 1;
+}
+
+// The source entry's DOS name, which a copy into a directory is given.
+std::string dos_name_of(const fs::path& host) {
+  auto table = platform::dos_name_table(host.parent_path());
+  const platform::NamedEntry* entry = table->find_host(host.filename().string());
+  if (entry != nullptr && !entry->dos_name.empty()) return entry->dos_name;
+  return platform::upper_ascii(host.filename().string());
+}
+
+// Where a copy into this directory goes: the entry that already has the DOS name, else a new
+// file spelled as DOS spells it.
+fs::path place_in(const fs::path& directory, const std::string& dos_name) {
+  if (auto host_name = platform::host_name_for(directory, dos_name)) return directory / *host_name;
+  return directory / dos_name;
+}
+
+}  // namespace
+
+int run_copy(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
+  std::vector<std::string> names;
+  for (const std::string& argument : arguments) {
+    // /V, /A and /B changed how DOS read and checked; one file is copied the same way here.
+    if (!argument.starts_with('/')) names.push_back(argument);
+  }
+  if (names.empty()) return refuse(out, "Required parameter missing");
+  if (names.size() > 2) return refuse(out, "Too many parameters - " + names[2]);
+
+  const std::string& typed_source = names[0];
+  Located source = locate(drives, typed_source);
+  if (source.where.status == platform::Resolve::no_drive) return refuse(out, "Invalid drive specification");
+  if (source.where.status != platform::Resolve::found || is_host_directory(source.where.host) ||
+      platform::is_dos_pattern(typed_source))
+    return refuse(out, "File not found - " + typed_source);
+
+  // Without a destination DOS copied into the current directory.
+  Located destination = locate(drives, names.size() == 2 ? names[1] : std::string());
+  if (destination.where.status == platform::Resolve::no_drive) return refuse(out, "Invalid drive specification");
+  fs::path target;
+  bool names_folder = names.size() == 2 && (names[1].ends_with('\\') || names[1].ends_with('/'));
+  if (destination.where.status == platform::Resolve::found && is_host_directory(destination.where.host)) {
+    target = place_in(destination.where.host, dos_name_of(source.where.host));
+  } else if (destination.where.status == platform::Resolve::found && !names_folder) {
+    target = destination.where.host;
+  } else if (destination.where.status == platform::Resolve::missing_leaf && !names_folder) {
+    target = destination.where.host;
+  } else {
+    return refuse(out, "Path not found");
+  }
+
+  CopyOutcome outcome = copy_file_into_place(source.where.host, target, [] { return platform::stop_signal() != 0; });
+  platform::forget_dos_name_table(target.parent_path());
+  switch (outcome) {
+    case CopyOutcome::copied: out.line("        1 file(s) copied"); return 0;
+    case CopyOutcome::source_unreadable: return refuse(out, "File not found - " + typed_source);
+    case CopyOutcome::same_file: return refuse(out, "File cannot be copied onto itself");
+    case CopyOutcome::no_room: return refuse(out, "Insufficient disk space");
+    case CopyOutcome::access_denied: return refuse(out, "Access denied");
+    case CopyOutcome::destination_missing: return refuse(out, "Path not found");
+    case CopyOutcome::failed: return refuse(out, "File creation error");
+    case CopyOutcome::stopped: return refuse(out, "Copy stopped");
+  }
+  return 1;
+}
+
+}  // namespace shell

@@ -1,0 +1,147 @@
+#include "shell/dir_command.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dos_names.h"
+#include "platform/dos_pattern.h"
+#include "shell/dir_listing.h"
+#include "shell/dos_location.h"
+
+namespace shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Local times, remembered by the minute: a listing of many files from one batch asks the time
+// zone rules once.
+class StampMaker {
+ public:
+  DosStamp operator()(fs::file_time_type modified) {
+    auto system = std::chrono::file_clock::to_sys(modified);
+    std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+    std::time_t minute = seconds / 60 - (seconds % 60 < 0 ? 1 : 0);
+    if (known_ && minute == minute_) return stamp_;
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) return DosStamp{};
+    stamp_ = DosStamp{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+    minute_ = minute;
+    known_ = true;
+    return stamp_;
+  }
+
+ private:
+  bool known_ = false;
+  std::time_t minute_ = 0;
+  DosStamp stamp_;
+};
+
+DosStamp stamp_of_directory(const fs::path& host, StampMaker& stamps) {
+  std::error_code error;
+  auto modified = fs::last_write_time(host, error);
+  return error ? DosStamp{} : stamps(modified);
+}
+
+bool is_host_directory(const fs::path& host) {
+  std::error_code error;
+  return fs::is_directory(host, error);
+}
+
+// "C:\UPLOADS\*.ZIP" split into "C:\UPLOADS" and "*.ZIP"; "C:\X" into "C:\" and "X".
+std::pair<std::string, std::string> split_last(const std::string& dos_path) {
+  std::size_t slash = dos_path.rfind('\\');
+  std::string parent = dos_path.substr(0, slash);
+  if (parent.size() == 2) parent += '\\';  // the drive's root
+  return {parent, dos_path.substr(slash + 1)};
+}
+
+// The directory's name as DIR shows it: its DOS spelling, aliases included.
+std::string shown_name(const platform::Drives& drives, const fs::path& host, const std::string& typed) {
+  if (auto dos = drives.dos_path_of(host)) return *dos;
+  return platform::upper_ascii(typed);
+}
+
+void add_entries(const fs::path& host, const std::string& pattern, Listing& listing, StampMaker& stamps) {
+  std::vector<platform::DosEntry> found = platform::dos_directory(host);
+  std::vector<ListingEntry> entries;
+  entries.reserve(found.size());
+  for (platform::DosEntry& entry : found) {
+    if (entry.hidden) continue;
+    if (!pattern.empty() && !platform::dos_pattern_matches(pattern, entry.dos_name)) continue;
+    entries.push_back(ListingEntry{std::move(entry.dos_name), entry.directory, entry.size, stamps(entry.modified)});
+  }
+  sort_by_name_then_extension(entries);
+  for (ListingEntry& entry : entries) listing.entries.push_back(std::move(entry));
+}
+
+std::optional<std::uintmax_t> free_bytes(const fs::path& host) {
+  std::error_code error;
+  fs::space_info space = fs::space(host, error);
+  if (error) return std::nullopt;
+  return space.available;
+}
+
+}  // namespace
+
+int run_dir(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
+  std::string typed;
+  for (const std::string& argument : arguments) {
+    if (argument.starts_with('/')) {
+      // Pausing has no meaning here; any other switch changes the listing's shape.
+      if (platform::upper_ascii(argument) == "/P") continue;
+      out.line("Invalid switch - " + argument);
+      return 1;
+    }
+    if (!typed.empty()) {
+      out.line("Too many parameters - " + argument);
+      return 1;
+    }
+    typed = argument;
+  }
+
+  Located located = locate(drives, typed);
+  if (located.where.status == platform::Resolve::no_drive) {
+    out.line("Invalid drive specification");
+    return 1;
+  }
+  char letter = located.dos_path[0];
+  auto root = drives.root(letter);
+
+  Listing listing;
+  listing.drive = letter;
+  listing.serial = volume_serial(root ? root->string() : std::string());
+  StampMaker stamps;
+
+  fs::path directory;
+  std::string pattern;
+  if (located.where.status == platform::Resolve::found && is_host_directory(located.where.host)) {
+    directory = located.where.host;
+    listing.directory = shown_name(drives, directory, located.dos_path);
+    bool at_root = listing.directory.size() == 3;
+    if (!at_root) {
+      listing.entries.push_back(ListingEntry{".", true, 0, stamp_of_directory(directory, stamps)});
+      listing.entries.push_back(ListingEntry{"..", true, 0, stamp_of_directory(directory.parent_path(), stamps)});
+    }
+  } else {
+    auto [parent, leaf] = split_last(located.dos_path);
+    platform::Resolution where = drives.resolve(parent);
+    if (where.status != platform::Resolve::found || !is_host_directory(where.host)) {
+      listing.directory = platform::upper_ascii(parent);
+      out.write(format_listing(listing));
+      return 1;
+    }
+    directory = where.host;
+    listing.directory = shown_name(drives, directory, parent);
+    pattern = leaf.empty() ? "*.*" : leaf;
+  }
+  add_entries(directory, pattern, listing, stamps);
+  listing.free_bytes = free_bytes(directory);
+  out.write(format_listing(listing));
+  return listing.entries.empty() ? 1 : 0;
+}
+
+}  // namespace shell

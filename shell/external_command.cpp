@@ -1,0 +1,80 @@
+#include "shell/external_command.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/program_starter.h"
+#include "platform/self_location.h"
+#include "platform/stop_signals.h"
+#include "shell/dos_location.h"
+#include "shell/program_search.h"
+
+namespace shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view default_path = "/usr/local/bin:/usr/bin:/bin";
+
+bool exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+std::string guarded(std::string word) { return word.starts_with('-') ? "./" + word : word; }
+
+std::optional<fs::path> program_for(const platform::Drives& drives, const std::string& name) {
+  if (is_dos_path(name)) {
+    Located located = locate(drives, name);
+    if (located.where.status != platform::Resolve::found) return std::nullopt;
+    return find_program(located.where.host.filename().string(), {located.where.host.parent_path()});
+  }
+  const char* path = std::getenv("PATH");
+  return find_program(name, search_folders(platform::own_folder(), path ? std::string_view(path) : default_path));
+}
+
+}  // namespace
+
+std::vector<std::string> host_arguments(const platform::Drives& drives, const std::vector<std::string>& words) {
+  std::vector<std::string> arguments;
+  arguments.reserve(words.size());
+  for (const std::string& word : words) {
+    if (is_dos_path(word)) {
+      Located located = locate(drives, word);
+      bool placed = located.where.status == platform::Resolve::found ||
+                    located.where.status == platform::Resolve::missing_leaf;
+      arguments.push_back(placed ? located.where.host.string() : guarded(word));
+    } else if (word.starts_with('-') && exists(word)) {
+      arguments.push_back("./" + word);
+    } else if (word.starts_with('-') && locate(drives, word).where.status == platform::Resolve::found) {
+      // Named by its DOS alias: the host name behind it, from the working directory.
+      arguments.push_back(guarded(locate(drives, word).where.host.filename().string()));
+    } else {
+      arguments.push_back(word);
+    }
+  }
+  return arguments;
+}
+
+int run_external(const platform::Drives& drives, const std::vector<std::string>& words, Output& out) {
+  auto program = program_for(drives, words[0]);
+  if (!program) {
+    out.line("Bad command or file name");
+    return 1;
+  }
+  platform::ProgramCall call;
+  call.program = *program;
+  call.arguments = host_arguments(drives, std::vector<std::string>(words.begin() + 1, words.end()));
+  call.environment = platform::own_environment();
+  platform::ProgramEnd end = platform::run_with_inherited_output(call, [] { return platform::stop_signal(); });
+  switch (end.failure) {
+    case platform::StartFailure::none: break;
+    case platform::StartFailure::no_memory: out.line("Insufficient memory"); return 1;
+    case platform::StartFailure::cannot_start: out.line("Bad command or file name"); return 1;
+  }
+  return end.status;
+}
+
+}  // namespace shell

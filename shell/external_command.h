@@ -1,0 +1,21 @@
+// Any command that is not built in: an outside program, started with an argument vector (never
+// through a host shell) in which DOS paths are given as host paths.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "shell/output.h"
+
+namespace shell {
+
+// The arguments as the host program gets them: a DOS path (a drive letter or a backslash) as its
+// host path, and an argument that names a file and begins with "-" as "./-..." so that no program
+// takes it for an option. Other words pass as typed.
+std::vector<std::string> host_arguments(const platform::Drives& drives, const std::vector<std::string>& words);
+
+// Runs the program named by words[0]; its exit status, or "Bad command or file name" and 1.
+int run_external(const platform::Drives& drives, const std::vector<std::string>& words, Output& out);
+
+}  // namespace shell

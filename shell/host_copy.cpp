@@ -1,0 +1,213 @@
+#include "shell/host_copy.h"
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Chunks small enough that a stop is answered soon, large enough that the kernel does the work.
+constexpr std::size_t chunk_bytes = 64u << 20;
+
+CopyOutcome outcome_of_write_error(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return CopyOutcome::no_room;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return CopyOutcome::access_denied;
+    case ENOENT:
+    case ENOTDIR: return CopyOutcome::destination_missing;
+    default: return CopyOutcome::failed;
+  }
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Closes and reports the host's answer (a delayed write error shows here).
+  int close_checked() {
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Plain reads and writes, for files the kernel's copy calls refuse.
+int copy_by_reading(int from, int to, const std::function<bool()>& stop_requested, bool& stopped) {
+  std::vector<char> buffer(1u << 20);
+  while (true) {
+    if (stop_requested && stop_requested()) {
+      stopped = true;
+      return 0;
+    }
+    ssize_t got = ::read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    std::size_t done = 0;
+    while (done < static_cast<std::size_t>(got)) {
+      ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got) - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return errno;
+      if (put == 0) return ENOSPC;
+      done += static_cast<std::size_t>(put);
+    }
+  }
+}
+
+bool kernel_call_unsupported(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
+}
+
+// copy_file_range, else sendfile, else reads and writes: 0 or the host's error number.
+int copy_contents(int from, int to, const std::function<bool()>& stop_requested, bool& stopped) {
+  bool first = true;
+  while (true) {
+    if (stop_requested && stop_requested()) {
+      stopped = true;
+      return 0;
+    }
+    ssize_t put = ::copy_file_range(from, nullptr, to, nullptr, chunk_bytes, 0);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && first && kernel_call_unsupported(errno)) break;
+    if (put < 0) return errno;
+    if (put == 0) return 0;
+    first = false;
+  }
+  while (true) {
+    if (stop_requested && stop_requested()) {
+      stopped = true;
+      return 0;
+    }
+    ssize_t put = ::sendfile(to, from, nullptr, chunk_bytes);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && first && kernel_call_unsupported(errno)) break;
+    if (put < 0) return errno;
+    if (put == 0) return 0;
+    first = false;
+  }
+  return copy_by_reading(from, to, stop_requested, stopped);
+}
+
+void sync_folder(const fs::path& folder) {
+  int fd = open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// A fresh, hidden name in the destination's folder (DIR does not list names beginning with a dot).
+Descriptor make_temporary(const fs::path& folder, fs::path& made, int& error) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path name = folder / (".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    int fd = open_retrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      made = name;
+      return Descriptor(fd);
+    }
+    if (errno != EEXIST) {
+      error = errno;
+      return Descriptor();
+    }
+  }
+  error = EEXIST;
+  return Descriptor();
+}
+
+CopyOutcome copy_to_device(int from, const fs::path& destination, const std::function<bool()>& stop_requested) {
+  Descriptor to(open_retrying(destination.c_str(), O_WRONLY));
+  if (to.get() < 0) return outcome_of_write_error(errno);
+  bool stopped = false;
+  int error = copy_contents(from, to.get(), stop_requested, stopped);
+  if (stopped) return CopyOutcome::stopped;
+  if (error == 0) error = to.close_checked();
+  return error == 0 ? CopyOutcome::copied : outcome_of_write_error(error);
+}
+
+}  // namespace
+
+CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destination,
+                                 const std::function<bool()>& stop_requested) {
+  Descriptor from(open_retrying(source.c_str(), O_RDONLY));
+  if (from.get() < 0) return errno == EACCES ? CopyOutcome::access_denied : CopyOutcome::source_unreadable;
+  struct stat source_status {};
+  if (::fstat(from.get(), &source_status) != 0 || !S_ISREG(source_status.st_mode))
+    return CopyOutcome::source_unreadable;
+
+  fs::path target = destination;
+  struct stat target_status {};
+  if (::stat(destination.c_str(), &target_status) == 0) {
+    if (target_status.st_dev == source_status.st_dev && target_status.st_ino == source_status.st_ino)
+      return CopyOutcome::same_file;
+    if (S_ISDIR(target_status.st_mode)) return CopyOutcome::access_denied;
+    if (!S_ISREG(target_status.st_mode)) return copy_to_device(from.get(), destination, stop_requested);
+    // A file without write permission is DOS's read-only file.
+    if ((target_status.st_mode & 0222) == 0) return CopyOutcome::access_denied;
+    std::error_code error;
+    fs::path real = fs::canonical(destination, error);
+    if (!error) target = real;
+  } else if (errno != ENOENT) {
+    return outcome_of_write_error(errno);
+  }
+
+  fs::path folder = target.parent_path();
+  fs::path temporary;
+  int error = 0;
+  Descriptor to = make_temporary(folder, temporary, error);
+  if (to.get() < 0) return outcome_of_write_error(error);
+
+  bool stopped = false;
+  error = copy_contents(from.get(), to.get(), stop_requested, stopped);
+  if (error == 0 && !stopped) {
+    // DOS kept the source's date and time on a copy.
+    const timespec times[2] = {source_status.st_atim, source_status.st_mtim};
+    ::futimens(to.get(), times);
+    if (::fsync(to.get()) != 0) error = errno;
+  }
+  if (error == 0 && !stopped) error = to.close_checked();
+  if (error == 0 && !stopped && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0 || stopped) {
+    to.reset();
+    ::unlink(temporary.c_str());
+    if (stopped) return CopyOutcome::stopped;
+    return outcome_of_write_error(error);
+  }
+  sync_folder(folder);
+  return CopyOutcome::copied;
+}
+
+}  // namespace shell

@@ -1,0 +1,49 @@
+#include "shell/interpreter.h"
+
+#include <iostream>
+
+#include "platform/dos_names.h"
+#include "platform/stop_signals.h"
+#include "shell/command_line.h"
+#include "shell/copy_command.h"
+#include "shell/dir_command.h"
+#include "shell/external_command.h"
+#include "shell/output.h"
+#include "shell/redirection.h"
+#include "shell/type_command.h"
+
+namespace shell {
+
+int run_command_line(const platform::Drives& drives, std::string_view line) {
+  CommandLine command = split_command_line(line);
+  Output out;
+  std::optional<Redirection> redirection =
+      command.output ? Redirection::open(drives, *command.output) : std::nullopt;
+  if (command.output && !redirection) {
+    out.line("File creation error");
+    return 1;
+  }
+  int status = 0;
+  if (!command.words.empty()) {
+    std::string name = platform::upper_ascii(command.words.front());
+    std::vector<std::string> arguments(command.words.begin() + 1, command.words.end());
+    if (name == "DIR")
+      status = run_dir(drives, arguments, out);
+    else if (name == "COPY")
+      status = run_copy(drives, arguments, out);
+    else if (name == "TYPE")
+      status = run_type(drives, arguments, out);
+    else
+      status = run_external(drives, command.words, out);
+  }
+  bool flushed = redirection ? redirection->finish() : true;
+  if (out.failed() || !flushed) {
+    // Standard output is what refused, so the message goes to the error stream.
+    std::cerr << "Insufficient disk space\r\n" << std::flush;
+    if (status == 0) status = 1;
+  }
+  if (int stop = platform::stop_signal(); stop != 0 && status == 0) status = 128 + stop;
+  return status;
+}
+
+}  // namespace shell

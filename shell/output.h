@@ -1,0 +1,21 @@
+// What the interpreter and its built-in commands write: to standard output, where DOS wrote both
+// listings and messages, so that a redirection catches "File not found" too.
+#pragma once
+
+#include <string_view>
+
+namespace shell {
+
+class Output {
+ public:
+  void write(std::string_view bytes);
+  // The text and a DOS line end.
+  void line(std::string_view text);
+  // True once a write was refused (a full disk under a redirection, a closed pipe).
+  bool failed() const { return failed_; }
+
+ private:
+  bool failed_ = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,197 @@
+// PKUNZIP -c and ARJ e through the built interpreter, on archives made by the real zip and arj.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/scratch_folder.h"
+#include "shell/program_run.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::run_interpreter;
+using testing::RunSettings;
+
+constexpr const char* description = "NEWGAME 2.0 - the best game ever\r\nfor one or two players\r\n";
+
+std::uint32_t crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void put16(std::string& out, unsigned value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+void put32(std::string& out, std::uint32_t value) {
+  put16(out, value & 0xFFFF);
+  put16(out, value >> 16);
+}
+
+// A ZIP archive of stored members with exactly the names given: zip itself would not store a
+// name that climbs out of the folder, which is what a hostile archive holds.
+void write_stored_zip(const fs::path& archive, const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string body;
+  std::string directory;
+  for (const auto& [name, bytes] : members) {
+    std::uint32_t offset = static_cast<std::uint32_t>(body.size());
+    std::uint32_t crc = crc32(bytes);
+    auto common = [&](std::string& out) {
+      put16(out, 10);  // version needed
+      put16(out, 0);   // flags
+      put16(out, 0);   // stored
+      put16(out, 0);   // time
+      put16(out, 0x21);  // date: 1980-01-01
+      put32(out, crc);
+      put32(out, static_cast<std::uint32_t>(bytes.size()));
+      put32(out, static_cast<std::uint32_t>(bytes.size()));
+      put16(out, static_cast<unsigned>(name.size()));
+      put16(out, 0);  // extra
+    };
+    put32(body, 0x04034b50);
+    common(body);
+    body += name + bytes;
+    put32(directory, 0x02014b50);
+    put16(directory, 20);  // made by
+    common(directory);
+    put16(directory, 0);  // comment
+    put16(directory, 0);  // disk
+    put16(directory, 0);  // internal attributes
+    put32(directory, 0);  // external attributes
+    put32(directory, offset);
+    directory += name;
+  }
+  std::string end;
+  put32(end, 0x06054b50);
+  put16(end, 0);
+  put16(end, 0);
+  put16(end, static_cast<unsigned>(members.size()));
+  put16(end, static_cast<unsigned>(members.size()));
+  put32(end, static_cast<std::uint32_t>(directory.size()));
+  put32(end, static_cast<std::uint32_t>(body.size()));
+  put16(end, 0);
+  std::ofstream(archive, std::ios::binary) << body << directory << end;
+}
+
+class Archives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_.folder("UPLOADS");
+    scratch_.folder("TEMP");
+    fs::path work = scratch_.folder("WORK");
+    scratch_.file("WORK/FILE_ID.DIZ", description);
+    scratch_.file("WORK/PROGRAM.EXE", "the program itself\r\n");
+    scratch_.file("WORK/docs/OTHER.DIZ", "another description\r\n");
+    make(work, {"zip", "-q", "-r", (c() / "UPLOADS/NEWGAME.ZIP").string(), "FILE_ID.DIZ", "PROGRAM.EXE", "docs"});
+    make(work, {"arj", "a", "-y", "-r", (c() / "UPLOADS/TOOLS.ARJ").string(), "FILE_ID.DIZ", "PROGRAM.EXE",
+                "docs/OTHER.DIZ"});
+  }
+
+  void make(const fs::path& folder, const std::vector<std::string>& command) {
+    RunSettings settings;
+    settings.working_directory = folder;
+    testing::Run made = testing::run_program("/usr/bin/" + command[0], {command.begin() + 1, command.end()}, settings);
+    ASSERT_EQ(made.status, 0) << command[0] << ": " << made.output << made.errors;
+  }
+
+  const fs::path& c() const { return scratch_.path(); }
+  testing::Run run(const std::string& line, RunSettings settings = {}) {
+    return run_interpreter(c(), line, std::move(settings));
+  }
+
+  platform::ScratchFolder scratch_;
+};
+
+TEST_F(Archives, PkunzipShowsTheDescriptionsAndWritesNothing) {
+  testing::Run got = run("PKUNZIP -c C:\\UPLOADS\\NEWGAME.ZIP *.DIZ");
+  EXPECT_EQ(got.output, std::string("Searching ZIP: NEWGAME.ZIP\r\n") + " Extracting: FILE_ID.DIZ\r\n" + description +
+                            " Extracting: docs/OTHER.DIZ\r\n" + "another description\r\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_FALSE(fs::exists(c() / "FILE_ID.DIZ"));
+  EXPECT_FALSE(fs::exists(c() / "UPLOADS/FILE_ID.DIZ"));
+}
+
+TEST_F(Archives, PkunzipMatchesCaseBlindAndSaysWhatIsMissing) {
+  EXPECT_NE(run("pkunzip -c c:\\uploads\\newgame.zip file_id.diz").output.find(description), std::string::npos);
+  // DOS's tool found an archive by its name without the extension.
+  EXPECT_NE(run("PKUNZIP -c C:\\UPLOADS\\NEWGAME FILE_ID.DIZ").output.find(description), std::string::npos);
+
+  testing::Run none = run("PKUNZIP -c C:\\UPLOADS\\NEWGAME.ZIP *.TXT");
+  EXPECT_EQ(none.output, "Searching ZIP: NEWGAME.ZIP\r\nPKUNZIP: no file matches *.TXT\r\n");
+  EXPECT_EQ(none.status, 1);
+
+  testing::Run missing = run("PKUNZIP -c C:\\UPLOADS\\NOPE.ZIP *.DIZ");
+  EXPECT_NE(missing.output.find("archive not found"), std::string::npos);
+  EXPECT_EQ(missing.status, 2);
+
+  testing::Run not_zip = run("PKUNZIP -c C:\\UPLOADS\\TOOLS.ARJ *.DIZ");
+  EXPECT_NE(not_zip.output.find("not a ZIP archive"), std::string::npos);
+  EXPECT_EQ(not_zip.status, 2);
+
+  testing::Run option = run("PKUNZIP -d C:\\UPLOADS\\NEWGAME.ZIP");
+  EXPECT_NE(option.output.find("not supported"), std::string::npos);
+  EXPECT_EQ(option.status, 3);
+  EXPECT_FALSE(fs::exists(c() / "FILE_ID.DIZ"));
+}
+
+TEST_F(Archives, PkunzipShowsExactlyTheMemberWhoseNameLooksLikeAPattern) {
+  write_stored_zip(c() / "UPLOADS/ODD.ZIP", {{"a*.diz", "star\r\n"},
+                                              {"ab.diz", "plain\r\n"},
+                                              {"a[b].diz", "brackets\r\n"},
+                                              {"-x.diz", "dash\r\n"},
+                                              {"../../x.DIZ", "climbing\r\n"},
+                                              {"/abs/y.DIZ", "absolute\r\n"}});
+  testing::Run got = run("PKUNZIP -c C:\\UPLOADS\\ODD.ZIP *.DIZ");
+  EXPECT_EQ(got.output, "Searching ZIP: ODD.ZIP\r\n"
+                        " Extracting: a*.diz\r\nstar\r\n"
+                        " Extracting: ab.diz\r\nplain\r\n"
+                        " Extracting: a[b].diz\r\nbrackets\r\n"
+                        " Extracting: -x.diz\r\ndash\r\n"
+                        " Extracting: ../../x.DIZ\r\nclimbing\r\n"
+                        " Extracting: /abs/y.DIZ\r\nabsolute\r\n");
+  // Shown, never written: not beside the archive, not above the drive.
+  EXPECT_FALSE(fs::exists(c() / "x.DIZ"));
+  EXPECT_FALSE(fs::exists(c().parent_path() / "x.DIZ"));
+  EXPECT_FALSE(fs::exists("/abs/y.DIZ"));
+}
+
+TEST_F(Archives, PkunzipFindsAnArchiveWithAHostileNameByItsAlias) {
+  fs::copy_file(c() / "UPLOADS/NEWGAME.ZIP", c() / "UPLOADS/-new game;$(touch MARKER).zip");
+  testing::Run listing = run("DIR C:\\UPLOADS\\*.ZIP");
+  ASSERT_NE(listing.output.find("-NEWGA~1 ZIP"), std::string::npos) << listing.output;
+  testing::Run got = run("PKUNZIP -c C:\\UPLOADS\\-NEWGA~1.ZIP FILE_ID.DIZ");
+  EXPECT_EQ(got.output, std::string("Searching ZIP: -NEWGA~1.ZIP\r\n Extracting: FILE_ID.DIZ\r\n") + description);
+  EXPECT_FALSE(fs::exists(c() / "MARKER"));
+}
+
+TEST_F(Archives, ArjExtractsTheDescriptionsWithoutPathsForType) {
+  RunSettings in_temp;
+  in_temp.working_directory = c() / "TEMP";
+  testing::Run extracted = run("ARJ e C:\\UPLOADS\\TOOLS.ARJ *.DIZ", in_temp);
+  EXPECT_EQ(extracted.status, 0) << extracted.output;
+  EXPECT_TRUE(fs::exists(c() / "TEMP/FILE_ID.DIZ"));
+  EXPECT_TRUE(fs::exists(c() / "TEMP/OTHER.DIZ"));
+  EXPECT_FALSE(fs::exists(c() / "TEMP/docs"));
+  EXPECT_FALSE(fs::exists(c() / "TEMP/PROGRAM.EXE"));
+  EXPECT_EQ(run("TYPE FILE_ID.DIZ", in_temp).output, description);
+}
+
+TEST_F(Archives, ArjAsksNothingWithoutATerminal) {
+  // A second extraction finds FILE_ID.DIZ there; arj would ask whether to overwrite it, and with
+  // no terminal to ask on it gives up instead of waiting.
+  RunSettings in_temp;
+  in_temp.working_directory = c() / "TEMP";
+  ASSERT_EQ(run("ARJ e C:\\UPLOADS\\TOOLS.ARJ *.DIZ", in_temp).status, 0);
+  testing::Run again = run("ARJ e C:\\UPLOADS\\TOOLS.ARJ *.DIZ", in_temp);
+  EXPECT_NE(again.status, 0);
+  EXPECT_EQ(run("TYPE FILE_ID.DIZ", in_temp).output, description);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,73 @@
+#include "shell/program_search.h"
+
+#include <system_error>
+
+#include "platform/dos_names.h"
+
+namespace shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_program(const fs::path& path) {
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  if (error || !fs::is_regular_file(status)) return false;
+  using fs::perms;
+  return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+}
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::optional<fs::path> find_in(const fs::path& folder, std::string_view name) {
+  for (const std::string& spelling : {std::string(name), lower_ascii(name)}) {
+    if (is_program(folder / spelling)) return folder / spelling;
+  }
+  const std::string wanted = platform::upper_ascii(name);
+  std::error_code error;
+  std::optional<fs::path> best;
+  for (fs::directory_iterator entries(folder, error), end; !error && entries != end; entries.increment(error)) {
+    std::string host_name = entries->path().filename().string();
+    if (platform::upper_ascii(host_name) != wanted || !is_program(entries->path())) continue;
+    // Of several spellings the first in byte order, so the choice does not depend on the folder's order.
+    if (!best || host_name < best->filename().string()) best = entries->path();
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<fs::path> search_folders(const fs::path& own_folder, std::string_view path_variable) {
+  std::vector<fs::path> folders;
+  if (!own_folder.empty()) folders.push_back(own_folder);
+  while (true) {
+    std::size_t colon = path_variable.find(':');
+    std::string_view entry = path_variable.substr(0, colon);
+    if (!entry.empty() && entry.front() == '/') folders.emplace_back(entry);
+    if (colon == std::string_view::npos) break;
+    path_variable.remove_prefix(colon + 1);
+  }
+  return folders;
+}
+
+std::optional<fs::path> find_program(std::string_view name, const std::vector<fs::path>& folders) {
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") return std::nullopt;
+  std::vector<std::string> spellings{std::string(name)};
+  std::string upper = platform::upper_ascii(name);
+  if (upper.size() > 4 && (upper.ends_with(".EXE") || upper.ends_with(".COM")))
+    spellings.emplace_back(name.substr(0, name.size() - 4));
+  for (const fs::path& folder : folders) {
+    for (const std::string& spelling : spellings) {
+      if (auto found = find_in(folder, spelling)) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace shell

@@ -1,0 +1,32 @@
+// The interpreter's standard output sent into a DOS file for the length of one command.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/drives.h"
+#include "shell/command_line.h"
+
+namespace shell {
+
+class Redirection {
+ public:
+  // Opens the file (made anew for ">", appended to for ">>"; a new file gets its DOS spelling)
+  // and makes it standard output. Nothing when it cannot be opened.
+  static std::optional<Redirection> open(const platform::Drives& drives, const OutputRedirection& wanted);
+
+  Redirection(Redirection&& other) noexcept;
+  Redirection& operator=(Redirection&&) = delete;
+  ~Redirection();
+
+  // Flushes the file to the disk and gives standard output back; false when the host refused
+  // the flush (a full disk that took the last bytes only in the cache).
+  bool finish();
+
+ private:
+  Redirection(int file, int saved_output) : file_(file), saved_output_(saved_output) {}
+  int file_ = -1;
+  int saved_output_ = -1;
+};
+
+}  // namespace shell

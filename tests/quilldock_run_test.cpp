@@ -1,0 +1,155 @@
+// quilldock from start to end, scripted: replies on standard input, files compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/scripted_run.h"
+#include "tests/upload_folder.h"
+
+namespace tests {
+namespace {
+
+const std::string newgame_description = "NEWGAME: a new game\r\n";
+
+class QuilldockRun : public ::testing::Test {
+ protected:
+  // The worked example's upload folder: NEWGAME.ZIP, TOOLS.ARJ, READ.ME, README and OLD.
+  void make_worked_example_folder() {
+    make_archive(drives.path('C', "UPLOADS"), "NEWGAME.ZIP", newgame_description);
+    make_archive(drives.path('C', "UPLOADS"), "TOOLS.ARJ", "TOOLS: sysop tools\r\n");
+    drives.write('C', "UPLOADS/READ.ME", "read me\r\n");
+    drives.write('C', "UPLOADS/README", "readme\r\n");
+    std::filesystem::create_directories(drives.path('C', "UPLOADS/OLD"));
+    std::filesystem::create_directories(drives.path('D', "GAMES"));
+    std::filesystem::create_directories(drives.path('D', "UTILS"));
+  }
+
+  RunResult run(const std::vector<std::string>& replies) {
+    std::string input;
+    for (const auto& reply : replies) input += reply + "\r\n";
+    return run_scripted(built_program("quilldock"), input, drives.environment(), drives.path('C', "TEMP"));
+  }
+
+  TempDrives drives;
+};
+
+// Each text must appear in the transcript after the one before it.
+void expect_in_order(const std::string& transcript, const std::vector<std::string>& texts) {
+  std::size_t at = 0;
+  for (const auto& text : texts) {
+    std::size_t found = transcript.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << text << "\n"
+                                        << transcript;
+    at = found + text.size();
+  }
+}
+
+TEST_F(QuilldockRun, WorkedExampleGivesItsFilesByteForByte) {
+  make_worked_example_folder();
+  // The listing is sorted by name: NEWGAME.ZIP, OLD, READ.ME, README, TOOLS.ARJ.
+  RunResult result = run({"C:\\UPLOADS",
+                          "y", "y", "D:\\GAMES", "12", "y", "5",  // NEWGAME.ZIP, description shown
+                          "n",                                    // OLD
+                          "n",                                    // READ.ME
+                          "n",                                    // README
+                          "n", "y", "D:\\UTILS", "7", "n"});      // TOOLS.ARJ, no cost of its own
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+
+  EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"),
+            "\r\n\r\nNEWGAME.ZIP\r\nOLD\r\nREAD.ME\r\nREADME\r\nTOOLS.ARJ\r\n");
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"),
+            "NEWGAME.ZIP   D:\\GAMES       12            5 \r\n"
+            "TOOLS.ARJ     D:\\UTILS       7             5 \r\n");
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "NEWGAME.ZIP    5 \r\n");
+  EXPECT_EQ(drives.read('D', "GAMES/NEWGAME.ZIP"), drives.read('C', "UPLOADS/NEWGAME.ZIP"));
+  EXPECT_EQ(drives.read('D', "UTILS/TOOLS.ARJ"), drives.read('C', "UPLOADS/TOOLS.ARJ"));
+
+  expect_in_order(result.output,
+                  {" QUILLDOCK\r\n", "QUILLDOCK will do this:\r\n\r\n",
+                   "Builds a script file for use by WCFILE to allow auto-adding files\r\n\r\n",
+                   "Where are the files (drive\\dir) located ? C:\\UPLOADS\r\n",
+                   "NEWGAME.ZIP\r\n", "Read this file's description information? y\r\n",
+                   "NEWGAME: a new game",
+                   "Do you wish to add this file to the database ? y\r\n",
+                   "COPY File to what filepath (DRIVE:\\DIR)..? D:\\GAMES\r\n",
+                   "What is the WILDCAT Area Number matching this filepath? 12\r\n",
+                   "Copying the file to :D:\\GAMES\r\n", "1 file(s) copied",
+                   "Do you wish to place a 'cost' on this file (Y\\N) ? y\r\n",
+                   "What is the 'cost' to download this file ? 5\r\n",
+                   "\r\nDo you wish to add this file to the database ? n\r\n",  // OLD: no name shown
+                   "TOOLS.ARJ\r\n", "Read this file's description information? n\r\n"});
+}
+
+TEST_F(QuilldockRun, EmptyUploadFolderEndsNormallyWithAnEmptyWorkFile) {
+  std::filesystem::create_directories(drives.path('C', "UPLOADS"));
+  RunResult result = run({"C:\\UPLOADS"});
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"), "\r\n\r\n");
+  EXPECT_TRUE(drives.exists('C', "TEMP/WORKFILE.DAT"));
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "");
+}
+
+TEST_F(QuilldockRun, DestinationZeroIsCopiedAndCostedButGetsNoWorkLine) {
+  drives.write('C', "UPLOADS/A.TXT", "a\r\n");
+  drives.write('C', "UPLOADS/B.TXT", "b\r\n");
+  RunResult result = run({"C:\\UPLOADS", "y", "0", "1", "y", "25",  // A.TXT to "0", cost 25
+                          "y", "D:\\", "2", "n"});                  // B.TXT carries the cost 25
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "A.TXT          25 \r\n");
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "B.TXT         D:\\            2             25 \r\n");
+  // COPY C:\UPLOADS\A.TXT 0 copies into the file 0 of the working directory.
+  EXPECT_EQ(drives.read('C', "TEMP/0"), "a\r\n");
+  EXPECT_EQ(drives.read('D', "B.TXT"), "b\r\n");
+}
+
+TEST_F(QuilldockRun, WorkLineZonesFollowTheDestinationsLength) {
+  drives.write('C', "UPLOADS/A.TXT", "a");
+  drives.write('C', "UPLOADS/B.TXT", "b");
+  drives.write('C', "UPLOADS/C.TXT", "c");
+  RunResult result = run({"C:\\UPLOADS",
+                          "y", "", "3", "n",                  // empty destination: area in column 29
+                          "y", "D:\\VERYLONGDIR1", "7", "y", "-5",  // 15 characters: area in 43
+                          "y", "D:\\X", "", "y", ""});        // empty area and empty cost give 0
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"),
+            "A.TXT                        3             0 \r\n"
+            "B.TXT         D:\\VERYLONGDIR1              7            -5 \r\n"
+            "C.TXT         D:\\X           0             0 \r\n");
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "B.TXT         -5 \r\nC.TXT          0 \r\n");
+}
+
+TEST_F(QuilldockRun, CostsAreAppendedAfterEarlierLinesAndOverAnEndOfFileMark) {
+  drives.write('C', "TEMP/COSTFILE.DAT", "OLD.ZIP        1 \r\n\x1a");
+  drives.write('C', "UPLOADS/A.TXT", "a");
+  drives.write('C', "UPLOADS/B.TXT", "b");
+  RunResult result = run({"C:\\UPLOADS", "y", "D:\\", "1", "y", "2.5", "y", "D:\\", "1", "y", ".5"});
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"),
+            "OLD.ZIP        1 \r\nA.TXT          2.5 \r\nB.TXT          .5 \r\n");
+}
+
+TEST_F(QuilldockRun, ArjDescriptionsInARowShowEachArchivesOwn) {
+  make_archive(drives.path('C', "UPLOADS"), "FIRST.ARJ", "the first description\r\n");
+  make_archive(drives.path('C', "UPLOADS"), "SECOND.ARJ", "the second description\r\n");
+  // The working directory holds no .DIZ file at the first view.
+  RunResult result = run({"C:\\UPLOADS", "y", "n", "y", "n"});
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  expect_in_order(result.output, {"FIRST.ARJ\r\n", "the first description", "SECOND.ARJ\r\n",
+                                  "the second description"});
+  EXPECT_EQ(drives.read('C', "TEMP/FILE_ID.DIZ"), "the second description\r\n");
+}
+
+TEST_F(QuilldockRun, RepliesEndingEarlyFailWithInputPastEndKeepingEarlierWorkLines) {
+  drives.write('C', "UPLOADS/A.TXT", "a");
+  drives.write('C', "UPLOADS/B.TXT", "b");
+  RunResult result = run({"C:\\UPLOADS", "y", "D:\\", "4", "n"});
+  EXPECT_EQ(result.exit_status, 62) << result.output;
+  EXPECT_NE(result.output.find("\r\nInput past end of file in module TANGENT7 at address "),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "A.TXT         D:\\            4             0 \r\n");
+}
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,123 @@
+#include "tests/scripted_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace tests {
+
+namespace fs = std::filesystem;
+
+fs::path built_program(const std::string& name) {
+  const char* build = std::getenv("QD_BUILD_DIR");
+  fs::path base = build ? fs::path(build) : fs::current_path();
+  fs::path program = base / "bin" / name;
+  if (fs::exists(program)) return program;
+  return base / "libexec" / "quilldock" / name;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+TempDrives::TempDrives() {
+  std::string pattern = (fs::temp_directory_path() / "quilldock-run-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  top_ = pattern;
+  fs::create_directories(top_ / "c" / "TEMP");
+  fs::create_directories(top_ / "d");
+  fs::create_directories(top_ / "home");
+}
+
+TempDrives::~TempDrives() {
+  std::error_code ignored;
+  fs::remove_all(top_, ignored);
+}
+
+fs::path TempDrives::root(char letter) const {
+  return top_ / std::string(1, static_cast<char>(letter | 0x20));
+}
+
+fs::path TempDrives::path(char letter, const std::string& below) const { return root(letter) / below; }
+
+void TempDrives::write(char letter, const std::string& below, const std::string& bytes) const {
+  write_file(path(letter, below), bytes);
+}
+
+std::string TempDrives::read(char letter, const std::string& below) const {
+  return read_file(path(letter, below));
+}
+
+bool TempDrives::exists(char letter, const std::string& below) const {
+  return fs::exists(path(letter, below));
+}
+
+std::map<std::string, std::string> TempDrives::environment() const {
+  std::map<std::string, std::string> env;
+  env["QUILLDOCK_DRIVE_C"] = root('C').string();
+  env["QUILLDOCK_DRIVE_D"] = root('D').string();
+  env["HOME"] = (top_ / "home").string();
+  const char* path = std::getenv("PATH");
+  env["PATH"] = path ? path : "/usr/bin:/bin";
+  env["LC_ALL"] = "C";
+  return env;
+}
+
+RunResult run_scripted(const fs::path& program, const std::string& input,
+                       const std::map<std::string, std::string>& environment,
+                       const fs::path& working_directory) {
+  char input_name[] = "/tmp/quilldock-input-XXXXXX";
+  char output_name[] = "/tmp/quilldock-output-XXXXXX";
+  int input_fd = mkstemp(input_name);
+  int output_fd = mkstemp(output_name);
+  if (input_fd < 0 || output_fd < 0) throw std::runtime_error("mkstemp failed");
+  if (write(input_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    throw std::runtime_error("writing the replies failed");
+  lseek(input_fd, 0, SEEK_SET);
+
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program_name = program.string();
+
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(input_fd, 0);
+    dup2(output_fd, 1);
+    dup2(output_fd, 2);
+    if (chdir(working_directory.c_str()) != 0) _exit(126);
+    char* argv[] = {program_name.data(), nullptr};
+    execve(program_name.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(input_fd);
+  close(output_fd);
+
+  RunResult result;
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output = read_file(output_name);
+  unlink(input_name);
+  unlink(output_name);
+  return result;
+}
+
+}  // namespace tests

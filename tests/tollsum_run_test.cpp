@@ -1,0 +1,108 @@
+// tollsum from start to end: the cost file rebuilt from the work file, byte for byte.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/scripted_run.h"
+
+namespace tests {
+namespace {
+
+class TollsumRun : public ::testing::Test {
+ protected:
+  RunResult run() {
+    return run_scripted(built_program("tollsum"), "", drives.environment(), drives.root('C'));
+  }
+  TempDrives drives;
+};
+
+// A work-file line as quilldock writes it: four items in 14-column zones.
+std::string work_line(const std::string& name, const std::string& destination, const std::string& area,
+                      const std::string& cost) {
+  std::string line;
+  auto zone = [&line] { line.append(14 - line.size() % 14, ' '); };
+  auto number = [](const std::string& text) { return (text[0] == '-' ? text : " " + text) + " "; };
+  line += name;
+  zone();
+  line += destination;
+  zone();
+  line += number(area);
+  zone();
+  line += number(cost);
+  return line + "\r\n";
+}
+
+std::string cost_line(const std::string& name, const std::string& cost) {
+  std::string line = name;
+  line.append(14 - line.size() % 14, ' ');
+  return line + (cost[0] == '-' ? cost : " " + cost) + " \r\n";
+}
+
+TEST_F(TollsumRun, WorkedExample) {
+  drives.write('C', "TEMP/WORKFILE.DAT",
+               work_line("NEWGAME.ZIP", "D:\\GAMES", "12", "5") + work_line("TOOLS.ARJ", "D:\\UTILS", "7", "5"));
+  drives.write('C', "TEMP/COSTFILE.DAT", "whatever quilldock appended\r\n");
+  RunResult result = run();
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "NEWGAME.ZIP    5 \r\nTOOLS.ARJ      5 \r\n");
+  EXPECT_EQ(result.output, "TOLLSUM\r\n\r\n");
+}
+
+// Each cost's number text carries over whole; the short ones give the same bytes as ever.
+TEST_F(TollsumRun, EveryCostCarriesOverWhole) {
+  const char* costs[] = {"0", "5", "25", "100", "2.5", ".5", "-5", "1000", "12.5", "-100", "123456",
+                         "1.234568E+07", "-1234.568"};
+  std::string work, expected;
+  for (const char* cost : costs) {
+    work += work_line("FILE.ZIP", "D:\\FILES", "3", cost);
+    expected += cost_line("FILE.ZIP", cost);
+  }
+  drives.write('C', "TEMP/WORKFILE.DAT", work);
+  RunResult result = run();
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), expected);
+}
+
+TEST_F(TollsumRun, ALineWithACommaGivesOneCostLine) {
+  drives.write('C', "TEMP/WORKFILE.DAT",
+               work_line("A.ZIP", "D:\\X,Y", "1", "5") + work_line("B.ZIP", "D:\\Z", "2", "7"));
+  RunResult result = run();
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), cost_line("A.ZIP", "5") + cost_line("B.ZIP", "7"));
+}
+
+TEST_F(TollsumRun, AnEmptyWorkFileGivesAnEmptyCostFileAndASecondRunTheSame) {
+  drives.write('C', "TEMP/WORKFILE.DAT", "");
+  drives.write('C', "TEMP/COSTFILE.DAT", "old\r\n");
+  EXPECT_EQ(run().exit_status, 0);
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "");
+
+  drives.write('C', "TEMP/WORKFILE.DAT", work_line("A.ZIP", "D:\\", "1", "5"));
+  EXPECT_EQ(run().exit_status, 0);
+  std::string first = drives.read('C', "TEMP/COSTFILE.DAT");
+  EXPECT_EQ(run().exit_status, 0);
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), first);
+}
+
+TEST_F(TollsumRun, MissingWorkFileReportsFileNotFoundAndLeavesTheCostFile) {
+  drives.write('C', "TEMP/COSTFILE.DAT", "kept\r\n");
+  RunResult result = run();
+  EXPECT_EQ(result.exit_status, 53);
+  EXPECT_TRUE(std::regex_match(
+      result.output,
+      std::regex("TOLLSUM\r\n\r\n\r\nFile not found in module TOLLSUM  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "kept\r\n");
+}
+
+TEST_F(TollsumRun, MissingTempFolderIsPathNotFound) {
+  std::filesystem::remove_all(drives.path('C', "TEMP"));
+  RunResult result = run();
+  EXPECT_EQ(result.exit_status, 76);
+  EXPECT_NE(result.output.find("Path not found in module TOLLSUM  at address "), std::string::npos)
+      << result.output;
+}
+
+}  // namespace
+}  // namespace tests
