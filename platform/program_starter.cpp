@@ -71,11 +71,17 @@ int status_of(int wait_status) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
+  // The kernel's own call, since the C library (and a sanitizer's hooks) refuse to touch the
+  // signals they reserve, which an inherited "ignore" would otherwise keep for the program.
+  struct {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+  } default_action{SIG_DFL, 0, nullptr, 0};
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (signal_number != SIGKILL && signal_number != SIGSTOP) sigaction(signal_number, &default_action, nullptr);
+    if (signal_number != SIGKILL && signal_number != SIGSTOP)
+      syscall(SYS_rt_sigaction, signal_number, &default_action, nullptr, sizeof default_action.mask);
   }
   if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
     for (int fd = 3; fd < 4096; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
