@@ -17,7 +17,7 @@ setup:
 
 build: setup
 	@$(CONFIGURE) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 # Every test, in the normal build.
 test: build
@@ -26,7 +26,7 @@ test: build
 # The same tests built with the address and undefined-behaviour sanitizers.
 test-sanitize: setup
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQD_WERROR=ON -DQD_SANITIZE=ON >/dev/null
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) -- --no-print-directory
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # quilldock on the demo drives: C: and D: under the build folder, working in C:\TEMP.
@@ -38,7 +38,7 @@ run: build
 
 bench: setup
 	@$(CONFIGURE) -DQD_BENCH=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 	scripts/bench $(BUILD)
 
 # Every fuzz target for FUZZ_SECONDS each, under the address and undefined-behaviour sanitizers.
