@@ -10,13 +10,16 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/self_location.h"
+
 namespace tests {
 
 namespace fs = std::filesystem;
 
 fs::path built_program(const std::string& name) {
+  // CTest names the build folder; run by hand, a test program finds it above its own folder.
   const char* build = std::getenv("QD_BUILD_DIR");
-  fs::path base = build ? fs::path(build) : fs::current_path();
+  fs::path base = build ? fs::path(build) : platform::own_folder().parent_path();
   fs::path program = base / "bin" / name;
   if (fs::exists(program)) return program;
   return base / "libexec" / "quilldock" / name;
