@@ -22,10 +22,6 @@ void check_output_channel(int channel) {
   if (*mode == Mode::input) fail(error::bad_file_mode);
 }
 
-void channel_write(int channel, std::string_view bytes) {
-  for (char c : bytes) write_byte(channel, static_cast<std::uint8_t>(c));
-}
-
 }  // namespace
 
 void screen_write(std::string_view characters) {
@@ -77,15 +73,15 @@ void print_item(float item, Separator separator) { print_item(number_item(item),
 
 void print_item(int channel, const Text& item, Separator separator) {
   check_output_channel(channel);
-  channel_write(channel, item);
+  write_bytes(channel, item);
   switch (separator) {
     case Separator::join:
       break;
     case Separator::end:
-      channel_write(channel, "\r\n");
+      write_bytes(channel, "\r\n");
       break;
     case Separator::zone:
-      channel_write(channel, Text(static_cast<std::size_t>(zone_blanks(channel_column(channel))), ' '));
+      write_bytes(channel, Text(static_cast<std::size_t>(zone_blanks(channel_column(channel))), ' '));
       break;
   }
 }
