@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_WERROR=ON $(CMAKE_FLAGS)
 
-.PHONY: all setup build test test-sanitize run bench fuzz install uninstall deb clean
+.PHONY: all setup build test test-sanitize run bench fuzz install uninstall deb clean long-run
 
 PREFIX ?= /usr/local
 
@@ -41,10 +41,14 @@ bench: setup
 	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 	scripts/bench $(BUILD)
 
+# A scripted review of 10,000 files under valgrind: no leak, no descriptor left open, flat memory.
+long-run: build
+	scripts/long-run-check $(BUILD)
+
 # Every fuzz target for FUZZ_SECONDS each, under the address and undefined-behaviour sanitizers.
 FUZZ_SECONDS ?= 60
 fuzz: setup
-	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_FUZZ=ON \
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_WERROR=ON -DQD_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/fuzz build-fuzz $(FUZZ_SECONDS)

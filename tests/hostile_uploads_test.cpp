@@ -1,0 +1,248 @@
+// quilldock on upload folders that a caller could have filled with anything: names of any bytes a
+// Linux name may hold, names that meet case-blind or differ only past their eighth character,
+// names that would run a command if they ever reached a shell, and archives whose description
+// member climbs out of the folder. The run lists, shows and copies them, never runs a name, and
+// writes nothing outside C:\TEMP and the destination.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/archive_member_name.h"
+#include "tests/scripted_run.h"
+#include "tests/upload_folder.h"
+
+namespace tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file and folder below a folder, by its path relative to it, with the file's bytes.
+using Tree = std::map<std::string, std::string>;
+
+Tree snapshot(const fs::path& top) {
+  Tree tree;
+  for (const auto& entry : fs::recursive_directory_iterator(top)) {
+    std::string below = fs::relative(entry.path(), top).string();
+    tree[below] = entry.is_directory() ? std::string("<folder>") : read_file(entry.path());
+  }
+  return tree;
+}
+
+// The paths that were made, changed or removed between two snapshots.
+std::vector<std::string> changes(const Tree& before, const Tree& after) {
+  std::vector<std::string> changed;
+  for (const auto& [path, bytes] : after) {
+    auto old = before.find(path);
+    if (old == before.end() || old->second != bytes) changed.push_back(path);
+  }
+  for (const auto& [path, bytes] : before)
+    if (!after.count(path)) changed.push_back(path);
+  return changed;
+}
+
+bool starts_with(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+// Names that make a marker file if a shell ever sees them.
+const std::vector<std::string> command_names = {
+    "$(touch MARKER)", "`touch MARKER`", "x; touch MARKER", "a|touch MARKER", "&touch MARKER",
+    "x\ntouch MARKER", "$(touch MARKER).zip", "`touch MARKER`.arj", "-c;touch MARKER", "%COMSPEC%"};
+
+class HostileUploads : public ::testing::Test {
+ protected:
+  fs::path top() const { return drives.root('C').parent_path(); }
+  fs::path uploads() const { return drives.path('C', "UPLOADS"); }
+
+  // Each file holds its own host name, so that a copy tells which file it came from.
+  void plant(const std::string& name) { write_file(uploads() / name, name); }
+
+  RunResult run(const std::string& replies) {
+    return run_scripted(built_program("quilldock"), "C:\\UPLOADS\r\n" + replies, drives.environment(),
+                        drives.path('C', "TEMP"));
+  }
+
+  // The names of the file list, without its empty lines.
+  std::vector<std::string> listed_names() const {
+    std::vector<std::string> names;
+    std::string list = drives.read('C', "TEMP/FILES.BBS");
+    std::size_t from = 0;
+    for (std::size_t end = list.find("\r\n"); end != std::string::npos; end = list.find("\r\n", from)) {
+      if (end > from) names.push_back(list.substr(from, end - from));
+      from = end + 2;
+    }
+    EXPECT_EQ(from, list.size()) << "the file list ends in a line end";
+    return names;
+  }
+
+  // The replies of a review of these names: "n" to every description question, and "y" to the
+  // add question of the chosen names only, which are copied to D:\OUT\DEST without a cost.
+  static std::string review_replies(const std::vector<std::string>& names, const std::set<std::string>& added) {
+    std::string replies;
+    for (const std::string& name : names) {
+      std::string extension = name.size() >= 3 ? name.substr(name.size() - 3) : "";
+      if (extension == "ZIP" || extension == "ARJ") replies += "n\r\n";
+      replies += added.count(name) ? "y\r\nD:\\OUT\\DEST\r\n1\r\nn\r\n" : "n\r\n";
+    }
+    return replies;
+  }
+
+  // Nothing changed outside C:\TEMP (the program's own files, and what an ARJ view extracts
+  // there) and the destination D:\OUT\DEST.
+  void expect_nothing_written_outside(const Tree& before) const {
+    for (const std::string& path : changes(before, snapshot(top())))
+      EXPECT_TRUE(starts_with(path, "c/TEMP/") || starts_with(path, "d/OUT/DEST/")) << "written: " << path;
+  }
+
+  void expect_nothing_ran() const {
+    for (const auto& entry : fs::recursive_directory_iterator(top()))
+      EXPECT_NE(entry.path().filename(), "MARKER") << "a name reached a shell: " << entry.path();
+  }
+
+  // The first review lists every file and copies nothing; the second copies the chosen names.
+  // Each copy must hold a listed file's own bytes, each a different file's.
+  void list_then_copy(const std::function<std::set<std::string>(const std::vector<std::string>&)>& choose) {
+    fs::create_directories(drives.path('D', "OUT/DEST"));
+    Tree before = snapshot(top());
+    const std::set<std::string> uploaded = sources();
+    std::string no_to_all;
+    for (std::size_t i = 0; i < 2 * uploaded.size(); ++i) no_to_all += "n\r\n";
+    RunResult listing = run(no_to_all);
+    ASSERT_EQ(listing.exit_status, 0) << listing.output.substr(0, 2000);
+    names = listed_names();
+
+    chosen = choose(names);
+    RunResult copying = run(review_replies(names, chosen));
+    ASSERT_EQ(copying.exit_status, 0) << copying.output.substr(0, 2000);
+    expect_nothing_written_outside(before);
+    expect_nothing_ran();
+
+    std::set<std::string> sources_copied;
+    for (const std::string& name : chosen) {
+      ASSERT_TRUE(drives.exists('D', "OUT/DEST/" + name)) << name;
+      std::string bytes = drives.read('D', "OUT/DEST/" + name);
+      EXPECT_TRUE(uploaded.count(bytes)) << name << " holds no upload's bytes";
+      EXPECT_TRUE(sources_copied.insert(bytes).second) << name << " copied a file copied before";
+      copied[name] = bytes;
+    }
+    EXPECT_EQ(snapshot(drives.path('D', "OUT/DEST")).size(), chosen.size());
+  }
+
+  // The names planted in the upload folder that DIR lists (it leaves out names that begin with a dot).
+  std::set<std::string> sources() const {
+    std::set<std::string> visible;
+    for (const auto& entry : fs::directory_iterator(uploads())) {
+      std::string name = entry.path().filename().string();
+      if (name[0] != '.') visible.insert(name);
+    }
+    return visible;
+  }
+
+  TempDrives drives;
+  std::vector<std::string> names;
+  std::set<std::string> chosen;
+  std::map<std::string, std::string> copied;  // DOS name of a copy -> the host name it came from
+};
+
+void expect_usable_aliases(const std::vector<std::string>& names) {
+  std::set<std::string> seen;
+  for (const std::string& name : names) {
+    EXPECT_TRUE(seen.insert(name).second) << "listed twice: " << name;
+    EXPECT_LE(name.size(), 12u) << name;
+    for (char c : name) {
+      EXPECT_FALSE(c >= 'a' && c <= 'z') << "not in upper case: " << name;
+      EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == ',' || c == '"' || c == ' ') << name;
+    }
+  }
+}
+
+TEST_F(HostileUploads, TenThousandRandomNamesAreListedUniquelyAndCopiedByTheirAliases) {
+  std::mt19937 random(20240517);
+  std::uniform_int_distribution<int> length(1, 255);
+  std::uniform_int_distribution<int> byte(1, 254);
+  std::set<std::string> planted;
+  while (planted.size() < 10000) {
+    std::string name(static_cast<std::size_t>(length(random)), ' ');
+    for (char& c : name) {
+      int b = byte(random);
+      c = static_cast<char>(b >= '/' ? b + 1 : b);  // any byte but NUL and "/"
+    }
+    if (name == "." || name == ".." || !planted.insert(name).second) continue;
+    plant(name);
+  }
+  for (const std::string& name : command_names) plant(name);
+
+  list_then_copy([](const std::vector<std::string>& listed) {
+    std::set<std::string> every_thousandth;
+    for (std::size_t i = 0; i < listed.size(); i += 1000) every_thousandth.insert(listed[i]);
+    every_thousandth.insert(listed.back());
+    return every_thousandth;
+  });
+  EXPECT_EQ(names.size(), sources().size()) << "every file that DIR shows is in the file list";
+  expect_usable_aliases(names);
+  std::string work = drives.read('C', "TEMP/WORKFILE.DAT");
+  for (const std::string& name : chosen) EXPECT_NE(work.find(name + " "), std::string::npos) << name;
+}
+
+TEST_F(HostileUploads, NamesThatMeetCaseBlindOrPastTheEighthCharacterKeepTheirOwnBytes) {
+  for (const char* name :
+       {"README.TXT", "readme.txt", "ReadMe.Txt", "README~1.TXT",  // an alias's own name is taken
+        "newgame-deluxe.zip", "newgame-deluxe-v2.zip", "NEWGAM~1.ZIP", "newgame.zip",
+        "longname-one.txt", "longname-two.txt", "LONGNAMEA", "LONGNAMEB", "longnameA", "LONGNAME",
+        " leading blank", "   ", "trailing blank ", "a,b", "a\"b", "a\\b", "*.*", "?", "a\r\nb",
+        "caf\xc3\xa9.txt", "\xff\xfe", "a.b.c.d", "-rf", "CON", "NUL.TXT", "..."})
+    plant(name);
+  for (const std::string& name : command_names) plant(name);
+
+  list_then_copy([](const std::vector<std::string>& listed) {
+    return std::set<std::string>(listed.begin(), listed.end());
+  });
+  EXPECT_EQ(names.size(), sources().size());
+  expect_usable_aliases(names);
+  // Every file was copied once, each by its own name where that is already a DOS name.
+  std::set<std::string> came_from;
+  for (const auto& [name, source] : copied) came_from.insert(source);
+  EXPECT_EQ(came_from, sources());
+  for (const char* own : {"README.TXT", "README~1.TXT", "NEWGAM~1.ZIP", "LONGNAME"})
+    EXPECT_EQ(copied[own], own);
+}
+
+TEST_F(HostileUploads, DescriptionMembersNamedWithAPathAreShownWithoutLeavingTheFolders) {
+  // Each archive holds FILE_ID.DIZ and a member named ../../x.DIZ, under plain and hostile names.
+  for (const char* archive : {"HOSTILE.ZIP", "HOSTILE.ARJ"}) {
+    make_archive(uploads(), archive, "the hostile archive's description\r\n");
+    rename_archive_member(uploads() / archive, "PROGRAM.EXE", "../../x.DIZ");
+  }
+  fs::copy_file(uploads() / "HOSTILE.ZIP", uploads() / "$(touch MARKER).zip");
+  fs::copy_file(uploads() / "HOSTILE.ARJ", uploads() / "`touch MARKER`.arj");
+  // The first ARJ view deletes the .DIZ files of an earlier one, and there must be one.
+  drives.write('C', "TEMP/EARLIER.DIZ", "an earlier description\r\n");
+  Tree before = snapshot(top());
+  bool outside_before = fs::exists(top().parent_path() / "x.DIZ");
+
+  // Four archives: the description of each is read, none is added.
+  RunResult result = run("y\r\nn\r\ny\r\nn\r\ny\r\nn\r\ny\r\nn\r\n");
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+
+  std::size_t shown = 0;
+  for (std::size_t at = result.output.find("the hostile archive's description"); at != std::string::npos;
+       at = result.output.find("the hostile archive's description", at + 1))
+    ++shown;
+  EXPECT_EQ(shown, 4u) << result.output;
+  expect_nothing_ran();
+  expect_nothing_written_outside(before);
+  EXPECT_FALSE(fs::exists(top() / "x.DIZ"));
+  EXPECT_FALSE(fs::exists(drives.root('C') / "x.DIZ"));
+  if (!outside_before) {
+    EXPECT_FALSE(fs::exists(top().parent_path() / "x.DIZ"));
+  }
+  // arj e drops the path: the member lands in the working folder, like every description.
+  EXPECT_EQ(drives.read('C', "TEMP/x.DIZ"), "the program itself\r\n");
+}
+
+}  // namespace
+}  // namespace tests
