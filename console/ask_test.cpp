@@ -8,21 +8,13 @@
 
 #include "console/fake_console.h"
 #include "console/failure.h"
+#include "console/failure_testing.h"
 #include "console/printer.h"
 
 namespace console {
 namespace {
 
 using platform::KeyKind;
-
-int error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.error;
-  }
-  return 0;
-}
 
 class AskOnScreen : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 
 #include "console/channels.h"
 #include "console/failure.h"
+#include "console/failure_testing.h"
 #include "console/memory_file_system.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -21,16 +22,6 @@ namespace console {
 namespace {
 
 using platform::Refusal;
-
-// The error number that a call fails with, or 0 when it succeeds.
-int error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.error;
-  }
-  return 0;
-}
 
 std::string read_all(int channel) {
   std::string bytes;

@@ -24,6 +24,7 @@
 #include "console/channels.h"
 #include "console/console_io.h"
 #include "console/failure.h"
+#include "console/failure_testing.h"
 #include "console/memory_file_system.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -34,15 +35,6 @@ namespace console {
 namespace {
 
 using platform::Refusal;
-
-int error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.error;
-  }
-  return 0;
-}
 
 std::string contents(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -9,19 +9,11 @@
 #include "console/channels.h"
 #include "console/fake_console.h"
 #include "console/failure.h"
+#include "console/failure_testing.h"
 #include "console/memory_file_system.h"
 
 namespace console {
 namespace {
-
-int error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.error;
-  }
-  return 0;
-}
 
 // One print_item call: a text, or a number when `text` is null.
 struct Item {
