@@ -1,6 +1,7 @@
 #include "platform/std_streams.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/stop_signals.h"
@@ -25,11 +26,17 @@ bool write_stdout_bytes(std::string_view bytes) {
 
 std::optional<unsigned char> read_stdin_byte() {
   for (;;) {
+    // A stop from outside ends the wait; the caller answers it. The stop handlers restart an
+    // interrupted read, so a read from a pipe or a terminal that stays open would never see the
+    // stop: wait for a byte or the stop, whichever comes first.
+    if (stop_signal() != 0) return std::nullopt;
+    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0 && errno == EINTR) continue;
+    if (stop_signal() != 0) return std::nullopt;
     unsigned char byte = 0;
     ssize_t got = ::read(STDIN_FILENO, &byte, 1);
     if (got == 1) return byte;
-    // A stop from outside ends the wait; the caller answers it.
-    if (got < 0 && errno == EINTR && stop_signal() == 0) continue;
+    if (got < 0 && errno == EINTR) continue;
     return std::nullopt;
   }
 }
