@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <new>
 #include <stdexcept>
@@ -8,7 +11,10 @@
 #include "console/channels.h"
 #include "console/failure.h"
 #include "console/memory_file_system.h"
+#include "console/field_reading.h"
+#include "console/printer.h"
 #include "console/program.h"
+#include "platform/stop_signals.h"
 
 namespace console {
 namespace {
@@ -143,6 +149,35 @@ TEST(RunProgram, AFailureAfterAFailureKeepsTheFirstStatus) {
   }, host);
   EXPECT_EQ(status, 53);
   ASSERT_EQ(host.events.size(), 4u);  // start, stop, the two reports
+}
+
+// A stop from outside between two prints: both lines reach the file, and the run ends as a stop
+// where it next reads. The stop stays set for the whole process, so the run is in a child.
+TEST(RunProgram, AStopBetweenTwoPrintsKeepsBothLines) {
+  pid_t child = fork();
+  if (child == 0) {
+    UsingMemoryFiles memory;
+    memory.files.folders.insert("C:\\TEMP");
+    memory.files.files["C:\\TEMP\\IN.DAT"] = "more\r\n";
+    platform::install_stop_signals();
+    RecordingHost host(false);
+    int status = run_program("TOLLSUM ", [] {
+      open_channel("C:\\TEMP\\OUT.DAT", 1, Mode::output);
+      open_channel("C:\\TEMP\\IN.DAT", 2, Mode::input);
+      print_item(1, "FIRST", Separator::end);
+      raise(SIGTERM);
+      print_item(1, "SECOND", Separator::end);
+      Text line;
+      read_field(2, line);
+      print_item(1, "NEVER", Separator::end);
+    }, host);
+    bool kept = memory.files.files["C:\\TEMP\\OUT.DAT"] == "FIRST\r\nSECOND\r\n";
+    _exit(status == 128 + SIGTERM && kept ? 0 : 1);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  EXPECT_EQ(WEXITSTATUS(wait_status), 0);
 }
 
 }  // namespace
