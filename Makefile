@@ -57,9 +57,11 @@ fuzz: setup
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The manifest lists the installed files without DESTDIR; give the same DESTDIR as to install.
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "Nothing was installed from $(BUILD)."; exit 1; }
-	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' rm -f --
+	-rmdir $(DESTDIR)$(PREFIX)/libexec/quilldock 2>/dev/null
 
 deb: build
 	cd $(BUILD) && cpack -G DEB
