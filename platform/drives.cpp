@@ -201,6 +201,13 @@ std::optional<std::string> Drives::current_directory(char letter) const {
   return std::string();
 }
 
+namespace {
+// A component that names its host entry directly when the entry is spelt that way.
+bool is_own_dos_name(const std::string& component) {
+  return is_short_name(component) && upper_ascii(component) == component;
+}
+}  // namespace
+
 Resolution Drives::resolve(const std::string& dos_path) const {
   Resolution result;
   if (dos_path.size() < 2 || dos_path[1] != ':') return result;
@@ -219,8 +226,13 @@ Resolution Drives::resolve(const std::string& dos_path) const {
     const std::string& component = components[i];
     fs::path next;
     bool next_is_directory = false;
-    auto table = dos_name_table(directory);
-    if (const NamedEntry* entry = table->find_dos(component)) {
+    struct stat exact {};
+    if (is_own_dos_name(component) && ::stat((directory / component).c_str(), &exact) == 0) {
+      // A host entry spelt exactly as an upper-case 8.3 name always holds that name (it sorts
+      // before every other spelling of it), so the folder need not be read at all.
+      next = directory / component;
+      next_is_directory = S_ISDIR(exact.st_mode);
+    } else if (const NamedEntry* entry = dos_name_table(directory)->find_dos(component)) {
       next = directory / entry->host_name;
       next_is_directory = entry->directory;
     } else {

@@ -1,7 +1,9 @@
 #include "platform/drives.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/scratch_folder.h"
 
 namespace platform {
@@ -95,6 +97,23 @@ TEST_F(DriveTree, ResolvesComponentByComponentCaseBlind) {
     Resolution got = drives.resolve(c.dos);
     EXPECT_EQ(got.status, c.status) << c.dos;
     EXPECT_EQ(got.host, c.host) << c.dos;
+  }
+}
+
+// Every entry's DOS name leads back to that entry, also where an upper-case spelling is looked
+// up without reading the folder and other spellings of it stand beside it.
+TEST_F(DriveTree, EveryDosNameResolvesToItsOwnEntry) {
+  for (const char* name : {"crowd/readme.txt", "crowd/README.TXT", "crowd/ReadMe.Txt", "crowd/NEWGAM~1.ZIP",
+                           "crowd/newgame-deluxe.zip", "crowd/NEWGAME-DELUXE.ZIP", "crowd/A.B"})
+    scratch.file(name, name);
+  Drives drives = drives_for(scratch.path());
+  const fs::path crowd = scratch.path() / "crowd";
+  std::vector<DosEntry> entries = dos_directory(crowd);
+  ASSERT_EQ(entries.size(), 7u);
+  for (const DosEntry& entry : entries) {
+    Resolution got = drives.resolve("C:\\CROWD\\" + entry.dos_name);
+    EXPECT_EQ(got.status, Resolve::found) << entry.dos_name;
+    EXPECT_EQ(got.host, crowd / entry.host_name) << entry.dos_name;
   }
 }
 
