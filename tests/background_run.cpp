@@ -27,11 +27,7 @@ BackgroundRun::BackgroundRun(const fs::path& program, const std::string& input,
 
   int replies[2];
   if (pipe2(replies, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> entries;
-  for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ExecEnvironment exec_environment(environment);
   std::string program_name = program.string();
   char* argv[] = {program_name.data(), nullptr};
 
@@ -46,7 +42,7 @@ BackgroundRun::BackgroundRun(const fs::path& program, const std::string& input,
     if (options.user && (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0))
       _exit(125);
     if (chdir(working_directory.c_str()) != 0) _exit(126);
-    execve(program_name.c_str(), argv, envp.data());
+    execve(program_name.c_str(), argv, exec_environment.envp());
     _exit(127);
   }
   close(replies[0]);

@@ -38,6 +38,12 @@ void write_file(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+ExecEnvironment::ExecEnvironment(const std::map<std::string, std::string>& environment) {
+  for (const auto& [name, value] : environment) entries_.push_back(name + "=" + value);
+  for (auto& entry : entries_) pointers_.push_back(entry.data());
+  pointers_.push_back(nullptr);
+}
+
 TempDrives::TempDrives() {
   std::string pattern = (fs::temp_directory_path() / "quilldock-run-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -93,11 +99,7 @@ RunResult run_scripted(const fs::path& program, const std::string& input,
     throw std::runtime_error("writing the replies failed");
   lseek(input_fd, 0, SEEK_SET);
 
-  std::vector<std::string> entries;
-  for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ExecEnvironment exec_environment(environment);
   std::string program_name = program.string();
 
   pid_t child = fork();
@@ -107,7 +109,7 @@ RunResult run_scripted(const fs::path& program, const std::string& input,
     dup2(output_fd, 2);
     if (chdir(working_directory.c_str()) != 0) _exit(126);
     char* argv[] = {program_name.data(), nullptr};
-    execve(program_name.c_str(), argv, envp.data());
+    execve(program_name.c_str(), argv, exec_environment.envp());
     _exit(127);
   }
   int status = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tests {
 
@@ -44,6 +45,19 @@ struct RunResult {
 RunResult run_scripted(const std::filesystem::path& program, const std::string& input,
                        const std::map<std::string, std::string>& environment,
                        const std::filesystem::path& working_directory);
+
+// An environment in the form execve takes, built before a fork (so the child only calls execve).
+class ExecEnvironment {
+ public:
+  explicit ExecEnvironment(const std::map<std::string, std::string>& environment);
+  ExecEnvironment(const ExecEnvironment&) = delete;
+  ExecEnvironment& operator=(const ExecEnvironment&) = delete;
+  char** envp() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
