@@ -56,14 +56,14 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
 
   const std::string& typed_source = names[0];
   Located source = locate(drives, typed_source);
-  if (source.where.status == platform::Resolve::no_drive) return refuse(out, "Invalid drive specification");
+  if (source.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
   if (source.where.status != platform::Resolve::found || is_host_directory(source.where.host) ||
       platform::is_dos_pattern(typed_source))
     return refuse(out, "File not found - " + typed_source);
 
   // Without a destination DOS copied into the current directory.
   Located destination = locate(drives, names.size() == 2 ? names[1] : std::string());
-  if (destination.where.status == platform::Resolve::no_drive) return refuse(out, "Invalid drive specification");
+  if (destination.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
   fs::path target;
   bool names_folder = names.size() == 2 && (names[1].ends_with('\\') || names[1].ends_with('/'));
   if (destination.where.status == platform::Resolve::found && is_host_directory(destination.where.host)) {

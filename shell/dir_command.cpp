@@ -105,7 +105,7 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
 
   Located located = locate(drives, typed);
   if (located.where.status == platform::Resolve::no_drive) {
-    out.line("Invalid drive specification");
+    out.line(invalid_drive);
     return 1;
   }
   char letter = located.dos_path[0];

@@ -6,6 +6,9 @@
 
 namespace shell {
 
+// DOS's answer to a drive letter that names no drive, as DIR, COPY and TYPE give it.
+inline constexpr std::string_view invalid_drive = "Invalid drive specification";
+
 class Output {
  public:
   void write(std::string_view bytes);

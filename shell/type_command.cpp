@@ -17,7 +17,7 @@ int run_type(const platform::Drives& drives, const std::vector<std::string>& arg
   const std::string& typed = arguments[0];
   Located located = locate(drives, typed);
   if (located.where.status == platform::Resolve::no_drive) {
-    out.line("Invalid drive specification");
+    out.line(invalid_drive);
     return 1;
   }
   std::error_code error;
