@@ -154,6 +154,10 @@ std::string upper_ascii(std::string_view text) {
   return out;
 }
 
+bool is_own_dos_name(std::string_view host_name) {
+  return is_short_name(host_name) && upper_ascii(host_name) == host_name;
+}
+
 bool is_short_name(std::string_view host_name) {
   std::size_t dot = host_name.find('.');
   std::string_view stem = host_name.substr(0, dot);

@@ -31,6 +31,11 @@ std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory)
 // characters, and a dot with one to three extension characters or no dot at all.
 bool is_short_name(std::string_view host_name);
 
+// True for a host name that is a valid 8.3 name in upper case: such an entry always holds that
+// very name as its DOS name (it sorts before every other spelling of it, and plain names are given
+// out before aliases), so it needs no look at the rest of its folder.
+bool is_own_dos_name(std::string_view host_name);
+
 // One entry of a directory as the name table keeps it.
 struct NamedEntry {
   std::string host_name;

@@ -201,13 +201,6 @@ std::optional<std::string> Drives::current_directory(char letter) const {
   return std::string();
 }
 
-namespace {
-// A component that names its host entry directly when the entry is spelt that way.
-bool is_own_dos_name(const std::string& component) {
-  return is_short_name(component) && upper_ascii(component) == component;
-}
-}  // namespace
-
 Resolution Drives::resolve(const std::string& dos_path) const {
   Resolution result;
   if (dos_path.size() < 2 || dos_path[1] != ':') return result;
@@ -228,8 +221,7 @@ Resolution Drives::resolve(const std::string& dos_path) const {
     bool next_is_directory = false;
     struct stat exact {};
     if (is_own_dos_name(component) && ::stat((directory / component).c_str(), &exact) == 0) {
-      // A host entry spelt exactly as an upper-case 8.3 name always holds that name (it sorts
-      // before every other spelling of it), so the folder need not be read at all.
+      // An entry spelt exactly so holds that name: the folder need not be read at all.
       next = directory / component;
       next_is_directory = S_ISDIR(exact.st_mode);
     } else if (const NamedEntry* entry = dos_name_table(directory)->find_dos(component)) {

@@ -30,6 +30,7 @@ int refuse(Output& out, const std::string& message) {
 
 // The source entry's DOS name, which a copy into a directory is given.
 std::string dos_name_of(const fs::path& host) {
+  if (platform::is_own_dos_name(host.filename().string())) return host.filename().string();
   auto table = platform::dos_name_table(host.parent_path());
   const platform::NamedEntry* entry = table->find_host(host.filename().string());
   if (entry != nullptr && !entry->dos_name.empty()) return entry->dos_name;
