@@ -61,7 +61,8 @@ void StdioLines(benchmark::State& state) {
     long lines = 0;
     while (std::fgets(line, sizeof line, in)) {
       text.assign(line);
-      if (text.size() >= 2) text.resize(text.size() - 2);  // the line without its CR LF, as read_line gives it
+      if (text.size() >= 2)
+        text.resize(text.size() - 2);  // the line without its CR LF, as read_line gives it
       ++lines;
     }
     std::fclose(in);

@@ -23,10 +23,10 @@ std::vector<float> value_mix() {
   std::uniform_real_distribution<float> magnitude(-40.0f, 38.0f);
   for (int i = 0; i < 1024; ++i) {
     switch (i % 4) {
-      case 0: values.push_back(static_cast<float>(small(random))); break;          // costs, areas
-      case 1: values.push_back(static_cast<float>(small(random)) / 4.0f); break;   // 2.5, .25
-      case 2: values.push_back(fraction(random)); break;                           // 7 digits
-      default: values.push_back(std::pow(10.0f, magnitude(random))); break;        // any size
+      case 0: values.push_back(static_cast<float>(small(random))); break;         // costs, areas
+      case 1: values.push_back(static_cast<float>(small(random)) / 4.0f); break;  // 2.5, .25
+      case 2: values.push_back(fraction(random)); break;                          // 7 digits
+      default: values.push_back(std::pow(10.0f, magnitude(random))); break;       // any size
     }
   }
   return values;

@@ -72,7 +72,9 @@ class NoKeys final : public platform::Terminal {
  public:
   void show(const platform::CellGrid&, int, int, platform::CursorShape) override {}
   platform::Key read_key() override { return {platform::KeyKind::end_of_input}; }
-  std::optional<platform::Key> read_key_within(int) override { return platform::Key{platform::KeyKind::end_of_input}; }
+  std::optional<platform::Key> read_key_within(int) override {
+    return platform::Key{platform::KeyKind::end_of_input};
+  }
   void discard_typeahead() override {}
   void beep() override {}
   void restore() override {}

@@ -83,7 +83,8 @@ class PtyProgram {
       poll(&p, 1, 100);
       char buffer[4096];
       ssize_t n;
-      while ((n = read(master_, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(n));
+      while ((n = read(master_, buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<std::size_t>(n));
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;  // the program's side closed
     }
     return true;

@@ -100,11 +100,8 @@ Text read_reply() {
     if (key.kind == KeyKind::stop) throw OutsideStop{key.signal};
     if (key.kind == KeyKind::end_of_input) fail(error::input_past_end);
     switch (editor.feed(key)) {
-      case ReplyEditor::Step::editing:
-        break;
-      case ReplyEditor::Step::beep:
-        beep();
-        break;
+      case ReplyEditor::Step::editing: break;
+      case ReplyEditor::Step::beep: beep(); break;
       case ReplyEditor::Step::enter:
         editor.place_after_reply();
         if (!on_screen) screen_write(editor.reply());

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/fake_console.h"
 #include "console/failure.h"
 #include "console/failure_testing.h"
+#include "console/fake_console.h"
 #include "console/printer.h"
 
 namespace console {
@@ -66,14 +66,14 @@ TEST_P(TextReplies, StoreTheItem) {
   EXPECT_EQ(target, GetParam().stored) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, TextReplies,
-                         ::testing::Values(TextReplyCase{"empty", "", ""},
-                                           TextReplyCase{"blanks around", "  y  ", "y"},
-                                           TextReplyCase{"quoted blanks kept", "\"  y  \"", "  y  "},
-                                           TextReplyCase{"quoted comma", "\"a,b\"", "a,b"},
-                                           TextReplyCase{"blanks after the quote", "\"q\"  ", "q"},
-                                           TextReplyCase{"trailing tab kept", "d:\\x\t", "d:\\x\t"},
-                                           TextReplyCase{"a directory as typed", "d:\\uploads", "d:\\uploads"}));
+INSTANTIATE_TEST_SUITE_P(
+    Items, TextReplies,
+    ::testing::Values(TextReplyCase{"empty", "", ""}, TextReplyCase{"blanks around", "  y  ", "y"},
+                      TextReplyCase{"quoted blanks kept", "\"  y  \"", "  y  "},
+                      TextReplyCase{"quoted comma", "\"a,b\"", "a,b"},
+                      TextReplyCase{"blanks after the quote", "\"q\"  ", "q"},
+                      TextReplyCase{"trailing tab kept", "d:\\x\t", "d:\\x\t"},
+                      TextReplyCase{"a directory as typed", "d:\\uploads", "d:\\uploads"}));
 
 struct NumberReplyCase {
   const char* what;
@@ -120,14 +120,16 @@ TEST_P(Refusals, ShowTheirRowsAndAskAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, Refusals,
-    ::testing::Values(RefusalCase{"characters after a number", "12x", {"Cost? 12x", "", "Redo from start", "Cost? 7", ""}},
-                      RefusalCase{"a comma for one target", "1,2", {"Cost? 1,2", "", "Redo from start", "Cost? 7", ""}},
-                      RefusalCase{"type mismatch", "1.5%",
-                                  {"Cost? 1.5%", "", "Type mismatch", "Redo from start", "Cost? 7", ""}},
-                      RefusalCase{"overflow of single", "1E39",
-                                  {"Cost? 1E39", "", "Overflow", "Redo from start", "Cost? 7", ""}},
-                      RefusalCase{"overflow of double", "1E400",
-                                  {"Cost? 1E400", "", "Overflow", "Redo from start", "Cost? 7", ""}}));
+    ::testing::Values(
+        RefusalCase{"characters after a number", "12x", {"Cost? 12x", "", "Redo from start", "Cost? 7", ""}},
+        RefusalCase{"a comma for one target", "1,2", {"Cost? 1,2", "", "Redo from start", "Cost? 7", ""}},
+        RefusalCase{
+            "type mismatch", "1.5%", {"Cost? 1.5%", "", "Type mismatch", "Redo from start", "Cost? 7", ""}},
+        RefusalCase{
+            "overflow of single", "1E39", {"Cost? 1E39", "", "Overflow", "Redo from start", "Cost? 7", ""}},
+        RefusalCase{"overflow of double",
+                    "1E400",
+                    {"Cost? 1E400", "", "Overflow", "Redo from start", "Cost? 7", ""}}));
 
 TEST_F(AskOnScreen, ARefusedReplyChangesNoTarget) {
   for (const char* typed : {"a,b", "x", "x,5,6", "\"q\"r, 5", "x, 1E39"}) {
@@ -161,10 +163,10 @@ TEST_F(AskOnScreen, EveryPromptStartsInOverwriteModeAndTheCursorShowsInsert) {
   Text target;
   ask("", target);
   using platform::CursorShape;
-  EXPECT_EQ(terminal.shapes, (std::vector<CursorShape>{CursorShape::underline, CursorShape::underline,
-                                                       CursorShape::underline, CursorShape::block,
-                                                       CursorShape::block, CursorShape::underline,
-                                                       CursorShape::underline}));
+  EXPECT_EQ(terminal.shapes,
+            (std::vector<CursorShape>{CursorShape::underline, CursorShape::underline, CursorShape::underline,
+                                      CursorShape::block, CursorShape::block, CursorShape::underline,
+                                      CursorShape::underline}));
   EXPECT_EQ(target, "c");
 }
 
@@ -241,8 +243,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScriptCase{"one reply", "d:\\up\r", where + "d:\\up\r\n", "d:\\up"},
                       ScriptCase{"line feeds ignored", "d:\\up\r\nrest", where + "d:\\up\r\n", "d:\\up"},
                       ScriptCase{"a line feed inside", "ab\ncd\r", where + "abcd\r\n", "abcd"},
-                      ScriptCase{"edited by control characters", "abX\x08" "c\r", where + "abc\r\n", "abc"},
-                      ScriptCase{"home and overwrite", "xbc\x0b" "a\r", where + "abc\r\n", "abc"},
+                      ScriptCase{"edited by control characters",
+                                 "abX\x08"
+                                 "c\r",
+                                 where + "abc\r\n", "abc"},
+                      ScriptCase{"home and overwrite",
+                                 "xbc\x0b"
+                                 "a\r",
+                                 where + "abc\r\n", "abc"},
                       ScriptCase{"refused, then accepted", "a,b\rok\r",
                                  where + "a,b\r\n\r\nRedo from start\r\n" + where + "ok\r\n", "ok"},
                       ScriptCase{"empty", "\r", where + "\r\n", ""}));
@@ -259,7 +267,9 @@ TEST(ScriptedAsk, InputEndingBeforeTheCarriageReturnFailsWith62) {
 
 TEST(ScriptedAsk, ABreakByteEndsTheRunAfterTheEcho) {
   RedirectedStreams streams;
-  streams.in = "ab\x03" "cd\r";
+  streams.in =
+      "ab\x03"
+      "cd\r";
   Text target = "old";
   EXPECT_THROW(ask("Name", target), BreakStop);
   EXPECT_EQ(streams.out, "Name? ab*Break*");

@@ -47,7 +47,9 @@ platform::FileSystem* fake_file_system = nullptr;
 
 bool in_range(int channel) { return channel >= first_channel && channel <= last_channel; }
 
-Channel* find(int channel) { return in_range(channel) ? table[static_cast<std::size_t>(channel)].get() : nullptr; }
+Channel* find(int channel) {
+  return in_range(channel) ? table[static_cast<std::size_t>(channel)].get() : nullptr;
+}
 
 Channel& open_record(int channel) {
   Channel* record = find(channel);
@@ -208,7 +210,9 @@ void append_scan(int channel) {
 
 }  // namespace
 
-platform::FileSystem& file_system() { return fake_file_system ? *fake_file_system : platform::host_file_system(); }
+platform::FileSystem& file_system() {
+  return fake_file_system ? *fake_file_system : platform::host_file_system();
+}
 
 void set_file_system_for_tests(platform::FileSystem* fake) { fake_file_system = fake; }
 
@@ -282,7 +286,8 @@ std::string_view buffered_bytes(int channel) {
   Channel& record = open_record(channel);
   if (record.mode != Mode::input) fail(error::bad_file_mode);
   if (!record.more_data || record.position >= record.mark) return {};
-  return {reinterpret_cast<const char*>(record.buffer.data() + record.position), record.mark - record.position};
+  return {reinterpret_cast<const char*>(record.buffer.data() + record.position),
+          record.mark - record.position};
 }
 
 void consume_buffered(int channel, std::size_t count) {
@@ -356,8 +361,9 @@ std::optional<Mode> channel_mode(int channel) {
 }
 
 bool is_open_anywhere(const Text& full_name) {
-  return std::any_of(table.begin(), table.end(),
-                     [&](const std::unique_ptr<Channel>& record) { return record && record->full_name == full_name; });
+  return std::any_of(table.begin(), table.end(), [&](const std::unique_ptr<Channel>& record) {
+    return record && record->full_name == full_name;
+  });
 }
 
 }  // namespace console

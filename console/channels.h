@@ -19,8 +19,8 @@ namespace console {
 enum class Mode { input, output, append };
 
 struct FullPath {
-  Text path;            // "C:\TEMP\FILES.BBS"
-  bool pattern = false; // the last component holds * or ?
+  Text path;             // "C:\TEMP\FILES.BBS"
+  bool pattern = false;  // the last component holds * or ?
 };
 
 // The full, upper-case path form of a file name; fails with 64 (or 68 for an unreadable drive).

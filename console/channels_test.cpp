@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCheckCase{"device", "cons:", 2, Mode::input, 68},
                       OpenCheckCase{"in use before the file check", "x.txt", 1, Mode::input, 55},
                       OpenCheckCase{"same file, other spelling", "c:\\temp\\open.txt", 2, Mode::append, 55},
-                      OpenCheckCase{"same file through ..", "c:\\temp\\..\\temp\\open.txt", 3, Mode::output, 55},
+                      OpenCheckCase{"same file through ..", "c:\\temp\\..\\temp\\open.txt", 3, Mode::output,
+                                    55},
                       OpenCheckCase{"bad drive before the range", "q:x", 0, Mode::input, 68}));
 
 TEST_F(ChannelTest, InputMayShareAFileWithAnyChannel) {
@@ -96,7 +97,9 @@ TEST_F(ChannelTest, ClosingWhatIsNotOpenDoesNothing) {
 }
 
 TEST_F(ChannelTest, TheEndOfFileMarkEndsTheDataForGood) {
-  files().files["C:\\TEMP\\A.TXT"] = "A\r\n\x1A" "B\r\n";
+  files().files["C:\\TEMP\\A.TXT"] =
+      "A\r\n\x1A"
+      "B\r\n";
   open_channel("C:\\TEMP\\A.TXT", 1, Mode::input);
   EXPECT_EQ(read_byte(1), 'A');
   EXPECT_EQ(read_byte(1), '\r');
@@ -180,10 +183,14 @@ TEST_F(ChannelTest, AppendWritesOverTheFirstMarkOfTheLast128Bytes) {
            Case{"", "X"},
            Case{"AB", "ABX"},
            Case{"AB\x1A", "ABX"},
-           Case{"AB\x1A" "CD", "ABXCD"},  // what follows the mark stays until overwritten
+           Case{"AB\x1A"
+                "CD",
+                "ABXCD"},  // what follows the mark stays until overwritten
            Case{"AB\x1A\x1A", "ABX\x1A"},
            Case{"\x1A" + long_head, "\x1A" + long_head + "X"},  // a mark too far back is data
-           Case{long_head + "\x1A" "CD", long_head + "XCD"},
+           Case{long_head + "\x1A"
+                            "CD",
+                long_head + "XCD"},
        }) {
     files().files["C:\\TEMP\\COST.DAT"] = c.before;
     open_channel("C:\\TEMP\\COST.DAT", 1, Mode::append);
@@ -392,7 +399,9 @@ TEST_F(HostChannelTest, OneFileUnderTwoSpellingsIsOpenOnce) {
 }
 
 TEST_F(HostChannelTest, AppendKeepsWhatFollowsTheMark) {
-  scratch.file("temp/cost.dat", "AB\x1A" "CD");
+  scratch.file("temp/cost.dat",
+               "AB\x1A"
+               "CD");
   open_channel("cost.dat", 1, Mode::append);
   write_text(1, "X");
   close_all();

@@ -2,9 +2,9 @@
 #include "console/commands.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "console/channels.h"

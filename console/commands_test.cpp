@@ -11,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <deque>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/channels.h"
@@ -132,7 +132,9 @@ class ArrangedFiles final : public platform::FileSystem {
   platform::Answer<int> open(const std::string& p, platform::Access a) override { return memory.open(p, a); }
   platform::Answer<int> create(const std::string& p) override { return memory.create(p); }
   platform::Answer<std::size_t> read(int h, void* b, std::size_t n) override { return memory.read(h, b, n); }
-  platform::Answer<std::size_t> write(int h, const void* b, std::size_t n) override { return memory.write(h, b, n); }
+  platform::Answer<std::size_t> write(int h, const void* b, std::size_t n) override {
+    return memory.write(h, b, n);
+  }
   Refusal truncate_here(int h) override { return memory.truncate_here(h); }
   platform::Answer<std::int64_t> seek(int h, std::int64_t o, platform::Whence w) override {
     return memory.seek(h, o, w);
@@ -180,8 +182,8 @@ TEST_F(ArrangedDeleteTest, RefusedDeletionStopsWhereItIsAndKeepsEarlierDeletions
     int error;
   };
   const Case cases[] = {
-      {Refusal::access_denied, 75},   {Refusal::file_not_found, 53}, {Refusal::sharing_violation, 53},
-      {Refusal::other, 53},           {Refusal::not_ready, 71},      {Refusal::write_protected, 70},
+      {Refusal::access_denied, 75}, {Refusal::file_not_found, 53}, {Refusal::sharing_violation, 53},
+      {Refusal::other, 53},         {Refusal::not_ready, 71},      {Refusal::write_protected, 70},
   };
   for (const Case& c : cases) {
     files.memory.files["C:\\TEMP\\A.DIZ"] = files.memory.files["C:\\TEMP\\B.DIZ"] =
@@ -277,8 +279,9 @@ class Redirected {
 class RunCommandTest : public ::testing::Test {
  protected:
   RunCommandTest()
-      : interpreter(scratch.file("fake.sh", "#!/bin/sh\necho \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done\n"
-                                            "echo \"probe=$QD_PROBE\"; cat\n")),
+      : interpreter(scratch.file("fake.sh",
+                                 "#!/bin/sh\necho \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done\n"
+                                 "echo \"probe=$QD_PROBE\"; cat\n")),
         transcript(scratch.path() / "transcript") {
     std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
   }
@@ -306,7 +309,8 @@ TEST_F(RunCommandTest, CommandReachesTheInterpreterAsOneArgument) {
   };
   const Text longest(124, 'x');
   const Case cases[] = {
-      {"DIR C:\\UPLOADS > C:\\TEMP\\FILELIST.BBS", 0, "2\n[/C]\n[DIR C:\\UPLOADS > C:\\TEMP\\FILELIST.BBS]\nprobe=seen\n"},
+      {"DIR C:\\UPLOADS > C:\\TEMP\\FILELIST.BBS", 0,
+       "2\n[/C]\n[DIR C:\\UPLOADS > C:\\TEMP\\FILELIST.BBS]\nprobe=seen\n"},
       {"COPY a;b $(x) `y` |z", 0, "2\n[/C]\n[COPY a;b $(x) `y` |z]\nprobe=seen\n"},
       {"", 0, "0\nprobe=seen\n"},
       {longest, 0, "2\n[/C]\n[" + longest + "]\nprobe=seen\n"},
@@ -366,8 +370,8 @@ TEST_F(RunCommandTest, ComspecAsADosPathIsFoundThroughTheDrives) {
 
 TEST_F(RunCommandTest, InterpreterThatCannotBeStartedIsIllegalFunctionCall) {
   std::filesystem::path plain = scratch.file("plain.txt", "no program");
-  std::vector<std::string> named = {(scratch.path() / "missing").string(), plain.string(), "", "C:\\NO\\SUCH.COM",
-                                    "C:\\BAD\"NAME"};
+  std::vector<std::string> named = {(scratch.path() / "missing").string(), plain.string(), "",
+                                    "C:\\NO\\SUCH.COM", "C:\\BAD\"NAME"};
   for (const std::string& value : named) {
     Setting comspec("COMSPEC", value);
     EXPECT_EQ(run("DIR"), 5) << value;
@@ -384,7 +388,8 @@ TEST_F(RunCommandTest, ResultOfTheCommandIsNotExamined) {
 // A stop from outside while the interpreter runs ends it and then ends the run as a stop.
 TEST(RunCommandStop, StopWhileTheInterpreterRunsEndsTheRunAsAStop) {
   platform::ScratchFolder scratch;
-  std::filesystem::path stopping = scratch.file("stopping.sh", "#!/bin/sh\nkill -TERM $PPID\nexec sleep 60\n");
+  std::filesystem::path stopping =
+      scratch.file("stopping.sh", "#!/bin/sh\nkill -TERM $PPID\nexec sleep 60\n");
   std::filesystem::permissions(stopping, std::filesystem::perms::owner_all);
   EXPECT_EXIT(
       {
@@ -436,7 +441,8 @@ class FakeTerminal final : public platform::Terminal {
   static bool screen_holds(const std::string& text) {
     for (int row = 1; row <= rows; ++row) {
       std::string line;
-      for (int column = 1; column <= width; ++column) line += static_cast<char>(screen().cell(row, column).character);
+      for (int column = 1; column <= width; ++column)
+        line += static_cast<char>(screen().cell(row, column).character);
       if (line.find(text) != std::string::npos) return true;
     }
     return false;
@@ -447,7 +453,8 @@ platform::Key character(char c) { return {platform::KeyKind::character, static_c
 
 std::string row_text(int row) {
   std::string line;
-  for (int column = 1; column <= width; ++column) line += static_cast<char>(screen().cell(row, column).character);
+  for (int column = 1; column <= width; ++column)
+    line += static_cast<char>(screen().cell(row, column).character);
   return line.substr(0, line.find_last_not_of(' ') + 1);
 }
 
@@ -551,8 +558,12 @@ TEST_F(ScreenCommandTest, BellIsSentAsABeep) {
 }
 
 TEST_F(ScreenCommandTest, KeysReachTheChild) {
-  terminal.typing = {{"ready", {character('h'), character('i'), {platform::KeyKind::backspace},
-                                character('o'), {platform::KeyKind::enter}}}};
+  terminal.typing = {{"ready",
+                      {character('h'),
+                       character('i'),
+                       {platform::KeyKind::backspace},
+                       character('o'),
+                       {platform::KeyKind::enter}}}};
   run_command("reply");
   EXPECT_EQ(row_text(1), "ready");
   EXPECT_EQ(row_text(2), "ho");  // the child's terminal echoes and erases as it is typed
@@ -562,7 +573,8 @@ TEST_F(ScreenCommandTest, KeysReachTheChild) {
 std::atomic<int> interrupts_here{0};
 
 TEST_F(ScreenCommandTest, CtrlCReachesTheChildOnly) {
-  struct sigaction count {}, before {};
+  struct sigaction count {
+  }, before{};
   count.sa_handler = [](int) { ++interrupts_here; };
   sigemptyset(&count.sa_mask);
   sigaction(SIGINT, &count, &before);

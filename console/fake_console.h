@@ -20,7 +20,9 @@ class FakeTerminal final : public platform::Terminal {
   int discards = 0;
   std::vector<platform::CursorShape> shapes;  // one for every show
 
-  void show(const platform::CellGrid&, int, int, platform::CursorShape shape) override { shapes.push_back(shape); }
+  void show(const platform::CellGrid&, int, int, platform::CursorShape shape) override {
+    shapes.push_back(shape);
+  }
   platform::Key read_key() override {
     if (keys.empty()) return platform::Key{platform::KeyKind::end_of_input, 0, 0};
     platform::Key key = keys.front();
@@ -39,7 +41,8 @@ class FakeTerminal final : public platform::Terminal {
   void restore() override {}
 
   void type(const std::string& text) {
-    for (char c : text) keys.push_back(platform::Key{platform::KeyKind::character, static_cast<std::uint8_t>(c), 0});
+    for (char c : text)
+      keys.push_back(platform::Key{platform::KeyKind::character, static_cast<std::uint8_t>(c), 0});
   }
   void press(platform::KeyKind kind) { keys.push_back(platform::Key{kind, 0, 0}); }
 };
@@ -56,12 +59,11 @@ struct RedirectedStreams {
   std::size_t next = 0;
 
   RedirectedStreams() {
-    set_console_for_tests(ConsoleFakes{
-        nullptr, false, [this](std::string_view bytes) { out += bytes; },
-        [this]() -> std::optional<unsigned char> {
-          if (next >= in.size()) return std::nullopt;
-          return static_cast<unsigned char>(in[next++]);
-        }});
+    set_console_for_tests(ConsoleFakes{nullptr, false, [this](std::string_view bytes) { out += bytes; },
+                                       [this]() -> std::optional<unsigned char> {
+                                         if (next >= in.size()) return std::nullopt;
+                                         return static_cast<unsigned char>(in[next++]);
+                                       }});
   }
   ~RedirectedStreams() { set_console_for_tests(ConsoleFakes{}); }
   RedirectedStreams(const RedirectedStreams&) = delete;

@@ -65,10 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextFieldCase{"after a quote: anything else starts a field", "\"a\"b\r\n", {"a", "b"}},
         TextFieldCase{"an open quote runs to the end", "\"abc, d", {"abc, d"}},
         TextFieldCase{"a quote later in a field is ordinary", "a\"b\",c", {"a\"b\"", "c"}},
-        TextFieldCase{"the mark ends the data", "A\r\n\x1A" "B\r\n", {"A"}}));
+        TextFieldCase{"the mark ends the data",
+                      "A\r\n\x1A"
+                      "B\r\n",
+                      {"A"}}));
 
 TEST_F(FieldReadingTest, FailsWith62WhenOnlyBlanksOrTheMarkRemain) {
-  for (const char* bytes : {"", "    ", "\x1A" "A", "  \x1A"}) {
+  for (const char* bytes : {"", "    ",
+                            "\x1A"
+                            "A",
+                            "  \x1A"}) {
     open_with(bytes);
     Text target = "kept";
     float number = 7;
@@ -171,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"only one line feed is taken", "a\r\n\nb", {"a", "\nb"}},
                       LineCase{"a lone carriage return ends the line", "a\rb", {"a", "b"}},
                       LineCase{"NULs are dropped", std::string("a\0b\0\r\n", 6), {"ab"}},
-                      LineCase{"the mark ends the data", "a\r\nb\x1A" "c\r\n", {"a", "b"}}));
+                      LineCase{"the mark ends the data",
+                               "a\r\nb\x1A"
+                               "c\r\n",
+                               {"a", "b"}}));
 
 TEST_F(FieldReadingTest, ReadLineFailsWith62AtTheEnd) {
   open_with("only\r\n");

@@ -52,18 +52,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Only a to z change case; "/" stays as it was typed.
         PathCase{"c:/temp/a\x82\xE9.txt", "C:/TEMP/A\x82\xE9.TXT"}, PathCase{"\\a/b\\c", "C:\\A/B\\C"},
         // The 8-and-3 folding.
-        PathCase{"abcdefghij", "C:\\TEMP\\NEW\\ABCDEFGH.IJ"}, PathCase{"readme.text", "C:\\TEMP\\NEW\\README.TEX"},
+        PathCase{"abcdefghij", "C:\\TEMP\\NEW\\ABCDEFGH.IJ"},
+        PathCase{"readme.text", "C:\\TEMP\\NEW\\README.TEX"},
         PathCase{"\\abcdefghijklmn", "C:\\ABCDEFGH.IJK"}, PathCase{"\\abcdefgh.txt", "C:\\ABCDEFGH.TXT"},
         PathCase{"\\longfoldername\\x", "C:\\LONGFOLD.ERN\\X"}, PathCase{"\\a.", "C:\\A."},
-        PathCase{"abcdefghij.txt", "", false, error::bad_file_name}, PathCase{"a.b.c", "", false, error::bad_file_name},
+        PathCase{"abcdefghij.txt", "", false, error::bad_file_name},
+        PathCase{"a.b.c", "", false, error::bad_file_name},
         // Patterns: * and ? in the last component only.
-        PathCase{"\\up\\*.zip", "C:\\UP\\*.ZIP", true}, PathCase{"\\up\\file?.txt", "C:\\UP\\FILE?.TXT", true},
+        PathCase{"\\up\\*.zip", "C:\\UP\\*.ZIP", true},
+        PathCase{"\\up\\file?.txt", "C:\\UP\\FILE?.TXT", true},
         PathCase{"\\u?\\file.txt", "C:\\U?\\FILE.TXT", false},
         // "." and "..".
-        PathCase{".\\x", "C:\\TEMP\\NEW\\X"}, PathCase{"..\\x", "C:\\TEMP\\X"}, PathCase{"..\\..\\x", "C:\\X"},
-        PathCase{"\\a\\b\\..\\c", "C:\\A\\C"}, PathCase{"\\a\\.", "C:\\A\\"}, PathCase{"..", "C:\\TEMP\\"},
-        PathCase{"..\\..\\..\\x", "", false, error::bad_file_name}, PathCase{"d:..", "", false, error::bad_file_name},
-        PathCase{"\\a\\...", "", false, error::bad_file_name}, PathCase{".profile", "", false, error::bad_file_name},
+        PathCase{".\\x", "C:\\TEMP\\NEW\\X"}, PathCase{"..\\x", "C:\\TEMP\\X"},
+        PathCase{"..\\..\\x", "C:\\X"}, PathCase{"\\a\\b\\..\\c", "C:\\A\\C"}, PathCase{"\\a\\.", "C:\\A\\"},
+        PathCase{"..", "C:\\TEMP\\"}, PathCase{"..\\..\\..\\x", "", false, error::bad_file_name},
+        PathCase{"d:..", "", false, error::bad_file_name},
+        PathCase{"\\a\\...", "", false, error::bad_file_name},
+        PathCase{".profile", "", false, error::bad_file_name},
         PathCase{"\\a\\..b", "", false, error::bad_file_name},
         // Refused characters.
         PathCase{"a+b", "", false, error::bad_file_name}, PathCase{"a,b", "", false, error::bad_file_name},
@@ -100,10 +105,12 @@ TEST(FullPathLimit, CountsTheCurrentDirectoryPutInFront) {
 }
 
 TEST(DeviceName, NamesTheDevicesByTheirFirstFiveCharacters) {
-  for (const char* device : {"KYBD:", "scrn:", "Cons:", "COM1:", "com2:", "LPT1:", "lpt2:", "LPT3:", "pipe:x"}) {
+  for (const char* device :
+       {"KYBD:", "scrn:", "Cons:", "COM1:", "com2:", "LPT1:", "lpt2:", "LPT3:", "pipe:x"}) {
     EXPECT_TRUE(is_device_name(device)) << device;
   }
-  for (const char* file : {"LPT1", "LPT4:", "COM1.TXT", "C:LPT1:", "CON:"}) EXPECT_FALSE(is_device_name(file)) << file;
+  for (const char* file : {"LPT1", "LPT4:", "COM1.TXT", "C:LPT1:", "CON:"})
+    EXPECT_FALSE(is_device_name(file)) << file;
 }
 
 }  // namespace

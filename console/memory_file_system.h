@@ -24,7 +24,7 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::set<std::string> folders;             // "C:", "C:\TEMP"
   char drive = 'C';
   std::map<char, std::string> directories{{'C', ""}};  // a drive missing here cannot be read
-  std::map<std::string, Refusal> open_refusals;      // by path; read-write only when read_write_only
+  std::map<std::string, Refusal> open_refusals;        // by path; read-write only when read_write_only
   bool refuse_read_write_only = false;
   std::map<std::string, Refusal> create_refusals;
   Refusal read_refusal = Refusal::none;
@@ -36,8 +36,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::size_t open_handles() const { return handles_.size(); }
 
   platform::Answer<int> open(const std::string& path, platform::Access access) override {
-    if (auto refused = open_refusals.find(path); refused != open_refusals.end() &&
-                                                 (!refuse_read_write_only || access == platform::Access::read_write)) {
+    if (auto refused = open_refusals.find(path);
+        refused != open_refusals.end() &&
+        (!refuse_read_write_only || access == platform::Access::read_write)) {
       return {0, refused->second};
     }
     if (!folders.count(parent(path))) return {0, Refusal::path_not_found};
@@ -45,7 +46,8 @@ class MemoryFileSystem final : public platform::FileSystem {
     return {add_handle(path), Refusal::none};
   }
   platform::Answer<int> create(const std::string& path) override {
-    if (auto refused = create_refusals.find(path); refused != create_refusals.end()) return {0, refused->second};
+    if (auto refused = create_refusals.find(path); refused != create_refusals.end())
+      return {0, refused->second};
     if (!folders.count(parent(path))) return {0, Refusal::path_not_found};
     files[path].clear();
     return {add_handle(path), Refusal::none};
@@ -78,9 +80,10 @@ class MemoryFileSystem final : public platform::FileSystem {
   }
   platform::Answer<std::int64_t> seek(int handle, std::int64_t offset, platform::Whence whence) override {
     Handle& h = handles_.at(handle);
-    std::int64_t base = whence == platform::Whence::start     ? 0
-                        : whence == platform::Whence::current ? static_cast<std::int64_t>(h.position)
-                                                              : static_cast<std::int64_t>(files[h.path].size());
+    std::int64_t base = whence == platform::Whence::start ? 0
+                        : whence == platform::Whence::current
+                            ? static_cast<std::int64_t>(h.position)
+                            : static_cast<std::int64_t>(files[h.path].size());
     h.position = static_cast<std::size_t>(base + offset);
     return {base + offset, Refusal::none};
   }
@@ -95,7 +98,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   Refusal remove(const std::string& path) override {
     return files.erase(path) ? Refusal::none : Refusal::file_not_found;
   }
-  platform::Answer<std::vector<std::string>> find_files(const std::string&) override { return {{}, Refusal::other}; }
+  platform::Answer<std::vector<std::string>> find_files(const std::string&) override {
+    return {{}, Refusal::other};
+  }
   platform::Answer<char> current_drive() override { return {drive, Refusal::none}; }
   platform::Answer<std::string> current_directory(char letter) override {
     auto found = directories.find(letter);

@@ -11,9 +11,9 @@ namespace console {
 enum class NumberError { none, overflow, type_mismatch };
 
 struct NumberRead {
-  double value = 0;          // double precision, before any rounding to single
+  double value = 0;  // double precision, before any rounding to single
   NumberError error = NumberError::none;
-  std::size_t end = 0;       // index of the first character not consumed (suffix included)
+  std::size_t end = 0;  // index of the first character not consumed (suffix included)
 };
 
 // Reads one number from text[start...]: leading blanks, tabs and line feeds skipped, &H/&O/&

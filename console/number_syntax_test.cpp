@@ -54,10 +54,10 @@ TEST(ReadNumber, HexadecimalAndOctalIntegers) {
       {"&-17", -15, 4},
       {"&H", 0, 2},
       {"&", 0, 1},
-      {"&8", 0, 1},      // 8 is no octal digit
+      {"&8", 0, 1},  // 8 is no octal digit
       {"&O19", 1, 3},
       {"&H1G", 1, 3},
-      {"&H 1", 0, 2},    // no blanks inside
+      {"&H 1", 0, 2},                                 // no blanks inside
       {"&H100000000", 0, 11, NumberError::overflow},  // more than 32 bits of digits
       {"&O40000000000", 0, 13, NumberError::overflow},
       {"&H000000000001", 1, 14},
@@ -90,22 +90,22 @@ TEST(ReadNumber, DecimalNumbers) {
       {"1.2.3", 1.2, 3},  // a second point ends the number before it
       {".5", 0.5, 2},
       {"5.", 5, 2},
-      {"1E", 1, 2},      // the mark without digits is exponent 0
+      {"1E", 1, 2},  // the mark without digits is exponent 0
       {"1e+", 1, 3},
       {"1D2", 100, 3},
       {"1d-2", 0.01, 4},
       {"2.5E-3", 0.0025, 6},
-      {"E5", 0, 2},      // an exponent alone gives 0
-      {"-", 0, 1},       // without a non-zero digit: 0 and no minus sign
+      {"E5", 0, 2},  // an exponent alone gives 0
+      {"-", 0, 1},   // without a non-zero digit: 0 and no minus sign
       {"-0", 0, 2},
       {"-0.000E7", 0, 8},
       {".", 0, 1},
       {"12x", 12, 2},
-      {"12  ", 12, 2},   // trailing blanks are left for the caller
+      {"12  ", 12, 2},  // trailing blanks are left for the caller
       {"12,34", 12, 2},
       {"1-2", 1, 1},
       {"0000000000000000000001", 1, 22},  // leading zeros are no significant digits
-      {"1E39", 1e39, 4},  // fine in double precision
+      {"1E39", 1e39, 4},                  // fine in double precision
       {"1.7976931348623158E308", DBL_MAX, 22},
       {"-1.7976931348623158E308", -DBL_MAX, 23},
       {"1.797693134862316E308", 0, 21, NumberError::overflow},
@@ -160,7 +160,8 @@ TEST(ReadNumber, DigitsAfterTheEighteenthOnlySetTheMagnitude) {
   EXPECT_EQ(read_number("100000000000000008.1").value, 1e17);
   EXPECT_NE(std::strtod("100000000000000008.1", nullptr), 1e17);
   EXPECT_EQ(read_number("1000000000000000081").value, 1000000000000000080.0);
-  EXPECT_EQ(read_number("1234567890123456789012345").value, std::strtod("1234567890123456780000000", nullptr));
+  EXPECT_EQ(read_number("1234567890123456789012345").value,
+            std::strtod("1234567890123456780000000", nullptr));
   EXPECT_EQ(read_number(".000123456789012345678999").value, std::strtod(".000123456789012345678", nullptr));
   std::string long_one = "1" + std::string(400, '0');
   NumberRead huge = read_number(long_one);
@@ -231,9 +232,8 @@ TEST(TextToNumber, GivesTheValueAtTheStartOfTheText) {
     double value;
   };
   const ValueCase cases[] = {
-      {" 10", 10}, {"100", 100}, {"2.5", 2.5}, {"  0", 0}, {"", 0},
-      {"abc", 0},  {"1E3", 1000}, {"&H1F", 31}, {"12 apples", 12}, {"1E39", 1e39},
-      {"  5 ", 5}, {"-.5", -0.5},
+      {" 10", 10},   {"100", 100}, {"2.5", 2.5},      {"  0", 0},     {"", 0},     {"abc", 0},
+      {"1E3", 1000}, {"&H1F", 31}, {"12 apples", 12}, {"1E39", 1e39}, {"  5 ", 5}, {"-.5", -0.5},
   };
   for (const ValueCase& c : cases) EXPECT_EQ(text_to_number(c.text), c.value) << '"' << c.text << '"';
 }
@@ -244,11 +244,8 @@ TEST(TextToNumber, FailsWithOverflowAndTypeMismatch) {
     int error;
   };
   const FailCase cases[] = {
-      {"1E309", error::overflow},
-      {"&H100000000", error::overflow},
-      {"1.5%", error::type_mismatch},
-      {"40000%", error::type_mismatch},
-      {"1E10&", error::type_mismatch},
+      {"1E309", error::overflow},       {"&H100000000", error::overflow}, {"1.5%", error::type_mismatch},
+      {"40000%", error::type_mismatch}, {"1E10&", error::type_mismatch},
   };
   for (const FailCase& c : cases) {
     try {

@@ -52,19 +52,19 @@ TEST(NumberText, PrintsTheTableOfExamples) {
 
 TEST(NumberText, EdgesOfTheRangeAndTheForms) {
   const Row rows[] = {
-      {-0.0f, " 0"},                          // a zero with its sign bit set gets a blank
+      {-0.0f, " 0"},  // a zero with its sign bit set gets a blank
       {FLT_MAX, " 3.402823E+38"},
       {-FLT_MAX, "-3.402823E+38"},
       {FLT_MIN, " 1.175494E-38"},
-      {std::bit_cast<float>(1u), " 1.401298E-45"},   // the smallest subnormal
+      {std::bit_cast<float>(1u), " 1.401298E-45"},  // the smallest subnormal
       {9999999.0f, " 9999999"},
       {16777215.0f, " 1.677722E+07"},
-      {0.01f, " .01"},                        // .009999999776: all seven nines carry into a new digit
+      {0.01f, " .01"},  // .009999999776: all seven nines carry into a new digit
       {0.99999994f, " .9999999"},
       {0.012345678f, " 1.234568E-02"},
       {1234.5f, " 1234.5"},
       {0.0000012f, " .0000012"},
-      {0.00000012f, " 1.2E-07"},              // eight places after the point
+      {0.00000012f, " 1.2E-07"},  // eight places after the point
       {0.0000005f, " .0000005"},
       {1E+7f + 1.0f, " 1E+07"},
       {65535.0f, " 65535"},

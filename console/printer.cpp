@@ -50,11 +50,8 @@ void print_item(const Text& item, Separator separator) {
   if (c != 0 && static_cast<long>(item.size()) > width - c) screen_line_end();
   screen_write(item);
   switch (separator) {
-    case Separator::join:
-      break;
-    case Separator::end:
-      screen_line_end();
-      break;
+    case Separator::join: break;
+    case Separator::end: screen_line_end(); break;
     case Separator::zone: {
       c = screen_print_column();
       int blanks = zone_blanks(c);
@@ -75,11 +72,8 @@ void print_item(int channel, const Text& item, Separator separator) {
   check_output_channel(channel);
   write_bytes(channel, item);
   switch (separator) {
-    case Separator::join:
-      break;
-    case Separator::end:
-      write_bytes(channel, "\r\n");
-      break;
+    case Separator::join: break;
+    case Separator::end: write_bytes(channel, "\r\n"); break;
     case Separator::zone:
       write_bytes(channel, Text(static_cast<std::size_t>(zone_blanks(channel_column(channel))), ' '));
       break;

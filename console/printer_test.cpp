@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/channels.h"
-#include "console/fake_console.h"
 #include "console/failure.h"
 #include "console/failure_testing.h"
+#include "console/fake_console.h"
 #include "console/memory_file_system.h"
 
 namespace console {
@@ -78,28 +78,58 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ScreenPrintCase,
     ::testing::Values(
         ScreenCase{"empty text with end", {text("", Separator::end)}, {""}, 2, 1},
-        ScreenCase{"21 then 60 does not fit", {text(a21.c_str(), Separator::join), text(b60.c_str(), Separator::end)},
-                   {a21, b60, ""}, 3, 1},
-        ScreenCase{"21 then 59 fits", {text(a21.c_str(), Separator::join), text(b60.c_str() + 1, Separator::join)},
-                   {a21 + repeat(59, 'b')}, 1, 81},
-        ScreenCase{"80 with end fills one row", {text(x80.c_str(), Separator::end), text("n", Separator::join)},
-                   {x80, "n"}, 2, 2},
+        ScreenCase{"21 then 60 does not fit",
+                   {text(a21.c_str(), Separator::join), text(b60.c_str(), Separator::end)},
+                   {a21, b60, ""},
+                   3,
+                   1},
+        ScreenCase{"21 then 59 fits",
+                   {text(a21.c_str(), Separator::join), text(b60.c_str() + 1, Separator::join)},
+                   {a21 + repeat(59, 'b')},
+                   1,
+                   81},
+        ScreenCase{"80 with end fills one row",
+                   {text(x80.c_str(), Separator::end), text("n", Separator::join)},
+                   {x80, "n"},
+                   2,
+                   2},
         ScreenCase{"81 at column 1 wraps one", {text(x81.c_str(), Separator::join)}, {x80, "x"}, 2, 2},
-        ScreenCase{"zone from 55 writes one blank", {text(c55.c_str(), Separator::zone), text("z", Separator::join)},
-                   {c55 + " z"}, 1, 58},
-        ScreenCase{"zone from 56 ends the line", {text(c56.c_str(), Separator::zone), text("z", Separator::join)},
-                   {c56, "z"}, 2, 2},
-        ScreenCase{"zone at a zone start is a whole zone", {text("", Separator::zone), text("z", Separator::join)},
-                   {repeat(14, ' ') + "z"}, 1, 16},
-        ScreenCase{"zones at 0, 14, 28", {text("A", Separator::zone), number(5, Separator::zone), text("B", Separator::end)},
-                   {"A" + repeat(13, ' ') + " 5" + repeat(12, ' ') + "B", ""}, 2, 1},
-        ScreenCase{"number with its blanks does not fit", {text(d77.c_str(), Separator::join), number(12, Separator::join)},
-                   {d77, " 12"}, 2, 5},
-        ScreenCase{"number with its blanks fits exactly", {text(d76.c_str(), Separator::join), number(12, Separator::join)},
-                   {d76 + " 12"}, 1, 81},
+        ScreenCase{"zone from 55 writes one blank",
+                   {text(c55.c_str(), Separator::zone), text("z", Separator::join)},
+                   {c55 + " z"},
+                   1,
+                   58},
+        ScreenCase{"zone from 56 ends the line",
+                   {text(c56.c_str(), Separator::zone), text("z", Separator::join)},
+                   {c56, "z"},
+                   2,
+                   2},
+        ScreenCase{"zone at a zone start is a whole zone",
+                   {text("", Separator::zone), text("z", Separator::join)},
+                   {repeat(14, ' ') + "z"},
+                   1,
+                   16},
+        ScreenCase{"zones at 0, 14, 28",
+                   {text("A", Separator::zone), number(5, Separator::zone), text("B", Separator::end)},
+                   {"A" + repeat(13, ' ') + " 5" + repeat(12, ' ') + "B", ""},
+                   2,
+                   1},
+        ScreenCase{"number with its blanks does not fit",
+                   {text(d77.c_str(), Separator::join), number(12, Separator::join)},
+                   {d77, " 12"},
+                   2,
+                   5},
+        ScreenCase{"number with its blanks fits exactly",
+                   {text(d76.c_str(), Separator::join), number(12, Separator::join)},
+                   {d76 + " 12"},
+                   1,
+                   81},
         ScreenCase{"negative zero", {number(-0.0f, Separator::join)}, {" 0"}, 1, 4},
-        ScreenCase{"a long item at column 0 is not moved", {text(q170.c_str(), Separator::join)},
-                   {repeat(80, 'q'), repeat(80, 'q'), repeat(10, 'q')}, 3, 11}));
+        ScreenCase{"a long item at column 0 is not moved",
+                   {text(q170.c_str(), Separator::join)},
+                   {repeat(80, 'q'), repeat(80, 'q'), repeat(10, 'q')},
+                   3,
+                   11}));
 
 TEST_F(ScreenPrinting, ALineEndOnRow24ScrollsAndRow25Stays) {
   locate(25, 1);
@@ -180,16 +210,19 @@ TEST_P(RedirectedPrinting, WritesTheBytesAndLeavesTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, RedirectedPrinting,
-    ::testing::Values(
-        RedirectedCase{"line end", {text("hello", Separator::end)}, "hello\r\n"},
-        RedirectedCase{"81 characters are not wrapped", {text(x81.c_str(), Separator::end)}, x81 + "\r\n"},
-        RedirectedCase{"fit test with width 80", {text(a21.c_str(), Separator::join), text(b60.c_str(), Separator::end)},
-                       a21 + "\r\n" + b60 + "\r\n"},
-        RedirectedCase{"zone from 55 and from 56",
-                       {text(c55.c_str(), Separator::zone), text(c56.c_str() + 55, Separator::zone), text("", Separator::end)},
-                       c55 + " c\r\n\r\n"},
-        RedirectedCase{"numbers", {number(5, Separator::zone), number(-2.5f, Separator::end)},
-                       " 5 " + repeat(11, ' ') + "-2.5 \r\n"}));
+    ::testing::Values(RedirectedCase{"line end", {text("hello", Separator::end)}, "hello\r\n"},
+                      RedirectedCase{
+                          "81 characters are not wrapped", {text(x81.c_str(), Separator::end)}, x81 + "\r\n"},
+                      RedirectedCase{"fit test with width 80",
+                                     {text(a21.c_str(), Separator::join), text(b60.c_str(), Separator::end)},
+                                     a21 + "\r\n" + b60 + "\r\n"},
+                      RedirectedCase{"zone from 55 and from 56",
+                                     {text(c55.c_str(), Separator::zone),
+                                      text(c56.c_str() + 55, Separator::zone), text("", Separator::end)},
+                                     c55 + " c\r\n\r\n"},
+                      RedirectedCase{"numbers",
+                                     {number(5, Separator::zone), number(-2.5f, Separator::end)},
+                                     " 5 " + repeat(11, ' ') + "-2.5 \r\n"}));
 
 TEST(RedirectedPrinting, ClearAndLocateStillActOnTheScreen) {
   RedirectedStreams streams;
@@ -218,8 +251,8 @@ TEST_F(ChannelPrinting, AZonedLineStartsItsItemsOnColumns0To42) {
   print_item(3, Text("C:\\FILES"), Separator::zone);
   print_item(3, 5.0f, Separator::zone);
   print_item(3, 0.0f, Separator::end);
-  EXPECT_EQ(file_after_close(3), "FILE.ZIP" + repeat(6, ' ') + "C:\\FILES" + repeat(6, ' ') + " 5 " +
-                                     repeat(11, ' ') + " 0 \r\n");
+  EXPECT_EQ(file_after_close(3),
+            "FILE.ZIP" + repeat(6, ' ') + "C:\\FILES" + repeat(6, ' ') + " 5 " + repeat(11, ' ') + " 0 \r\n");
 }
 
 TEST_F(ChannelPrinting, AChannelHasNoWidth) {

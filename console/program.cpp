@@ -58,7 +58,7 @@ std::string failure_report(std::string_view module_name, const Failure& failure)
 
 int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHost& host) {
   int status = 0;
-  bool failed = false;  // a failure or a break: the operator is asked for the last key
+  bool failed = false;       // a failure or a break: the operator is asked for the last key
   bool plain_fault = false;  // out of memory or a fault of the program: no last key either
   auto report = [&](const Failure& failure) {
     host.write(failure_report(module_name, failure));

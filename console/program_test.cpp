@@ -10,8 +10,8 @@
 
 #include "console/channels.h"
 #include "console/failure.h"
-#include "console/memory_file_system.h"
 #include "console/field_reading.h"
+#include "console/memory_file_system.h"
 #include "console/printer.h"
 #include "console/program.h"
 #include "platform/stop_signals.h"
@@ -72,16 +72,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RunCase{"the sequence runs out", [] {}, true, 0, {"start", "stop"}},
         RunCase{"end_program", [] { end_program(); }, true, 0, {"start", "stop"}},
-        RunCase{"a failure, on a terminal", [] { fail(53, here); }, true, 53,
+        RunCase{"a failure, on a terminal",
+                [] { fail(53, here); },
+                true,
+                53,
                 {"start", "stop", not_found, "\r\nHit any key to return to system", "key", "\r\n"}},
         RunCase{"a failure, redirected", [] { fail(53, here); }, false, 53, {"start", "stop", not_found}},
-        RunCase{"an unknown error number", [] { fail(200, here); }, false, 200,
-                {"start", "stop", "\r\nUnprintable error in module TOLLSUM  at address " + location + "\r\n"}},
-        RunCase{"a break", [] { throw BreakStop{}; }, true, 130,
+        RunCase{
+            "an unknown error number",
+            [] { fail(200, here); },
+            false,
+            200,
+            {"start", "stop", "\r\nUnprintable error in module TOLLSUM  at address " + location + "\r\n"}},
+        RunCase{"a break",
+                [] { throw BreakStop{}; },
+                true,
+                130,
                 {"start", "stop", "\r\nHit any key to return to system", "key", "\r\n"}},
         RunCase{"a stop from outside", [] { throw OutsideStop{15}; }, true, 143, {"start", "stop"}},
-        RunCase{"no memory", [] { throw std::bad_alloc(); }, true, 7, {"start", "stop", "\r\nOut of memory\r\n"}},
-        RunCase{"a fault", [] { throw std::logic_error("broken"); }, true, 255,
+        RunCase{
+            "no memory", [] { throw std::bad_alloc(); }, true, 7, {"start", "stop", "\r\nOut of memory\r\n"}},
+        RunCase{"a fault",
+                [] { throw std::logic_error("broken"); },
+                true,
+                255,
                 {"start", "stop", "\r\nInternal error: broken\r\n"}}));
 
 TEST(RunProgram, TheModuleNameIsPrintedAsStored) {
@@ -97,13 +111,16 @@ TEST(RunProgram, EveryWayOutClosesTheChannelsWithTheirBytes) {
     static void (*current)();
     current = sequence;
     RecordingHost host(false);
-    run_program("TOLLSUM ", [] {
-      open_channel("C:\\TEMP\\WORK.DAT", 1, Mode::output);
-      write_byte(1, 'A');
-      open_channel("C:\\TEMP\\COST.DAT", 2, Mode::append);
-      write_byte(2, 'B');
-      current();
-    }, host);
+    run_program(
+        "TOLLSUM ",
+        [] {
+          open_channel("C:\\TEMP\\WORK.DAT", 1, Mode::output);
+          write_byte(1, 'A');
+          open_channel("C:\\TEMP\\COST.DAT", 2, Mode::append);
+          write_byte(2, 'B');
+          current();
+        },
+        host);
     EXPECT_EQ(memory.files.files["C:\\TEMP\\WORK.DAT"], "A");
     EXPECT_EQ(memory.files.files["C:\\TEMP\\COST.DAT"], "B");
     EXPECT_FALSE(channel_mode(1));
@@ -117,13 +134,16 @@ TEST(RunProgram, AFailureWhileClosingIsReportedAndTheRestAreClosed) {
   static MemoryFileSystem* files;
   files = &memory.files;
   RecordingHost host(true);
-  int status = run_program("TOLLSUM ", [] {
-    open_channel("C:\\TEMP\\A.DAT", 1, Mode::output);
-    open_channel("C:\\TEMP\\B.DAT", 2, Mode::output);
-    open_channel("C:\\TEMP\\C.DAT", 3, Mode::output);
-    for (int channel : {1, 2, 3}) write_byte(channel, 'x');
-    files->room = 1;  // only A's byte still fits
-  }, host);
+  int status = run_program(
+      "TOLLSUM ",
+      [] {
+        open_channel("C:\\TEMP\\A.DAT", 1, Mode::output);
+        open_channel("C:\\TEMP\\B.DAT", 2, Mode::output);
+        open_channel("C:\\TEMP\\C.DAT", 3, Mode::output);
+        for (int channel : {1, 2, 3}) write_byte(channel, 'x');
+        files->room = 1;  // only A's byte still fits
+      },
+      host);
   EXPECT_EQ(status, 61);
   const std::string disk_full_prefix = "\r\nDisk full in module TOLLSUM  at address ";
   ASSERT_EQ(host.events.size(), 7u);
@@ -141,12 +161,15 @@ TEST(RunProgram, AFailureAfterAFailureKeepsTheFirstStatus) {
   static MemoryFileSystem* files;
   files = &memory.files;
   RecordingHost host(false);
-  int status = run_program("TOLLSUM ", [] {
-    open_channel("C:\\TEMP\\A.DAT", 1, Mode::output);
-    write_byte(1, 'x');
-    files->room = 0;
-    fail(53);
-  }, host);
+  int status = run_program(
+      "TOLLSUM ",
+      [] {
+        open_channel("C:\\TEMP\\A.DAT", 1, Mode::output);
+        write_byte(1, 'x');
+        files->room = 0;
+        fail(53);
+      },
+      host);
   EXPECT_EQ(status, 53);
   ASSERT_EQ(host.events.size(), 4u);  // start, stop, the two reports
 }
@@ -161,16 +184,19 @@ TEST(RunProgram, AStopBetweenTwoPrintsKeepsBothLines) {
     memory.files.files["C:\\TEMP\\IN.DAT"] = "more\r\n";
     platform::install_stop_signals();
     RecordingHost host(false);
-    int status = run_program("TOLLSUM ", [] {
-      open_channel("C:\\TEMP\\OUT.DAT", 1, Mode::output);
-      open_channel("C:\\TEMP\\IN.DAT", 2, Mode::input);
-      print_item(1, "FIRST", Separator::end);
-      raise(SIGTERM);
-      print_item(1, "SECOND", Separator::end);
-      Text line;
-      read_field(2, line);
-      print_item(1, "NEVER", Separator::end);
-    }, host);
+    int status = run_program(
+        "TOLLSUM ",
+        [] {
+          open_channel("C:\\TEMP\\OUT.DAT", 1, Mode::output);
+          open_channel("C:\\TEMP\\IN.DAT", 2, Mode::input);
+          print_item(1, "FIRST", Separator::end);
+          raise(SIGTERM);
+          print_item(1, "SECOND", Separator::end);
+          Text line;
+          read_field(2, line);
+          print_item(1, "NEVER", Separator::end);
+        },
+        host);
     bool kept = memory.files.files["C:\\TEMP\\OUT.DAT"] == "FIRST\r\nSECOND\r\n";
     _exit(status == 128 + SIGTERM && kept ? 0 : 1);
   }

@@ -46,8 +46,7 @@ int other_open_error(Mode mode) {
 int open_error(Refusal refusal, Mode mode) {
   if (is_device_error(refusal)) return device_error(refusal);
   switch (refusal) {
-    case Refusal::file_not_found:
-      return mode == Mode::input ? error::file_not_found : other_open_error(mode);
+    case Refusal::file_not_found: return mode == Mode::input ? error::file_not_found : other_open_error(mode);
     case Refusal::path_not_found: return error::path_not_found;
     case Refusal::sharing_violation: return error::permission_denied;
     case Refusal::access_denied: return error::path_file_access_error;

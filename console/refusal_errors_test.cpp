@@ -25,21 +25,20 @@ TEST_P(RefusalTest, GivesTheErrorOfEachOperation) {
   EXPECT_EQ(transfer_error(c.refusal), c.transfer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RefusalTest,
-    ::testing::Values(RefusalCase{Refusal::path_not_found, 76, 76, 76, 76, 75},
-                      RefusalCase{Refusal::access_denied, 75, 75, 75, 75, 75},
-                      RefusalCase{Refusal::sharing_violation, 70, 70, 70, 70, 70},
-                      RefusalCase{Refusal::no_room_for_entry, 53, 67, 75, 67, 75},
-                      RefusalCase{Refusal::no_handles, 53, 67, 75, 67, 75},
-                      RefusalCase{Refusal::other, 53, 67, 75, 67, 75},
-                      RefusalCase{Refusal::disk_full, 53, 67, 75, 67, 61},
-                      // The device-error rule, the same in every operation.
-                      RefusalCase{Refusal::write_protected, 70, 70, 70, 70, 70},
-                      RefusalCase{Refusal::not_ready, 71, 71, 71, 71, 71},
-                      RefusalCase{Refusal::unknown_unit, 68, 68, 68, 68, 68},
-                      RefusalCase{Refusal::write_fault, 25, 25, 25, 25, 25},
-                      RefusalCase{Refusal::bad_medium, 72, 72, 72, 72, 72}));
+INSTANTIATE_TEST_SUITE_P(Table, RefusalTest,
+                         ::testing::Values(RefusalCase{Refusal::path_not_found, 76, 76, 76, 76, 75},
+                                           RefusalCase{Refusal::access_denied, 75, 75, 75, 75, 75},
+                                           RefusalCase{Refusal::sharing_violation, 70, 70, 70, 70, 70},
+                                           RefusalCase{Refusal::no_room_for_entry, 53, 67, 75, 67, 75},
+                                           RefusalCase{Refusal::no_handles, 53, 67, 75, 67, 75},
+                                           RefusalCase{Refusal::other, 53, 67, 75, 67, 75},
+                                           RefusalCase{Refusal::disk_full, 53, 67, 75, 67, 61},
+                                           // The device-error rule, the same in every operation.
+                                           RefusalCase{Refusal::write_protected, 70, 70, 70, 70, 70},
+                                           RefusalCase{Refusal::not_ready, 71, 71, 71, 71, 71},
+                                           RefusalCase{Refusal::unknown_unit, 68, 68, 68, 68, 68},
+                                           RefusalCase{Refusal::write_fault, 25, 25, 25, 25, 25},
+                                           RefusalCase{Refusal::bad_medium, 72, 72, 72, 72, 72}));
 
 TEST(Refusal, CreatingForAppendGives75ForOtherRefusals) {
   EXPECT_EQ(create_error(Refusal::other, Mode::append), 75);

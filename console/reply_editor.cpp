@@ -116,9 +116,7 @@ ReplyEditor::Step ReplyEditor::feed(const platform::Key& key) {
     case KeyKind::del:
       if (cursor_ < length) erase(cursor_, 1);
       break;
-    case KeyKind::ins:
-      insert_ = !insert_;
-      break;
+    case KeyKind::ins: insert_ = !insert_; break;
     case KeyKind::left:
       insert_ = false;
       if (cursor_ > 0) --cursor_;
@@ -162,9 +160,7 @@ ReplyEditor::Step ReplyEditor::feed(const platform::Key& key) {
       cursor_ = 0;
       erase(0, length);
       break;
-    case KeyKind::line_feed:
-      insert_ = false;
-      break;
+    case KeyKind::line_feed: insert_ = false; break;
     case KeyKind::enter:
       insert_ = false;
       step = Step::enter;
@@ -177,11 +173,8 @@ ReplyEditor::Step ReplyEditor::feed(const platform::Key& key) {
     case KeyKind::ctrl_t:
     case KeyKind::function:
     case KeyKind::stop:
-    case KeyKind::end_of_input:
-      break;
-    case KeyKind::other:
-      step = Step::beep;
-      break;
+    case KeyKind::end_of_input: break;
+    case KeyKind::other: step = Step::beep; break;
   }
   if (changed_from >= 0) redraw_from(changed_from);
   show_cursor();

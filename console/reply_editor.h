@@ -46,7 +46,7 @@ class ReplyEditor {
   int start_offset_;  // columns used on the start row before the reply, 0 to 80
   Text reply_;
   int cursor_ = 0;
-  int shown_ = 0;     // reply cells the echo used so far
+  int shown_ = 0;  // reply cells the echo used so far
   bool insert_ = false;
 };
 

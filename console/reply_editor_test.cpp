@@ -21,7 +21,8 @@ Key k(KeyKind kind) { return Key{kind, 0, 0}; }
 // has no byte, as 0x7f here.
 std::vector<Key> keys(const std::string& script) {
   std::vector<Key> result;
-  for (char c : script) result.push_back(c == '\x7f' ? k(KeyKind::del) : key_of_byte(static_cast<std::uint8_t>(c)));
+  for (char c : script)
+    result.push_back(c == '\x7f' ? k(KeyKind::del) : key_of_byte(static_cast<std::uint8_t>(c)));
   return result;
 }
 
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Ins twice is overwrite", "abc" + std::string(home) + ins + ins + "X", "Xbc", 1, false},
         EditCase{"overwrite appends at the end", "ab" + std::string(left) + "XYZ", "aXYZ", 4, false},
         EditCase{"backspace deletes before the cursor", "abc" + std::string(left) + bs, "ac", 1, false},
-        EditCase{"backspace at the start deletes under the cursor", "abc" + std::string(home) + bs, "bc", 0, false},
+        EditCase{"backspace at the start deletes under the cursor", "abc" + std::string(home) + bs, "bc", 0,
+                 false},
         EditCase{"backspace on an empty reply", bs, "", 0, false},
         EditCase{"del under the cursor", "abc" + std::string(home) + del, "bc", 0, false},
         EditCase{"del at the end does nothing", "abc" + std::string(del), "abc", 3, false},
@@ -73,11 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ctrl-left twice", "one two,three\x02\x02", "one two,three", 4, false},
         EditCase{"ctrl-left from inside a word", "one two" + std::string(left) + "\x02", "one two", 4, false},
         EditCase{"ctrl-left past leading separators", "  ab\x02\x02", "  ab", 0, false},
-        EditCase{"ctrl-right to the next word", "one, two" + std::string(home) + "\x06", "one, two", 5, false},
+        EditCase{"ctrl-right to the next word", "one, two" + std::string(home) + "\x06", "one, two", 5,
+                 false},
         EditCase{"ctrl-right to the end", "one two" + std::string(home) + "\x06\x06", "one two", 7, false},
-        EditCase{"words are letters and digits only", "a-b_c9" + std::string(home) + "\x06", "a-b_c9", 2, false},
+        EditCase{"words are letters and digits only", "a-b_c9" + std::string(home) + "\x06", "a-b_c9", 2,
+                 false},
         EditCase{"end", "abc" + std::string(home) + end, "abc", 3, false},
-        EditCase{"ctrl-end cuts to the end", "abcdef" + std::string(home) + right + right + "\x05", "ab", 2, false},
+        EditCase{"ctrl-end cuts to the end", "abcdef" + std::string(home) + right + right + "\x05", "ab", 2,
+                 false},
         EditCase{"esc clears", "abc" + std::string(left) + "\x15", "", 0, false},
         EditCase{"tab at 3 puts 5 blanks", "abc\t", "abc     ", 8, false},
         EditCase{"tab at 8 puts 8 blanks", "abcdefgh\t", "abcdefgh        ", 16, false},
@@ -113,8 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{KeyKind::left, false}, ModeCase{KeyKind::right, false},
                       ModeCase{KeyKind::enter, false}, ModeCase{KeyKind::line_feed, false},
                       ModeCase{KeyKind::break_key, false}, ModeCase{KeyKind::backspace, true},
-                      ModeCase{KeyKind::del, true}, ModeCase{KeyKind::tab, true}, ModeCase{KeyKind::ctrl_t, true},
-                      ModeCase{KeyKind::function, true}, ModeCase{KeyKind::other, true}));
+                      ModeCase{KeyKind::del, true}, ModeCase{KeyKind::tab, true},
+                      ModeCase{KeyKind::ctrl_t, true}, ModeCase{KeyKind::function, true},
+                      ModeCase{KeyKind::other, true}));
 
 TEST(ReplyEditor, EndsOnEnterAndBreaksAtTheEnd) {
   Screen screen;
@@ -237,7 +243,8 @@ TEST_F(ReplyEcho, AfterTheReplyALineEndStartsTheRowBelow) {
     int length;
     int row_after_line_end;
   };
-  for (Case c : {Case{71, 10, 2}, Case{71, 9, 2}, Case{71, 11, 3}, Case{1, 0, 2}, Case{81, 0, 2}, Case{81, 1, 3}}) {
+  for (Case c :
+       {Case{71, 10, 2}, Case{71, 9, 2}, Case{71, 11, 3}, Case{1, 0, 2}, Case{81, 0, 2}, Case{81, 1, 3}}) {
     screen.clear();
     if (c.start_column == 81) screen.put_text(std::string(80, 'p'));
     start_at(1, c.start_column);

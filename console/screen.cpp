@@ -56,12 +56,8 @@ void Screen::write_output(std::string_view bytes) {
   for (char c : bytes) {
     auto byte = static_cast<unsigned char>(c);
     switch (byte) {
-      case '\r':
-        column_ = 1;
-        break;
-      case '\n':
-        line_end();
-        break;
+      case '\r': column_ = 1; break;
+      case '\n': line_end(); break;
       case '\b':
         // Column 81 shows on column 80, so one to the left is column 79.
         column_ = std::max(1, std::min(column_, width) - 1);
@@ -70,11 +66,8 @@ void Screen::write_output(std::string_view bytes) {
         do put(' ');
         while (print_column() % 8 != 0);
         break;
-      case '\a':
-        beep_requested_ = true;
-        break;
-      default:
-        put(byte);
+      case '\a': beep_requested_ = true; break;
+      default: put(byte);
     }
   }
 }
@@ -83,8 +76,6 @@ void Screen::after_command() {
   if (row_ == rows) line_end();
 }
 
-bool Screen::take_beep_request() {
-  return std::exchange(beep_requested_, false);
-}
+bool Screen::take_beep_request() { return std::exchange(beep_requested_, false); }
 
 }  // namespace console

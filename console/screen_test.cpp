@@ -39,12 +39,12 @@ TEST_P(ScreenLineEnd, MovesToTheNextRowAndScrollsOnlyTheArea) {
   EXPECT_EQ(s.cell(25, 1).character, 'Y') << c.what << ": row 25 keeps its content";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ScreenLineEnd,
-                         ::testing::Values(LineEndCase{"row 1", 1, 10, 2, false},
-                                           LineEndCase{"row 23", 23, 1, 24, false},
-                                           LineEndCase{"row 24 scrolls in place", 24, 5, 24, true},
-                                           LineEndCase{"row 24 from column 81", 24, 81, 24, true},
-                                           LineEndCase{"row 25 scrolls and goes to row 24", 25, 3, 24, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ScreenLineEnd,
+    ::testing::Values(LineEndCase{"row 1", 1, 10, 2, false}, LineEndCase{"row 23", 23, 1, 24, false},
+                      LineEndCase{"row 24 scrolls in place", 24, 5, 24, true},
+                      LineEndCase{"row 24 from column 81", 24, 81, 24, true},
+                      LineEndCase{"row 25 scrolls and goes to row 24", 25, 3, 24, true}));
 
 TEST(Screen, EightyCharactersDeferTheWrapAndALineEndMovesOnce) {
   Screen s;
@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"TAB from 3 to 8", "abc\tX", "abc     X", "", 1, 10},
                       OutputCase{"TAB from 8 to 16", "12345678\tX", "12345678        X", "", 1, 18},
                       OutputCase{"BEL draws nothing", "a\ab", "ab", "", 1, 3},
-                      OutputCase{"other bytes are glyphs", std::string("\x01\x1b\xdb", 3), "\x01\x1b\xdb", "", 1, 4},
+                      OutputCase{"other bytes are glyphs", std::string("\x01\x1b\xdb", 3), "\x01\x1b\xdb", "",
+                                 1, 4},
                       OutputCase{"BS from the deferred wrap", std::string(80, 'w') + "\bZ",
                                  std::string(78, 'w') + "Zw", "", 1, 80}));
 

@@ -17,18 +17,18 @@ TEST(ReadTextItem, TakesQuotedAndUnquotedItems) {
   const Case cases[] = {
       {"", "", 0},
       {"FILE.ZIP", "FILE.ZIP", 8},
-      {"  y  ", "y", 5},                  // leading and trailing blanks go
-      {"\"  y  \"", "  y  ", 7},          // inside quotes nothing changes
-      {"a,b", "a", 1},                    // ends at the comma, which is left
+      {"  y  ", "y", 5},          // leading and trailing blanks go
+      {"\"  y  \"", "  y  ", 7},  // inside quotes nothing changes
+      {"a,b", "a", 1},            // ends at the comma, which is left
       {"\"a,b\"", "a,b", 5},
-      {"\"a,b\" ,c", "a,b", 5},           // the closing quote is consumed, nothing after it
+      {"\"a,b\" ,c", "a,b", 5},  // the closing quote is consumed, nothing after it
       {"\"open to the end", "open to the end", 16},
       {"\"\"", "", 2},
-      {"\t\n x", "x", 4},                 // tabs and line feeds lead like blanks
-      {"x\t", "x\t", 2},                  // a trailing tab stays
-      {"ab\"cd\"", "ab\"cd\"", 6},        // a quote inside an unquoted item is ordinary
+      {"\t\n x", "x", 4},           // tabs and line feeds lead like blanks
+      {"x\t", "x\t", 2},            // a trailing tab stays
+      {"ab\"cd\"", "ab\"cd\"", 6},  // a quote inside an unquoted item is ordinary
       {"  ,x", "", 2},
-      {"\r x", "\r x", 3},                // a carriage return is no leading blank
+      {"\r x", "\r x", 3},  // a carriage return is no leading blank
       {"a\0b"sv, "a\0b"sv, 3},
       {"\xE9t\xE9  ,", "\xE9t\xE9", 5},
   };

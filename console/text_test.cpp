@@ -67,14 +67,8 @@ TEST(TextHelpers, TrimRightRemovesOnlyBlanks) {
     Text expected;
   };
   const Case cases[] = {
-      {"AB  ", "AB"},
-      {"  AB", "  AB"},
-      {"AB\t", "AB\t"},
-      {"AB\t ", "AB\t"},
-      {"AB\0"s, "AB\0"s},
-      {"   ", ""},
-      {"", ""},
-      {"A B ", "A B"},
+      {"AB  ", "AB"},     {"  AB", "  AB"}, {"AB\t", "AB\t"}, {"AB\t ", "AB\t"},
+      {"AB\0"s, "AB\0"s}, {"   ", ""},      {"", ""},         {"A B ", "A B"},
   };
   for (const Case& c : cases) EXPECT_EQ(trim_right(c.text), c.expected) << '"' << c.text << '"';
 }
@@ -106,22 +100,15 @@ TEST(TextHelpers, CompareByUnsignedBytesThenLength) {
     Order order;
   };
   const Case cases[] = {
-      {"ZIP", "zip", Order::less},
-      {"zip", "ZIP", Order::greater},
-      {"AB", "ABC", Order::less},
-      {"ABC", "AB", Order::greater},
-      {"ZIP ", "ZIP", Order::greater},  // no blanks are ignored
-      {"y", "Y", Order::greater},
-      {"", "", Order::equal},
-      {"", "A", Order::less},
-      {"ABC", "ABC", Order::equal},
-      {"\x80", "\x7F", Order::greater},  // bytes above 0x7F count as large
-      {"\xFF", "A", Order::greater},
-      {"A\0"s, "A"s, Order::greater},
-      {"A\0B"s, "A\0C"s, Order::less},
+      {"ZIP", "zip", Order::less},   {"zip", "ZIP", Order::greater},   {"AB", "ABC", Order::less},
+      {"ABC", "AB", Order::greater}, {"ZIP ", "ZIP", Order::greater},  // no blanks are ignored
+      {"y", "Y", Order::greater},    {"", "", Order::equal},           {"", "A", Order::less},
+      {"ABC", "ABC", Order::equal},  {"\x80", "\x7F", Order::greater},  // bytes above 0x7F count as large
+      {"\xFF", "A", Order::greater}, {"A\0"s, "A"s, Order::greater},   {"A\0B"s, "A\0C"s, Order::less},
       {"B", "AZZZ", Order::greater},  // the first differing byte decides before the length
   };
-  for (const Case& c : cases) EXPECT_EQ(compare(c.a, c.b), c.order) << '"' << c.a << "\" against \"" << c.b << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(compare(c.a, c.b), c.order) << '"' << c.a << "\" against \"" << c.b << '"';
   EXPECT_TRUE(equals("Y", "Y"));
   EXPECT_FALSE(equals("y", "Y"));
 }

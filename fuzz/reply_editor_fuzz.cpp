@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::Screen screen;
   // A screen full of text, so that a cell the echo forgot to write or to blank shows.
   for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= width; ++c) screen.set_cell(r, c, static_cast<unsigned char>('A' + (r * 7 + c) % 26));
+    for (int c = 1; c <= width; ++c)
+      screen.set_cell(r, c, static_cast<unsigned char>('A' + (r * 7 + c) % 26));
   screen.move_to(1 + data[0] % rows, 1 + data[1] % (width + 1));
 
   auto reply = std::make_unique<Reply>(screen);

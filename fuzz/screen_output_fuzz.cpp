@@ -23,7 +23,8 @@ void require(bool holds) {
 
 void fill(console::Screen& screen, int row, int column) {
   for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= width; ++c) screen.set_cell(r, c, static_cast<unsigned char>('a' + (r * 5 + c) % 26));
+    for (int c = 1; c <= width; ++c)
+      screen.set_cell(r, c, static_cast<unsigned char>('a' + (r * 5 + c) % 26));
   screen.move_to(row, column);
 }
 

@@ -13,10 +13,10 @@ TEST(Cp437Test, DrawsEachByteAsThePcShowsIt) {
     char32_t character;
   };
   const Case cases[] = {
-      {0, U' '},      {1, U'☺'},      {2, U'☻'},      {7, U'•'},      {13, U'♪'},     {27, U'←'},
-      {31, U'▼'},     {32, U' '},     {'A', U'A'},    {'~', U'~'},    {127, U'⌂'},    {0x80, U'Ç'},
-      {0x9E, U'₧'},   {0xB0, U'░'},   {0xC4, U'─'},   {0xDB, U'█'},   {0xE1, U'ß'},   {0xE6, U'µ'},
-      {0xF9, U'∙'},   {0xFA, U'·'},   {0xFE, U'■'},   {0xFF, U'\u00A0'},
+      {0, U' '},    {1, U'☺'},    {2, U'☻'},    {7, U'•'},         {13, U'♪'},   {27, U'←'},
+      {31, U'▼'},   {32, U' '},   {'A', U'A'},  {'~', U'~'},       {127, U'⌂'},  {0x80, U'Ç'},
+      {0x9E, U'₧'}, {0xB0, U'░'}, {0xC4, U'─'}, {0xDB, U'█'},      {0xE1, U'ß'}, {0xE6, U'µ'},
+      {0xF9, U'∙'}, {0xFA, U'·'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cp437_to_unicode(c.byte), c.character) << "byte " << int(c.byte);

@@ -248,9 +248,9 @@ std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory)
     entry.directory = named.directory;
     entry.hidden = named.host_name.front() == '.';
     struct stat status {};
-    if (directory_fd >= 0 && (::fstatat(directory_fd, named.host_name.c_str(), &status, 0) == 0 ||
-                              ::fstatat(directory_fd, named.host_name.c_str(), &status,
-                                        AT_SYMLINK_NOFOLLOW) == 0)) {
+    if (directory_fd >= 0 &&
+        (::fstatat(directory_fd, named.host_name.c_str(), &status, 0) == 0 ||
+         ::fstatat(directory_fd, named.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)) {
       if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status.st_size);
       entry.modified = file_time_of(status.st_mtim);
     }

@@ -17,7 +17,7 @@ struct DosEntry {
   std::string dos_name;   // "README.TXT", "NEWGAM~1.ZIP"
   std::string host_name;  // the entry's name on the host
   bool directory = false;
-  bool hidden = false;    // a host name beginning with a dot
+  bool hidden = false;  // a host name beginning with a dot
   std::uintmax_t size = 0;
   std::filesystem::file_time_type modified{};
 };

@@ -1,7 +1,7 @@
 #include "platform/dos_names.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -29,12 +29,26 @@ TEST(ShortName, TellsValidEightThreeNames) {
     const char* name;
     bool short_name;
   } cases[] = {
-      {"readme.txt", true},     {"README.TXT", true},     {"A", true},
-      {"ABCDEFGH.IJK", true},   {"ok~1.zip", true},       {"{x}-#1.$$$", true},
-      {"ABCDEFGHI", false},     {"abc.defg", false},      {"a.b.c", false},
-      {".profile", false},      {"name.", false},         {"na me.txt", false},
-      {"a+b.txt", false},       {"a,b", false},           {"\xC4" "BC.TXT", false},
-      {"", false},              {".", false},             {"x[1].txt", false},
+      {"readme.txt", true},
+      {"README.TXT", true},
+      {"A", true},
+      {"ABCDEFGH.IJK", true},
+      {"ok~1.zip", true},
+      {"{x}-#1.$$$", true},
+      {"ABCDEFGHI", false},
+      {"abc.defg", false},
+      {"a.b.c", false},
+      {".profile", false},
+      {"name.", false},
+      {"na me.txt", false},
+      {"a+b.txt", false},
+      {"a,b", false},
+      {"\xC4"
+       "BC.TXT",
+       false},
+      {"", false},
+      {".", false},
+      {"x[1].txt", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_short_name(c.name), c.short_name) << c.name;
 }
@@ -67,7 +81,12 @@ TEST(DosNames, PlainNamesAndAliases) {
 
 TEST(DosNames, LongerNumbersTakeLettersAway) {
   std::vector<std::string> names;
-  for (int i = 0; i < 120; ++i) names.push_back("newgame-" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ".zip");
+  for (int i = 0; i < 120; ++i)
+    names.push_back("newgame-" +
+                    std::string(i < 10    ? "00"
+                                : i < 100 ? "0"
+                                          : "") +
+                    std::to_string(i) + ".zip");
   auto dos = names_for(names);
   EXPECT_EQ(dos["newgame-000.zip"], "NEWGAM~1.ZIP");
   EXPECT_EQ(dos["newgame-008.zip"], "NEWGAM~9.ZIP");
@@ -77,8 +96,9 @@ TEST(DosNames, LongerNumbersTakeLettersAway) {
 }
 
 TEST(DosNames, AFunctionOfTheEntriesAloneWhateverTheirOrder) {
-  std::vector<std::string> names = {"Zeta-long-name.txt", "alpha-long-name.txt", "ALPHA-long-name.txt",
-                                    "b.txt", "B.TXT", "alpha-long-name.text"};
+  std::vector<std::string> names = {
+      "Zeta-long-name.txt",  "alpha-long-name.txt", "ALPHA-long-name.txt", "b.txt", "B.TXT",
+      "alpha-long-name.text"};
   auto expected = names_for(names);
   std::mt19937 random(7);
   for (int round = 0; round < 20; ++round) {
@@ -93,7 +113,7 @@ std::vector<std::string> hostile_names() {
   std::set<std::string> names;
   std::string long_stem(250, 'x');
   for (char c = 'a'; c <= 'e'; ++c) {
-    names.insert(long_stem + c + ".zip");       // 255 bytes, differing at byte 251
+    names.insert(long_stem + c + ".zip");                     // 255 bytes, differing at byte 251
     names.insert("samestart-" + std::string(1, c) + ".txt");  // differing past the 8th
   }
   for (const char* name : {"readme.txt", "README.TXT", "ReadMe.Txt", "FILE_ID.DIZ", "file_id.diz"})

@@ -41,8 +41,6 @@ bool dos_pattern_matches(std::string_view pattern, std::string_view name) {
   return part_matches(p.name, n.name) && part_matches(p.extension, n.extension);
 }
 
-bool is_dos_pattern(std::string_view text) {
-  return text.find_first_of("*?") != std::string_view::npos;
-}
+bool is_dos_pattern(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
 }  // namespace platform

@@ -10,10 +10,10 @@
 namespace platform {
 
 enum class Resolve {
-  found,           // host names an existing entry
-  missing_leaf,    // the directories exist, the last component does not: host is where DOS would create it
-  missing_path,    // a directory of the path does not exist
-  no_drive,        // the drive letter is not mapped
+  found,         // host names an existing entry
+  missing_leaf,  // the directories exist, the last component does not: host is where DOS would create it
+  missing_path,  // a directory of the path does not exist
+  no_drive,      // the drive letter is not mapped
 };
 
 struct Resolution {

@@ -66,7 +66,8 @@ class DriveTree : public ::testing::Test {
     scratch.folder("areas");
   }
   Drives drives_for(fs::path c) const {
-    return Drives({{"QUILLDOCK_DRIVE_C", c.string()}, {"QUILLDOCK_DRIVE_D", (scratch.path() / "areas").string()}});
+    return Drives(
+        {{"QUILLDOCK_DRIVE_C", c.string()}, {"QUILLDOCK_DRIVE_D", (scratch.path() / "areas").string()}});
   }
   ScratchFolder scratch;
 };
@@ -127,8 +128,10 @@ TEST_F(DriveTree, MissingRootIsAMissingPath) {
 TEST_F(DriveTree, DosPathOfAHostPath) {
   Drives drives = drives_for(scratch.path());
   EXPECT_EQ(drives.dos_path_of(scratch.path()), "C:\\");
-  EXPECT_EQ(drives.dos_path_of(scratch.path() / "uploads/newgame-deluxe-v2.zip"), "C:\\UPLOADS\\NEWGAM~1.ZIP");
-  EXPECT_EQ(drives.dos_path_of(scratch.path() / "uploads/new-files/../FILE_ID.DIZ"), "C:\\UPLOADS\\FILE_ID.DIZ");
+  EXPECT_EQ(drives.dos_path_of(scratch.path() / "uploads/newgame-deluxe-v2.zip"),
+            "C:\\UPLOADS\\NEWGAM~1.ZIP");
+  EXPECT_EQ(drives.dos_path_of(scratch.path() / "uploads/new-files/../FILE_ID.DIZ"),
+            "C:\\UPLOADS\\FILE_ID.DIZ");
   EXPECT_EQ(drives.dos_path_of(scratch.path() / "areas"), "D:\\") << "the deepest root names it";
   EXPECT_FALSE(drives.dos_path_of(scratch.path() / "uploads/missing.txt"));
   EXPECT_FALSE(Drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}, {"QUILLDOCK_DRIVE_Z", ""}})

@@ -18,7 +18,7 @@ enum class Refusal {
   sharing_violation,
   no_room_for_entry,
   no_handles,
-  disk_full,         // a write of fewer bytes than asked
+  disk_full,  // a write of fewer bytes than asked
   write_protected,
   not_ready,
   unknown_unit,

@@ -171,12 +171,15 @@ class HostFileSystem final : public FileSystem {
 
   Answer<std::vector<std::string>> find_files(const std::string& dos_pattern) override {
     std::size_t split = dos_pattern.find_last_of("\\/");
-    std::string directory = split == std::string::npos ? dos_pattern.substr(0, 2) : dos_pattern.substr(0, split + 1);
-    std::string pattern = split == std::string::npos ? dos_pattern.substr(std::min<std::size_t>(2, dos_pattern.size()))
-                                                     : dos_pattern.substr(split + 1);
+    std::string directory =
+        split == std::string::npos ? dos_pattern.substr(0, 2) : dos_pattern.substr(0, split + 1);
+    std::string pattern = split == std::string::npos
+                              ? dos_pattern.substr(std::min<std::size_t>(2, dos_pattern.size()))
+                              : dos_pattern.substr(split + 1);
     if (directory.size() < 3) directory = directory.substr(0, 2) + "\\";
     Resolution where = drives_.resolve(directory);
-    if (where.status != Resolve::found || !is_host_directory(where.host)) return {{}, Refusal::path_not_found};
+    if (where.status != Resolve::found || !is_host_directory(where.host))
+      return {{}, Refusal::path_not_found};
 
     Answer<std::vector<std::string>> answer;
     auto table = dos_name_table(where.host);

@@ -6,8 +6,8 @@
 
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <iterator>
+#include <optional>
 
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -85,8 +85,10 @@ TEST_F(HostFiles, RefusalsAsDosGaveThem) {
     Refusal expected;
   } cases[] = {
       {"open a missing file", files->open("C:\\MISSING.TXT", Access::read).refusal, Refusal::file_not_found},
-      {"open in a missing folder", files->open("C:\\NOPE\\A.TXT", Access::read).refusal, Refusal::path_not_found},
-      {"open through a file", files->open("C:\\README.TXT\\A", Access::read).refusal, Refusal::path_not_found},
+      {"open in a missing folder", files->open("C:\\NOPE\\A.TXT", Access::read).refusal,
+       Refusal::path_not_found},
+      {"open through a file", files->open("C:\\README.TXT\\A", Access::read).refusal,
+       Refusal::path_not_found},
       {"open a folder", files->open("C:\\UPLOADS", Access::read).refusal, Refusal::access_denied},
       {"open on an unmapped drive", files->open("Q:\\A.TXT", Access::read).refusal, Refusal::path_not_found},
       {"create in a missing folder", files->create("C:\\NOPE\\A.TXT").refusal, Refusal::path_not_found},
@@ -125,7 +127,9 @@ TEST_F(HostFiles, FindsOrdinaryFilesByPattern) {
     std::vector<std::string> names;
     Refusal refusal;
   } cases[] = {
-      {"C:\\UPLOADS\\*.*", {"C:\\UPLOADS\\FILE_ID.DIZ", "C:\\UPLOADS\\NOTES", "C:\\UPLOADS\\NEWGAM~1.ZIP"}, Refusal::none},
+      {"C:\\UPLOADS\\*.*",
+       {"C:\\UPLOADS\\FILE_ID.DIZ", "C:\\UPLOADS\\NOTES", "C:\\UPLOADS\\NEWGAM~1.ZIP"},
+       Refusal::none},
       {"C:\\UPLOADS\\*.ZIP", {"C:\\UPLOADS\\NEWGAM~1.ZIP"}, Refusal::none},
       {"C:/uploads/*", {"C:/uploads/NOTES"}, Refusal::none},
       {"C:\\UPLOADS\\FILE_ID.DIZ", {"C:\\UPLOADS\\FILE_ID.DIZ"}, Refusal::none},

@@ -11,10 +11,18 @@ Key kind(KeyKind k) { return Key{k, 0, 0}; }
 // The control characters that are typed as characters and shown as their glyphs.
 bool ordinary_control(char32_t c) {
   switch (c) {
-    case 1: case 4: case 15: case 16: case 17: case 19: case 22: case 23: case 24: case 25: case 26:
-      return true;
-    default:
-      return false;
+    case 1:
+    case 4:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26: return true;
+    default: return false;
   }
 }
 
@@ -22,19 +30,19 @@ bool ordinary_control(char32_t c) {
 
 Key key_from_character(char32_t character) {
   switch (character) {
-    case 2: return kind(KeyKind::ctrl_left);    // Ctrl-B
-    case 3: return kind(KeyKind::break_key);    // Ctrl-C
-    case 5: return kind(KeyKind::ctrl_end);     // Ctrl-E
-    case 6: return kind(KeyKind::ctrl_right);   // Ctrl-F
-    case 8: return kind(KeyKind::backspace);    // Ctrl-H
-    case 9: return kind(KeyKind::tab);          // Ctrl-I
-    case 10: return kind(KeyKind::line_feed);   // Ctrl-J
-    case 11: return kind(KeyKind::home);        // Ctrl-K
-    case 13: return kind(KeyKind::enter);       // Ctrl-M
-    case 14: return kind(KeyKind::end);         // Ctrl-N
-    case 18: return kind(KeyKind::ins);         // Ctrl-R
+    case 2: return kind(KeyKind::ctrl_left);   // Ctrl-B
+    case 3: return kind(KeyKind::break_key);   // Ctrl-C
+    case 5: return kind(KeyKind::ctrl_end);    // Ctrl-E
+    case 6: return kind(KeyKind::ctrl_right);  // Ctrl-F
+    case 8: return kind(KeyKind::backspace);   // Ctrl-H
+    case 9: return kind(KeyKind::tab);         // Ctrl-I
+    case 10: return kind(KeyKind::line_feed);  // Ctrl-J
+    case 11: return kind(KeyKind::home);       // Ctrl-K
+    case 13: return kind(KeyKind::enter);      // Ctrl-M
+    case 14: return kind(KeyKind::end);        // Ctrl-N
+    case 18: return kind(KeyKind::ins);        // Ctrl-R
     case 20: return kind(KeyKind::ctrl_t);
-    case 21: return kind(KeyKind::esc);         // Ctrl-U
+    case 21: return kind(KeyKind::esc);  // Ctrl-U
     case 27: return kind(KeyKind::esc);
     case 28: return kind(KeyKind::right);       // Ctrl-backslash
     case 29: return kind(KeyKind::left);        // Ctrl-]

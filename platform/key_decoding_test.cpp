@@ -11,12 +11,12 @@ TEST(KeyDecodingTest, ControlCharactersHaveTheirPcMeanings) {
     KeyKind kind;
   };
   const Case cases[] = {
-      {3, KeyKind::break_key}, {13, KeyKind::enter},     {10, KeyKind::line_feed}, {8, KeyKind::backspace},
-      {127, KeyKind::backspace}, {9, KeyKind::tab},      {27, KeyKind::esc},       {20, KeyKind::ctrl_t},
-      {2, KeyKind::ctrl_left}, {6, KeyKind::ctrl_right}, {5, KeyKind::ctrl_end},   {11, KeyKind::home},
-      {14, KeyKind::end},      {18, KeyKind::ins},       {21, KeyKind::esc},       {29, KeyKind::left},
-      {28, KeyKind::right},    {0, KeyKind::other},      {7, KeyKind::other},      {12, KeyKind::other},
-      {30, KeyKind::other},    {31, KeyKind::other},
+      {3, KeyKind::break_key},   {13, KeyKind::enter},     {10, KeyKind::line_feed}, {8, KeyKind::backspace},
+      {127, KeyKind::backspace}, {9, KeyKind::tab},        {27, KeyKind::esc},       {20, KeyKind::ctrl_t},
+      {2, KeyKind::ctrl_left},   {6, KeyKind::ctrl_right}, {5, KeyKind::ctrl_end},   {11, KeyKind::home},
+      {14, KeyKind::end},        {18, KeyKind::ins},       {21, KeyKind::esc},       {29, KeyKind::left},
+      {28, KeyKind::right},      {0, KeyKind::other},      {7, KeyKind::other},      {12, KeyKind::other},
+      {30, KeyKind::other},      {31, KeyKind::other},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(key_from_character(c.character).kind, c.kind) << "character " << unsigned(c.character);
@@ -38,11 +38,18 @@ TEST(KeyDecodingTest, TypedUnicodeBecomesCodePage437) {
     std::uint8_t byte;
   };
   const Case cases[] = {
-      {U'a', KeyKind::character, 'a'},  {U' ', KeyKind::character, 32},  {U'~', KeyKind::character, '~'},
-      {U'é', KeyKind::character, 0x82}, {U'░', KeyKind::character, 0xB0}, {U'⌂', KeyKind::character, 127},
-      {U'€', KeyKind::other, 0},        {U'日', KeyKind::other, 0},
+      {U'a', KeyKind::character, 'a'},
+      {U' ', KeyKind::character, 32},
+      {U'~', KeyKind::character, '~'},
+      {U'é', KeyKind::character, 0x82},
+      {U'░', KeyKind::character, 0xB0},
+      {U'⌂', KeyKind::character, 127},
+      {U'€', KeyKind::other, 0},
+      {U'日', KeyKind::other, 0},
       // A glyph of a control byte typed as Unicode must not become that control key.
-      {U'♪', KeyKind::other, 0},        {U'←', KeyKind::other, 0},        {U'☺', KeyKind::character, 1},
+      {U'♪', KeyKind::other, 0},
+      {U'←', KeyKind::other, 0},
+      {U'☺', KeyKind::character, 1},
   };
   for (const auto& c : cases) {
     Key key = key_from_character(c.character);

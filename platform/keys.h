@@ -6,7 +6,7 @@
 namespace platform {
 
 enum class KeyKind {
-  character,   // `byte` holds the code page 437 character (also the ordinary control characters)
+  character,  // `byte` holds the code page 437 character (also the ordinary control characters)
   enter,
   backspace,
   del,
@@ -21,12 +21,12 @@ enum class KeyKind {
   ins,
   tab,
   line_feed,
-  break_key,   // Ctrl-C or Ctrl-Break
+  break_key,  // Ctrl-C or Ctrl-Break
   ctrl_t,
-  function,    // F1 to F12: nothing, no beep
-  other,       // any other key, or a typed character with no code page 437 form: a beep
-  stop,        // a stop signal (SIGTERM, SIGHUP, SIGINT) arrived; `signal` holds it
-  end_of_input // a redirected standard input ran out
+  function,     // F1 to F12: nothing, no beep
+  other,        // any other key, or a typed character with no code page 437 form: a beep
+  stop,         // a stop signal (SIGTERM, SIGHUP, SIGINT) arrived; `signal` holds it
+  end_of_input  // a redirected standard input ran out
 };
 
 struct Key {

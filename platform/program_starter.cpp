@@ -140,7 +140,8 @@ void wait_for_end(pid_t pid, int pidfd, int timeout_ms) {
   auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (Clock::now() < until) {
     siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) return;
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+      return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

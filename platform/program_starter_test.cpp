@@ -62,8 +62,8 @@ TEST(ProgramStarterPty, OutputArgumentsEnvironmentAndStatusComeThrough) {
       {"arguments as given",
        ProgramCall{"/bin/sh", {"-c", "printf '[%s]' \"$@\"", "zero", "a b;c", "$(id)", "-x"}, {}},
        "[a b;c][$(id)][-x]", 0},
-      {"only the given environment", script("printf '%s/%s/%s' \"$TERM\" \"$QD_X\" \"${HOME-unset}\"",
-                                            {"TERM=dumb", "QD_X=1"}),
+      {"only the given environment",
+       script("printf '%s/%s/%s' \"$TERM\" \"$QD_X\" \"${HOME-unset}\"", {"TERM=dumb", "QD_X=1"}),
        "dumb/1/unset", 0},
       {"a terminal of 25 x 80", ProgramCall{"/bin/stty", {"size"}, {}}, "25 80\r\n", 0},
       {"killed by a signal", script("kill -9 $$"), "", 137},
@@ -92,7 +92,8 @@ TEST(ProgramStarter, ProgramThatCannotStartIsReported) {
 TEST(ProgramStarterPty, KeysReachTheChild) {
   Session session;
   session.steps = {{"ready", {"abc\r", 0}}};
-  ProgramEnd end = run_on_pseudo_terminal(script("echo ready; read line; echo \"got:$line\""), session.handlers());
+  ProgramEnd end =
+      run_on_pseudo_terminal(script("echo ready; read line; echo \"got:$line\""), session.handlers());
   EXPECT_EQ(end.status, 0);
   // The pseudo-terminal echoes the typed line, as a terminal does.
   EXPECT_NE(session.output.find("abc\r\n"), std::string::npos) << session.output;
@@ -102,8 +103,8 @@ TEST(ProgramStarterPty, KeysReachTheChild) {
 TEST(ProgramStarterPty, EndOfInputReachesTheChildAndEndsTheQuestions) {
   Session session;
   session.steps = {{"ready", {"\x04", 0, true}}};
-  ProgramEnd end = run_on_pseudo_terminal(script("echo ready; read line || echo ended; sleep 0.2"),
-                                          session.handlers());
+  ProgramEnd end =
+      run_on_pseudo_terminal(script("echo ready; read line || echo ended; sleep 0.2"), session.handlers());
   EXPECT_EQ(end.status, 0);
   EXPECT_NE(session.output.find("ended"), std::string::npos) << session.output;
   // Once the input ended the child was waited for without asking for keys again.
@@ -123,7 +124,8 @@ TEST(ProgramStarterPty, StopFromTheSignalFlagEndsTheChild) {
 std::atomic<int> interrupts_here{0};
 
 TEST(ProgramStarterPty, CtrlCReachesTheChildOnly) {
-  struct sigaction count {}, before {};
+  struct sigaction count {
+  }, before{};
   count.sa_handler = [](int) { ++interrupts_here; };
   sigemptyset(&count.sa_mask);
   sigaction(SIGINT, &count, &before);
@@ -132,7 +134,8 @@ TEST(ProgramStarterPty, CtrlCReachesTheChildOnly) {
   Session session;
   session.steps = {{"ready", {"\x03", 0}}};
   ProgramEnd end = run_on_pseudo_terminal(
-      script("trap 'echo interrupted; exit 5' INT; echo ready; while :; do sleep 0.05; done"), session.handlers());
+      script("trap 'echo interrupted; exit 5' INT; echo ready; while :; do sleep 0.05; done"),
+      session.handlers());
   sigaction(SIGINT, &before, nullptr);
 
   EXPECT_EQ(end.status, 5);
@@ -145,7 +148,8 @@ TEST(ProgramStarterPty, ChildThatClosesItsOutputEarlyIsStillWaitedFor) {
   ScratchFolder scratch;
   std::filesystem::path mark = scratch.path() / "finished";
   ProgramEnd end = run_on_pseudo_terminal(
-      script("echo before; exec >&- 2>&- <&-; sleep 0.3; : > '" + mark.string() + "'; exit 4"), session.handlers());
+      script("echo before; exec >&- 2>&- <&-; sleep 0.3; : > '" + mark.string() + "'; exit 4"),
+      session.handlers());
   EXPECT_EQ(end.status, 4);
   EXPECT_EQ(session.output, "before\r\n");
   // The run ended only once the child had done its work.
@@ -164,15 +168,16 @@ TEST(ProgramStarterPty, ChildStartsWithDefaultSignalsAndNoInheritedDescriptors) 
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGUSR2);
   sigprocmask(SIG_BLOCK, &blocked, &before_mask);
-  struct sigaction ignore {}, before_usr1 {};
+  struct sigaction ignore {
+  }, before_usr1{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGUSR1, &ignore, &before_usr1);
   int leaked = dup2(STDERR_FILENO, 57);  // not close-on-exec
 
   Session session;
-  ProgramEnd end = run_on_pseudo_terminal(
-      {"/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {}}, session.handlers());
+  ProgramEnd end = run_on_pseudo_terminal({"/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {}},
+                                          session.handlers());
   Session descriptors;
   run_on_pseudo_terminal({"/bin/ls", {"/proc/self/fd"}, {}}, descriptors.handlers());
 
@@ -205,8 +210,8 @@ bool ends_soon(pid_t pid) {
 TEST(ProgramStarterPty, StopEndsTheWholeProcessGroupEvenWhenTermIsIgnored) {
   Session session;
   session.steps = {{"ready", {"", SIGTERM}}};
-  ProgramEnd end = run_on_pseudo_terminal(script("trap '' TERM; sleep 60 & echo \"ready $!\"; wait"),
-                                          session.handlers());
+  ProgramEnd end =
+      run_on_pseudo_terminal(script("trap '' TERM; sleep 60 & echo \"ready $!\"; wait"), session.handlers());
   EXPECT_EQ(end.stop_signal, SIGTERM);
   EXPECT_EQ(end.status, 128 + SIGKILL);
   std::istringstream words(session.output.substr(session.output.find("ready")));

@@ -1,8 +1,8 @@
 #include "platform/std_streams.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "platform/stop_signals.h"
 

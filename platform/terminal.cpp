@@ -5,8 +5,8 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
-#include <termios.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,7 +199,8 @@ class NcursesTerminal final : public Terminal {
       erase();
       const std::string message[] = {
           "This program needs a terminal",
-          "of at least " + std::to_string(screen_columns) + " columns and " + std::to_string(screen_rows) + " rows;",
+          "of at least " + std::to_string(screen_columns) + " columns and " + std::to_string(screen_rows) +
+              " rows;",
           "this one has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.",
           "Please make it larger."};
       int row = 0;

@@ -139,7 +139,9 @@ class PtyChild {
     return false;
   }
 
-  void send(const std::string& bytes) { EXPECT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void send(const std::string& bytes) {
+    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
   void resize(int rows, int columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
@@ -168,7 +170,8 @@ class PtyChild {
   void drain() {
     char buffer[4096];
     ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0) output_.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(master_, buffer, sizeof buffer)) > 0)
+      output_.append(buffer, static_cast<std::size_t>(n));
   }
 
   int master_ = -1;
@@ -197,16 +200,38 @@ struct KeyCase {
 
 // What an xterm sends for each key (its keypad switched to application mode by ncurses).
 const KeyCase xterm_keys[] = {
-    {"a", "character 97"},       {"\xc3\xa9", "character 130"},  {"\xe2\x82\xac", "other"},
-    {"\r", "enter"},             {"\n", "line_feed"},            {"\x7f", "backspace"},
-    {"\x08", "backspace"},       {"\t", "tab"},                  {"\x1b", "esc"},
-    {"\x1b[3~", "del"},          {"\x1b[2~", "ins"},             {"\x1bOH", "home"},
-    {"\x1bOF", "end"},           {"\x1bOD", "left"},             {"\x1bOC", "right"},
-    {"\x1bOA", "other"},         {"\x1b[5~", "other"},           {"\x1b[1;5D", "ctrl_left"},
-    {"\x1b[1;5C", "ctrl_right"}, {"\x1b[1;5F", "ctrl_end"},      {"\x1b[1;5H", "other"},
-    {"\x1bOP", "function"},      {"\x1b[24~", "function"},       {"\x14", "ctrl_t"},
-    {"\x01", "character 1"},     {"\x1a", "character 26"},       {"\x13", "character 19"},
-    {"\x11", "character 17"},    {"\x07", "other"},              {"\x1b" "a", "other"},
+    {"a", "character 97"},
+    {"\xc3\xa9", "character 130"},
+    {"\xe2\x82\xac", "other"},
+    {"\r", "enter"},
+    {"\n", "line_feed"},
+    {"\x7f", "backspace"},
+    {"\x08", "backspace"},
+    {"\t", "tab"},
+    {"\x1b", "esc"},
+    {"\x1b[3~", "del"},
+    {"\x1b[2~", "ins"},
+    {"\x1bOH", "home"},
+    {"\x1bOF", "end"},
+    {"\x1bOD", "left"},
+    {"\x1bOC", "right"},
+    {"\x1bOA", "other"},
+    {"\x1b[5~", "other"},
+    {"\x1b[1;5D", "ctrl_left"},
+    {"\x1b[1;5C", "ctrl_right"},
+    {"\x1b[1;5F", "ctrl_end"},
+    {"\x1b[1;5H", "other"},
+    {"\x1bOP", "function"},
+    {"\x1b[24~", "function"},
+    {"\x14", "ctrl_t"},
+    {"\x01", "character 1"},
+    {"\x1a", "character 26"},
+    {"\x13", "character 19"},
+    {"\x11", "character 17"},
+    {"\x07", "other"},
+    {"\x1b"
+     "a",
+     "other"},
     {"\x03", "break_key"},
 };
 
@@ -224,8 +249,9 @@ TEST(TerminalTest, FindsCtrlArrowsForATerminalEntryWithoutThem) {
   // vt100 has no names for the modified arrows; the xterm sequences are defined for it.
   PtyChild child("vt100", 25, 80, report_keys);
   ASSERT_EQ(child.next_line(), "ready");
-  for (const KeyCase& c : {KeyCase{"\x1b[1;5D", "ctrl_left"}, KeyCase{"\x1b[1;5C", "ctrl_right"},
-                           KeyCase{"\x1b[1;5F", "ctrl_end"}, KeyCase{"\x1bOD", "left"}, KeyCase{"\x03", "break_key"}}) {
+  for (const KeyCase& c :
+       {KeyCase{"\x1b[1;5D", "ctrl_left"}, KeyCase{"\x1b[1;5C", "ctrl_right"},
+        KeyCase{"\x1b[1;5F", "ctrl_end"}, KeyCase{"\x1bOD", "left"}, KeyCase{"\x03", "break_key"}}) {
     child.send(c.sent);
     EXPECT_EQ(child.next_line(), c.key) << ::testing::PrintToString(std::string(c.sent));
   }

@@ -26,11 +26,11 @@ TEST(ListingFilter, KeepsEntryLinesAndReducesThemToNames) {
       {"        5 file(s)         12,345 bytes", false, ""},
       {"ABCDEFGHIJKL", true, "ABCDEFGH.JKL"},  // column 9 is never looked at
       {"SHORT", true, "SHORT"},
-      {"ABCDEFGH X", true, "ABCDEFGH.X"},       // 10 characters: a one-character extension
+      {"ABCDEFGH X", true, "ABCDEFGH.X"},  // 10 characters: a one-character extension
       {"ABCDEFGH XY", true, "ABCDEFGH.XY"},
-      {"\tTAB", true, "\tTAB"},                 // only a blank or a dot keeps a line out
+      {"\tTAB", true, "\tTAB"},  // only a blank or a dot keeps a line out
       {"File not found", true, "File not.fou"},
-      {"lower    zip", true, "lower.zip"},      // letters keep their case
+      {"lower    zip", true, "lower.zip"},  // letters keep their case
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_entry_line(c.line), c.passes) << c.line;

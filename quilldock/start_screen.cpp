@@ -15,12 +15,12 @@ void show_start_screen() {
   console::locate(3, 1);
   console::print_item("QUILLDOCK will do this:", Separator::end);
   console::print_item("", Separator::end);
-  for (const char* line : {"Reads the directory in the area where your files reside",
-                           "Compiles a list of these files",
-                           "Offers to display the .DIZ file within each archived file",
-                           "Offers to copy the entire file to the directory you specify",
-                           "Allows setting the 'cost' of the file (optionally)",
-                           "Builds a script file for use by WCFILE to allow auto-adding files"}) {
+  for (const char* line :
+       {"Reads the directory in the area where your files reside", "Compiles a list of these files",
+        "Offers to display the .DIZ file within each archived file",
+        "Offers to copy the entire file to the directory you specify",
+        "Allows setting the 'cost' of the file (optionally)",
+        "Builds a script file for use by WCFILE to allow auto-adding files"}) {
     console::print_item(line, Separator::end);
   }
   console::print_item("", Separator::end);

@@ -90,11 +90,14 @@ class Drive : public ::testing::Test {
     scratch_.file("UPLOADS/README", std::string(1234567, 'r'));
     scratch_.file("UPLOADS/newgame-deluxe-v2.zip", std::string(999, 'd'));
     scratch_.file("UPLOADS/.hidden", "not listed");
-    scratch_.file("UPLOADS/FILE_ID.DIZ", "Best game ever\r\n\x1a" "after the end mark");
+    scratch_.file("UPLOADS/FILE_ID.DIZ",
+                  "Best game ever\r\n\x1a"
+                  "after the end mark");
     scratch_.folder("UPLOADS/OLD");
     scratch_.folder("TEMP");
     scratch_.folder("DEST");
-    for (const auto& entry : fs::recursive_directory_iterator(c)) fs::last_write_time(entry.path(), usual_time);
+    for (const auto& entry : fs::recursive_directory_iterator(c))
+      fs::last_write_time(entry.path(), usual_time);
     fs::last_write_time(c / "UPLOADS/newgame-deluxe-v2.zip", at(2026y / 3 / 9, 21h, 5min));
     fs::last_write_time(c / "UPLOADS/read.me", at(1999y / 1 / 2, 0h, 5min));
     fs::last_write_time(c / "UPLOADS", usual_time);
@@ -136,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"dir_directory", "dir c:/uploads/", 0},
                       GoldenCase{"dir_pattern", "DIR C:\\UPLOADS\\*.ZIP", 0},
                       GoldenCase{"dir_empty_folder", "DIR UPLOADS\\OLD", 0},
-                      GoldenCase{"dir_root", "DIR C:\\", 0},
-                      GoldenCase{"dir_missing", "DIR C:\\NOPE", 1},
+                      GoldenCase{"dir_root", "DIR C:\\", 0}, GoldenCase{"dir_missing", "DIR C:\\NOPE", 1},
                       GoldenCase{"dir_no_match", "DIR C:\\UPLOADS\\*.EXE", 1},
                       GoldenCase{"dir_invalid_drive", "DIR Q:\\", 1},
                       GoldenCase{"copy_done", "COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST", 0},
@@ -151,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Drive, CopyIntoAFolderUsesTheDosNameAndKeepsTheTime) {
   ASSERT_EQ(run("COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST").status, 0);
   EXPECT_EQ(read_file(c() / "DEST/NEWGAM~1.ZIP"), std::string(999, 'd'));
-  EXPECT_EQ(fs::last_write_time(c() / "DEST/NEWGAM~1.ZIP"), fs::last_write_time(c() / "UPLOADS/newgame-deluxe-v2.zip"));
+  EXPECT_EQ(fs::last_write_time(c() / "DEST/NEWGAM~1.ZIP"),
+            fs::last_write_time(c() / "UPLOADS/newgame-deluxe-v2.zip"));
   // Into the folder again: the entry that has the DOS name is overwritten, not a second made.
   scratch_.file("DEST/readme", "old contents");
   ASSERT_EQ(run("COPY C:\\UPLOADS\\README C:\\DEST\\").status, 0);
@@ -188,7 +191,8 @@ TEST_P(CopyFaults, LeaveEveryFileAsItWas) {
   RunSettings settings;
   settings.file_size_limit = fault.file_size_limit;
   testing::Run got = run(fault.line, settings);
-  EXPECT_EQ(dos_lines(got.output), (std::vector<std::string>{fault.message, "        0 file(s) copied"})) << fault.what;
+  EXPECT_EQ(dos_lines(got.output), (std::vector<std::string>{fault.message, "        0 file(s) copied"}))
+      << fault.what;
   EXPECT_EQ(got.status, 1);
   EXPECT_EQ(read_file(c() / "UPLOADS/README"), std::string(1234567, 'r')) << fault.what;
   EXPECT_EQ(read_file(c() / "UPLOADS/newgame.zip"), std::string(12345, 'x')) << fault.what;
@@ -208,26 +212,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "Insufficient disk space", "DEST/README", 65536},
         CopyFault{"a destination that is a full device",
                   [](const fs::path& c) { fs::create_symlink("/dev/full", c / "DEST/FULL"); },
-                  "COPY C:\\UPLOADS\\README C:\\DEST\\FULL", "Insufficient disk space", nullptr, std::nullopt},
-        CopyFault{"the source under a second spelling", nothing, "COPY C:\\UPLOADS\\NEWGAME.ZIP c:\\uploads\\newgame.zip",
+                  "COPY C:\\UPLOADS\\README C:\\DEST\\FULL", "Insufficient disk space", nullptr,
+                  std::nullopt},
+        CopyFault{"the source under a second spelling", nothing,
+                  "COPY C:\\UPLOADS\\NEWGAME.ZIP c:\\uploads\\newgame.zip",
                   "File cannot be copied onto itself", nullptr, std::nullopt},
-        CopyFault{"the source through a link",
-                  [](const fs::path& c) { fs::create_symlink(c / "UPLOADS/newgame.zip", c / "DEST/LINK.ZIP"); },
-                  "COPY C:\\UPLOADS\\NEWGAME.ZIP C:\\DEST\\LINK.ZIP", "File cannot be copied onto itself", nullptr, std::nullopt},
-        CopyFault{"the source through a hard link",
-                  [](const fs::path& c) { fs::create_hard_link(c / "UPLOADS/newgame.zip", c / "DEST/HARD.ZIP"); },
-                  "COPY C:\\UPLOADS\\NEWGAME.ZIP C:\\DEST\\HARD.ZIP", "File cannot be copied onto itself", nullptr, std::nullopt},
-        CopyFault{"a folder as the source", nothing, "COPY C:\\UPLOADS\\OLD C:\\DEST", "File not found - C:\\UPLOADS\\OLD",
-                  nullptr, std::nullopt},
-        CopyFault{"a destination folder that is missing", nothing, "COPY C:\\UPLOADS\\README C:\\DEST\\NOPE\\",
-                  "Path not found", nullptr, std::nullopt}));
+        CopyFault{
+            "the source through a link",
+            [](const fs::path& c) { fs::create_symlink(c / "UPLOADS/newgame.zip", c / "DEST/LINK.ZIP"); },
+            "COPY C:\\UPLOADS\\NEWGAME.ZIP C:\\DEST\\LINK.ZIP", "File cannot be copied onto itself", nullptr,
+            std::nullopt},
+        CopyFault{
+            "the source through a hard link",
+            [](const fs::path& c) { fs::create_hard_link(c / "UPLOADS/newgame.zip", c / "DEST/HARD.ZIP"); },
+            "COPY C:\\UPLOADS\\NEWGAME.ZIP C:\\DEST\\HARD.ZIP", "File cannot be copied onto itself", nullptr,
+            std::nullopt},
+        CopyFault{"a folder as the source", nothing, "COPY C:\\UPLOADS\\OLD C:\\DEST",
+                  "File not found - C:\\UPLOADS\\OLD", nullptr, std::nullopt},
+        CopyFault{"a destination folder that is missing", nothing,
+                  "COPY C:\\UPLOADS\\README C:\\DEST\\NOPE\\", "Path not found", nullptr, std::nullopt}));
 
 TEST_F(Drive, CopyOntoAFullSmallDiskRemovesThePartialFile) {
   fs::path small = scratch_.folder("SMALL");
-  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
   scratch_.file("SMALL/README", "old contents");
   testing::Run got = run("COPY C:\\UPLOADS\\README C:\\SMALL");
-  EXPECT_EQ(dos_lines(got.output), (std::vector<std::string>{"Insufficient disk space", "        0 file(s) copied"}));
+  EXPECT_EQ(dos_lines(got.output),
+            (std::vector<std::string>{"Insufficient disk space", "        0 file(s) copied"}));
   EXPECT_EQ(read_file(small / "README"), "old contents");
   EXPECT_TRUE(leftovers(small).empty());
   ::umount(small.c_str());
@@ -275,9 +287,16 @@ TEST_F(Drive, RedirectionOntoAFullDiskIsReported) {
 TEST_F(Drive, HostileNamesAreListedByAliasCopiedAndRunNothing) {
   const fs::path marker = c() / "MARKER";
   const std::string touch = "touch MARKER";
-  std::vector<std::string> names{"new game.zip", "a;" + touch + ".zip", "a&" + touch + "&.zip",
-                                 "a|" + touch + "|.zip", "$(" + touch + ").zip", "`" + touch + "`.zip",
-                                 "line\n" + touch + "\n.zip", "-rf.zip", "--help", "\xff\xfe\x80.zip",
+  std::vector<std::string> names{"new game.zip",
+                                 "a;" + touch + ".zip",
+                                 "a&" + touch + "&.zip",
+                                 "a|" + touch + "|.zip",
+                                 "$(" + touch + ").zip",
+                                 "`" + touch + "`.zip",
+                                 "line\n" + touch + "\n.zip",
+                                 "-rf.zip",
+                                 "--help",
+                                 "\xff\xfe\x80.zip",
                                  std::string(251, 'L') + ".zip"};
   fs::path hostile = scratch_.folder("HOSTILE");
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -335,7 +354,8 @@ TEST_F(Drive, AnArgumentNamingADashFileIsNoOption) {
 
 TEST_F(Drive, OutsideProgramsGetHostPathsAndTheirStatus) {
   testing::Run got = run("ECHO C:\\UPLOADS\\README c:\\dest\\new.txt *.DIZ -x");
-  EXPECT_EQ(got.output, (c() / "UPLOADS/README").string() + " " + (c() / "DEST/NEW.TXT").string() + " *.DIZ -x\n");
+  EXPECT_EQ(got.output,
+            (c() / "UPLOADS/README").string() + " " + (c() / "DEST/NEW.TXT").string() + " *.DIZ -x\n");
   EXPECT_EQ(run("FALSE").status, 1);
   testing::Run missing = run("NO-SUCH-PROGRAM C:\\UPLOADS");
   EXPECT_EQ(missing.output, "Bad command or file name\r\n");

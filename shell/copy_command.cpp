@@ -77,7 +77,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
     return refuse(out, "Path not found");
   }
 
-  CopyOutcome outcome = copy_file_into_place(source.where.host, target, [] { return platform::stop_signal() != 0; });
+  CopyOutcome outcome =
+      copy_file_into_place(source.where.host, target, [] { return platform::stop_signal() != 0; });
   platform::forget_dos_name_table(target.parent_path());
   switch (outcome) {
     case CopyOutcome::copied: out.line("        1 file(s) copied"); return 0;

@@ -72,7 +72,8 @@ void add_entries(const fs::path& host, const std::string& pattern, Listing& list
   for (platform::DosEntry& entry : found) {
     if (entry.hidden) continue;
     if (!pattern.empty() && !platform::dos_pattern_matches(pattern, entry.dos_name)) continue;
-    entries.push_back(ListingEntry{std::move(entry.dos_name), entry.directory, entry.size, stamps(entry.modified)});
+    entries.push_back(
+        ListingEntry{std::move(entry.dos_name), entry.directory, entry.size, stamps(entry.modified)});
   }
   sort_by_name_then_extension(entries);
   for (ListingEntry& entry : entries) listing.entries.push_back(std::move(entry));
@@ -124,7 +125,8 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
     bool at_root = listing.directory.size() == 3;
     if (!at_root) {
       listing.entries.push_back(ListingEntry{".", true, 0, stamp_of_directory(directory, stamps)});
-      listing.entries.push_back(ListingEntry{"..", true, 0, stamp_of_directory(directory.parent_path(), stamps)});
+      listing.entries.push_back(
+          ListingEntry{"..", true, 0, stamp_of_directory(directory.parent_path(), stamps)});
     }
   } else {
     auto [parent, leaf] = split_last(located.dos_path);

@@ -132,7 +132,8 @@ std::string format_listing(const Listing& listing) {
       bytes += entry.size;
     }
   }
-  out += padded_left(std::to_string(files), 9) + " file(s)" + padded_left(with_thousands(bytes), 15) + " bytes";
+  out +=
+      padded_left(std::to_string(files), 9) + " file(s)" + padded_left(with_thousands(bytes), 15) + " bytes";
   out += line_end;
   if (listing.free_bytes) {
     out += padded_left(with_thousands(*listing.free_bytes), 32) + " bytes free";

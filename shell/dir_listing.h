@@ -29,7 +29,7 @@ struct Listing {
   char drive = 'C';
   std::string directory;  // "C:\UPLOADS", shown after "Directory of"
   std::uint32_t serial = 0;
-  std::vector<ListingEntry> entries;  // in the order shown
+  std::vector<ListingEntry> entries;         // in the order shown
   std::optional<std::uintmax_t> free_bytes;  // unknown when the host would not tell
 };
 

@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"READ.ME", false, 0, {1999, 1, 2, 0, 5}}, "READ     ME              0 01-02-99  12:05a"},
         LineCase{{"LONGNAME.ZIP", false, 1234567890, {2000, 7, 4, 12, 0}},
                  "LONGNAME ZIP 1,234,567,890 07-04-00  12:00p"},
-        LineCase{{"NEWGAM~1.ZIP", false, 999, {2026, 3, 9, 21, 5}}, "NEWGAM~1 ZIP           999 03-09-26   9:05p"},
+        LineCase{{"NEWGAM~1.ZIP", false, 999, {2026, 3, 9, 21, 5}},
+                 "NEWGAM~1 ZIP           999 03-09-26   9:05p"},
         LineCase{{"A.B", false, 1000, {2026, 3, 9, 13, 59}}, "A        B           1,000 03-09-26   1:59p"}));
 
 TEST(WithThousands, GroupsByThree) {
@@ -46,7 +47,8 @@ TEST(VolumeSerial, IsAFixedFunctionOfTheRoot) {
 
 TEST(SortByNameThenExtension, ComparesTheNameBeforeTheExtension) {
   std::vector<ListingEntry> entries;
-  for (const char* name : {"B.A", "A.Z", "AB", "A", "A.B"}) entries.push_back(ListingEntry{name, false, 0, morning});
+  for (const char* name : {"B.A", "A.Z", "AB", "A", "A.B"})
+    entries.push_back(ListingEntry{name, false, 0, morning});
   sort_by_name_then_extension(entries);
   std::vector<std::string> names;
   for (const ListingEntry& entry : entries) names.push_back(entry.dos_name);
@@ -59,7 +61,9 @@ TEST(FormatListing, CountsFilesNotDirectoriesAndEndsLinesWithCrLf) {
   listing.drive = 'D';
   listing.directory = "D:\\GAMES";
   listing.serial = 0x12345678;
-  listing.entries = {{".", true, 0, morning}, {"OLD", true, 0, morning}, {"A.ZIP", false, 1500, morning},
+  listing.entries = {{".", true, 0, morning},
+                     {"OLD", true, 0, morning},
+                     {"A.ZIP", false, 1500, morning},
                      {"B.ZIP", false, 2500, morning}};
   listing.free_bytes = 1234567;
   EXPECT_EQ(format_listing(listing),

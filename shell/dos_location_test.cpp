@@ -25,17 +25,15 @@ TEST_P(FullDosPath, MakesTheTypedNameFull) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FullDosPath,
-                         ::testing::Values(FullPathCase{"C:\\TEMP\\X", 'C', "C:\\TEMP\\X"},
-                                           FullPathCase{"d:\\games", 'C', "D:\\games"},
-                                           FullPathCase{"\\TEMP", 'C', "C:\\TEMP"},
-                                           FullPathCase{"FILE_ID.DIZ", 'C', "C:\\UPLOADS\\NEW\\FILE_ID.DIZ"},
-                                           FullPathCase{"", 'C', "C:\\UPLOADS\\NEW"},
-                                           FullPathCase{"C:X", 'D', "C:\\UPLOADS\\NEW\\X"},
-                                           FullPathCase{"D:X", 'C', "D:\\X"},
-                                           FullPathCase{"C:/TEMP/X", 'C', "C:\\TEMP\\X"},
-                                           FullPathCase{"X", std::nullopt, nullptr},
-                                           FullPathCase{"C:\\X", std::nullopt, "C:\\X"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, FullDosPath,
+    ::testing::Values(FullPathCase{"C:\\TEMP\\X", 'C', "C:\\TEMP\\X"},
+                      FullPathCase{"d:\\games", 'C', "D:\\games"}, FullPathCase{"\\TEMP", 'C', "C:\\TEMP"},
+                      FullPathCase{"FILE_ID.DIZ", 'C', "C:\\UPLOADS\\NEW\\FILE_ID.DIZ"},
+                      FullPathCase{"", 'C', "C:\\UPLOADS\\NEW"},
+                      FullPathCase{"C:X", 'D', "C:\\UPLOADS\\NEW\\X"}, FullPathCase{"D:X", 'C', "D:\\X"},
+                      FullPathCase{"C:/TEMP/X", 'C', "C:\\TEMP\\X"}, FullPathCase{"X", std::nullopt, nullptr},
+                      FullPathCase{"C:\\X", std::nullopt, "C:\\X"}));
 
 TEST(IsDosPath, TellsPathsFromWords) {
   EXPECT_TRUE(is_dos_path("C:\\X"));

@@ -32,12 +32,14 @@ std::optional<fs::path> program_for(const platform::Drives& drives, const std::s
     return find_program(located.where.host.filename().string(), {located.where.host.parent_path()});
   }
   const char* path = std::getenv("PATH");
-  return find_program(name, search_folders(platform::own_folder(), path ? std::string_view(path) : default_path));
+  return find_program(name,
+                      search_folders(platform::own_folder(), path ? std::string_view(path) : default_path));
 }
 
 }  // namespace
 
-std::vector<std::string> host_arguments(const platform::Drives& drives, const std::vector<std::string>& words) {
+std::vector<std::string> host_arguments(const platform::Drives& drives,
+                                        const std::vector<std::string>& words) {
   std::vector<std::string> arguments;
   arguments.reserve(words.size());
   for (const std::string& word : words) {
@@ -68,7 +70,8 @@ int run_external(const platform::Drives& drives, const std::vector<std::string>&
   call.program = *program;
   call.arguments = host_arguments(drives, std::vector<std::string>(words.begin() + 1, words.end()));
   call.environment = platform::own_environment();
-  platform::ProgramEnd end = platform::run_with_inherited_output(call, [] { return platform::stop_signal(); });
+  platform::ProgramEnd end =
+      platform::run_with_inherited_output(call, [] { return platform::stop_signal(); });
   switch (end.failure) {
     case platform::StartFailure::none: break;
     case platform::StartFailure::no_memory: out.line("Insufficient memory"); return 1;

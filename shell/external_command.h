@@ -13,7 +13,8 @@ namespace shell {
 // The arguments as the host program gets them: a DOS path (a drive letter or a backslash) as its
 // host path, and an argument that names a file and begins with "-" as "./-..." so that no program
 // takes it for an option. Other words pass as typed.
-std::vector<std::string> host_arguments(const platform::Drives& drives, const std::vector<std::string>& words);
+std::vector<std::string> host_arguments(const platform::Drives& drives,
+                                        const std::vector<std::string>& words);
 
 // Runs the program named by words[0]; its exit status, or "Bad command or file name" and 1.
 int run_external(const platform::Drives& drives, const std::vector<std::string>& words, Output& out);

@@ -67,8 +67,10 @@ CaptureEnd run_capturing(const std::filesystem::path& program, const std::vector
   do {
     reaped = ::waitpid(pid, &wait_status, 0);
   } while (reaped < 0 && errno == EINTR);
-  if (reaped == pid && WIFEXITED(wait_status)) end.status = WEXITSTATUS(wait_status);
-  else if (reaped == pid && WIFSIGNALED(wait_status)) end.status = 128 + WTERMSIG(wait_status);
+  if (reaped == pid && WIFEXITED(wait_status))
+    end.status = WEXITSTATUS(wait_status);
+  else if (reaped == pid && WIFSIGNALED(wait_status))
+    end.status = 128 + WTERMSIG(wait_status);
   return end;
 }
 

@@ -148,7 +148,8 @@ Descriptor make_temporary(const fs::path& folder, fs::path& made, int& error) {
   return Descriptor();
 }
 
-CopyOutcome copy_to_device(int from, const fs::path& destination, const std::function<bool()>& stop_requested) {
+CopyOutcome copy_to_device(int from, const fs::path& destination,
+                           const std::function<bool()>& stop_requested) {
   Descriptor to(open_retrying(destination.c_str(), O_WRONLY));
   if (to.get() < 0) return outcome_of_write_error(errno);
   bool stopped = false;

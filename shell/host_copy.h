@@ -15,14 +15,15 @@ enum class CopyOutcome {
   no_room,            // the disk (or the file size limit) took fewer bytes than the source holds
   access_denied,      // the destination or its folder refuses writing
   destination_missing,
-  failed,  // any other refusal of the host
+  failed,   // any other refusal of the host
   stopped,  // a stop arrived while copying
 };
 
 // Copies `source` to `destination`, overwriting an existing file. A destination that is a link is
 // followed (the link stays, its target gets the new contents); one that is a device or a pipe is
 // written directly, as DOS wrote to a device. `stop_requested` is asked between chunks.
-CopyOutcome copy_file_into_place(const std::filesystem::path& source, const std::filesystem::path& destination,
+CopyOutcome copy_file_into_place(const std::filesystem::path& source,
+                                 const std::filesystem::path& destination,
                                  const std::function<bool()>& stop_requested);
 
 }  // namespace shell

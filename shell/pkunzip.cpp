@@ -102,8 +102,8 @@ int run_pkunzip(const std::vector<std::string>& arguments) {
   }
 
   std::string listing;
-  CaptureEnd listed = run_capturing(*unzip, {"-Z1", archive->string()},
-                                    [&](std::string_view chunk) { listing += chunk; }, false);
+  CaptureEnd listed = run_capturing(
+      *unzip, {"-Z1", archive->string()}, [&](std::string_view chunk) { listing += chunk; }, false);
   if (!listed.started) {
     say("PKUNZIP: unzip could not be started");
     return 4;
@@ -120,12 +120,13 @@ int run_pkunzip(const std::vector<std::string>& arguments) {
     if (status == 1) status = 0;
     say(" Extracting: " + member);
     char last = '\n';
-    CaptureEnd written = run_capturing(*unzip, {"-p", archive->string(), unzip_literal(member)},
-                                       [&](std::string_view chunk) {
-                                         platform::write_stdout_bytes(chunk);
-                                         last = chunk.back();
-                                       },
-                                       true);
+    CaptureEnd written = run_capturing(
+        *unzip, {"-p", archive->string(), unzip_literal(member)},
+        [&](std::string_view chunk) {
+          platform::write_stdout_bytes(chunk);
+          last = chunk.back();
+        },
+        true);
     if (last != '\n') say("");
     if (!written.started || written.status != 0) status = 2;
   }

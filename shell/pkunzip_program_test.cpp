@@ -36,17 +36,18 @@ void put32(std::string& out, std::uint32_t value) {
 
 // A ZIP archive of stored members with exactly the names given: zip itself would not store a
 // name that climbs out of the folder, which is what a hostile archive holds.
-void write_stored_zip(const fs::path& archive, const std::vector<std::pair<std::string, std::string>>& members) {
+void write_stored_zip(const fs::path& archive,
+                      const std::vector<std::pair<std::string, std::string>>& members) {
   std::string body;
   std::string directory;
   for (const auto& [name, bytes] : members) {
     std::uint32_t offset = static_cast<std::uint32_t>(body.size());
     std::uint32_t crc = crc32(bytes);
     auto common = [&](std::string& out) {
-      put16(out, 10);  // version needed
-      put16(out, 0);   // flags
-      put16(out, 0);   // stored
-      put16(out, 0);   // time
+      put16(out, 10);    // version needed
+      put16(out, 0);     // flags
+      put16(out, 0);     // stored
+      put16(out, 0);     // time
       put16(out, 0x21);  // date: 1980-01-01
       put32(out, crc);
       put32(out, static_cast<std::uint32_t>(bytes.size()));
@@ -88,7 +89,8 @@ class Archives : public ::testing::Test {
     scratch_.file("WORK/FILE_ID.DIZ", description);
     scratch_.file("WORK/PROGRAM.EXE", "the program itself\r\n");
     scratch_.file("WORK/docs/OTHER.DIZ", "another description\r\n");
-    make(work, {"zip", "-q", "-r", (c() / "UPLOADS/NEWGAME.ZIP").string(), "FILE_ID.DIZ", "PROGRAM.EXE", "docs"});
+    make(work,
+         {"zip", "-q", "-r", (c() / "UPLOADS/NEWGAME.ZIP").string(), "FILE_ID.DIZ", "PROGRAM.EXE", "docs"});
     make(work, {"arj", "a", "-y", "-r", (c() / "UPLOADS/TOOLS.ARJ").string(), "FILE_ID.DIZ", "PROGRAM.EXE",
                 "docs/OTHER.DIZ"});
   }
@@ -96,7 +98,8 @@ class Archives : public ::testing::Test {
   void make(const fs::path& folder, const std::vector<std::string>& command) {
     RunSettings settings;
     settings.working_directory = folder;
-    testing::Run made = testing::run_program("/usr/bin/" + command[0], {command.begin() + 1, command.end()}, settings);
+    testing::Run made =
+        testing::run_program("/usr/bin/" + command[0], {command.begin() + 1, command.end()}, settings);
     ASSERT_EQ(made.status, 0) << command[0] << ": " << made.output << made.errors;
   }
 
@@ -110,15 +113,16 @@ class Archives : public ::testing::Test {
 
 TEST_F(Archives, PkunzipShowsTheDescriptionsAndWritesNothing) {
   testing::Run got = run("PKUNZIP -c C:\\UPLOADS\\NEWGAME.ZIP *.DIZ");
-  EXPECT_EQ(got.output, std::string("Searching ZIP: NEWGAME.ZIP\r\n") + " Extracting: FILE_ID.DIZ\r\n" + description +
-                            " Extracting: docs/OTHER.DIZ\r\n" + "another description\r\n");
+  EXPECT_EQ(got.output, std::string("Searching ZIP: NEWGAME.ZIP\r\n") + " Extracting: FILE_ID.DIZ\r\n" +
+                            description + " Extracting: docs/OTHER.DIZ\r\n" + "another description\r\n");
   EXPECT_EQ(got.status, 0);
   EXPECT_FALSE(fs::exists(c() / "FILE_ID.DIZ"));
   EXPECT_FALSE(fs::exists(c() / "UPLOADS/FILE_ID.DIZ"));
 }
 
 TEST_F(Archives, PkunzipMatchesCaseBlindAndSaysWhatIsMissing) {
-  EXPECT_NE(run("pkunzip -c c:\\uploads\\newgame.zip file_id.diz").output.find(description), std::string::npos);
+  EXPECT_NE(run("pkunzip -c c:\\uploads\\newgame.zip file_id.diz").output.find(description),
+            std::string::npos);
   // DOS's tool found an archive by its name without the extension.
   EXPECT_NE(run("PKUNZIP -c C:\\UPLOADS\\NEWGAME FILE_ID.DIZ").output.find(description), std::string::npos);
 
@@ -142,19 +146,20 @@ TEST_F(Archives, PkunzipMatchesCaseBlindAndSaysWhatIsMissing) {
 
 TEST_F(Archives, PkunzipShowsExactlyTheMemberWhoseNameLooksLikeAPattern) {
   write_stored_zip(c() / "UPLOADS/ODD.ZIP", {{"a*.diz", "star\r\n"},
-                                              {"ab.diz", "plain\r\n"},
-                                              {"a[b].diz", "brackets\r\n"},
-                                              {"-x.diz", "dash\r\n"},
-                                              {"../../x.DIZ", "climbing\r\n"},
-                                              {"/abs/y.DIZ", "absolute\r\n"}});
+                                             {"ab.diz", "plain\r\n"},
+                                             {"a[b].diz", "brackets\r\n"},
+                                             {"-x.diz", "dash\r\n"},
+                                             {"../../x.DIZ", "climbing\r\n"},
+                                             {"/abs/y.DIZ", "absolute\r\n"}});
   testing::Run got = run("PKUNZIP -c C:\\UPLOADS\\ODD.ZIP *.DIZ");
-  EXPECT_EQ(got.output, "Searching ZIP: ODD.ZIP\r\n"
-                        " Extracting: a*.diz\r\nstar\r\n"
-                        " Extracting: ab.diz\r\nplain\r\n"
-                        " Extracting: a[b].diz\r\nbrackets\r\n"
-                        " Extracting: -x.diz\r\ndash\r\n"
-                        " Extracting: ../../x.DIZ\r\nclimbing\r\n"
-                        " Extracting: /abs/y.DIZ\r\nabsolute\r\n");
+  EXPECT_EQ(got.output,
+            "Searching ZIP: ODD.ZIP\r\n"
+            " Extracting: a*.diz\r\nstar\r\n"
+            " Extracting: ab.diz\r\nplain\r\n"
+            " Extracting: a[b].diz\r\nbrackets\r\n"
+            " Extracting: -x.diz\r\ndash\r\n"
+            " Extracting: ../../x.DIZ\r\nclimbing\r\n"
+            " Extracting: /abs/y.DIZ\r\nabsolute\r\n");
   // Shown, never written: not beside the archive, not above the drive.
   EXPECT_FALSE(fs::exists(c() / "x.DIZ"));
   EXPECT_FALSE(fs::exists(c().parent_path() / "x.DIZ"));
@@ -166,7 +171,8 @@ TEST_F(Archives, PkunzipFindsAnArchiveWithAHostileNameByItsAlias) {
   testing::Run listing = run("DIR C:\\UPLOADS\\*.ZIP");
   ASSERT_NE(listing.output.find("-NEWGA~1 ZIP"), std::string::npos) << listing.output;
   testing::Run got = run("PKUNZIP -c C:\\UPLOADS\\-NEWGA~1.ZIP FILE_ID.DIZ");
-  EXPECT_EQ(got.output, std::string("Searching ZIP: -NEWGA~1.ZIP\r\n Extracting: FILE_ID.DIZ\r\n") + description);
+  EXPECT_EQ(got.output,
+            std::string("Searching ZIP: -NEWGA~1.ZIP\r\n Extracting: FILE_ID.DIZ\r\n") + description);
   EXPECT_FALSE(fs::exists(c() / "MARKER"));
 }
 

@@ -24,13 +24,14 @@ struct Run {
 struct RunSettings {
   std::filesystem::path working_directory;
   std::map<std::string, std::string> environment;  // added to (or replacing in) the test's own
-  std::optional<rlim_t> file_size_limit;          // bytes, for a disk that fills up
+  std::optional<rlim_t> file_size_limit;           // bytes, for a disk that fills up
 };
 
 inline std::filesystem::path built_program(const std::string& name) {
   const char* build = std::getenv("QD_BUILD_DIR");
-  std::filesystem::path folder = build ? std::filesystem::path(build)
-                                       : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+  std::filesystem::path folder =
+      build ? std::filesystem::path(build)
+            : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
   return folder / "libexec" / "quilldock" / name;
 }
 

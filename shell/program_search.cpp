@@ -32,7 +32,8 @@ std::optional<fs::path> find_in(const fs::path& folder, std::string_view name) {
   const std::string wanted = platform::upper_ascii(name);
   std::error_code error;
   std::optional<fs::path> best;
-  for (fs::directory_iterator entries(folder, error), end; !error && entries != end; entries.increment(error)) {
+  for (fs::directory_iterator entries(folder, error), end; !error && entries != end;
+       entries.increment(error)) {
     std::string host_name = entries->path().filename().string();
     if (platform::upper_ascii(host_name) != wanted || !is_program(entries->path())) continue;
     // Of several spellings the first in byte order, so the choice does not depend on the folder's order.
@@ -57,7 +58,8 @@ std::vector<fs::path> search_folders(const fs::path& own_folder, std::string_vie
 }
 
 std::optional<fs::path> find_program(std::string_view name, const std::vector<fs::path>& folders) {
-  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") return std::nullopt;
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
+    return std::nullopt;
   std::vector<std::string> spellings{std::string(name)};
   std::string upper = platform::upper_ascii(name);
   if (upper.size() > 4 && (upper.ends_with(".EXE") || upper.ends_with(".COM")))

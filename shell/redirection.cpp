@@ -15,7 +15,8 @@ platform::FileSystem& files() { return platform::host_file_system(); }
 
 }  // namespace
 
-std::optional<Redirection> Redirection::open(const platform::Drives& drives, const OutputRedirection& wanted) {
+std::optional<Redirection> Redirection::open(const platform::Drives& drives,
+                                             const OutputRedirection& wanted) {
   if (wanted.target.empty()) return std::nullopt;
   auto full = full_dos_path(wanted.target, drives.current_drive(), [&](char letter) {
     return drives.current_directory(letter).value_or(std::string());
@@ -40,7 +41,8 @@ std::optional<Redirection> Redirection::open(const platform::Drives& drives, con
   return Redirection(file.value, saved);
 }
 
-Redirection::Redirection(Redirection&& other) noexcept : file_(other.file_), saved_output_(other.saved_output_) {
+Redirection::Redirection(Redirection&& other) noexcept
+    : file_(other.file_), saved_output_(other.saved_output_) {
   other.file_ = -1;
   other.saved_output_ = -1;
 }

@@ -10,9 +10,10 @@ TEST(UnzipLiteral, QuotesWhatUnzipTakesForWildcards) {
     const char* member;
     const char* expected;
   };
-  for (const Case& c : {Case{"FILE_ID.DIZ", "FILE_ID.DIZ"}, Case{"a*b.diz", "a[*]b.diz"}, Case{"a?.diz", "a[?].diz"},
-                        Case{"a[1].diz", "a[[]1].diz"}, Case{"back\\slash", "back\\\\slash"},
-                        Case{"-x.diz", "[-]x.diz"}, Case{"a-b.diz", "a-b.diz"}, Case{"../../x.DIZ", "../../x.DIZ"}}) {
+  for (const Case& c :
+       {Case{"FILE_ID.DIZ", "FILE_ID.DIZ"}, Case{"a*b.diz", "a[*]b.diz"}, Case{"a?.diz", "a[?].diz"},
+        Case{"a[1].diz", "a[[]1].diz"}, Case{"back\\slash", "back\\\\slash"}, Case{"-x.diz", "[-]x.diz"},
+        Case{"a-b.diz", "a-b.diz"}, Case{"../../x.DIZ", "../../x.DIZ"}}) {
     EXPECT_EQ(unzip_literal(c.member), c.expected) << c.member;
   }
 }

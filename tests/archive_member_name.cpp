@@ -24,7 +24,9 @@ std::uint32_t get16(const std::string& bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
 }
 
-std::uint32_t get32(const std::string& bytes, std::size_t at) { return get16(bytes, at) | get16(bytes, at + 2) << 16; }
+std::uint32_t get32(const std::string& bytes, std::size_t at) {
+  return get16(bytes, at) | get16(bytes, at + 2) << 16;
+}
 
 void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -70,7 +72,8 @@ int rename_in_arj(std::string& bytes, const std::string& from, const std::string
 
 }  // namespace
 
-void rename_archive_member(const std::filesystem::path& archive, const std::string& from, const std::string& to) {
+void rename_archive_member(const std::filesystem::path& archive, const std::string& from,
+                           const std::string& to) {
   if (from.size() != to.size()) throw std::invalid_argument("member names must have one length");
   std::string bytes = read_file(archive);
   bool arj = bytes.size() >= 2 && get16(bytes, 0) == 0xEA60;

@@ -39,7 +39,8 @@ BackgroundRun::BackgroundRun(const fs::path& program, const std::string& input,
     dup2(replies[0], 0);
     dup2(output_fd, 1);
     dup2(output_fd, 2);
-    if (options.user && (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0))
+    if (options.user &&
+        (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0))
       _exit(125);
     if (chdir(working_directory.c_str()) != 0) _exit(126);
     execve(program_name.c_str(), argv, exec_environment.envp());
@@ -88,12 +89,14 @@ void BackgroundRun::send_signal(int signal) {
 
 std::optional<int> BackgroundRun::wait_for_exit(std::chrono::milliseconds timeout) {
   if (exit_status_) return exit_status_;
-  eventually([&] {
-    int status = 0;
-    if (waitpid(child_, &status, WNOHANG) != child_) return false;
-    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }, timeout);
+  eventually(
+      [&] {
+        int status = 0;
+        if (waitpid(child_, &status, WNOHANG) != child_) return false;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+      },
+      timeout);
   return exit_status_;
 }
 

@@ -46,11 +46,13 @@ std::vector<std::string> changes(const Tree& before, const Tree& after) {
   return changed;
 }
 
-bool starts_with(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+bool starts_with(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
 
 // Names that make a marker file if a shell ever sees them.
 const std::vector<std::string> command_names = {
-    "$(touch MARKER)", "`touch MARKER`", "x; touch MARKER", "a|touch MARKER", "&touch MARKER",
+    "$(touch MARKER)", "`touch MARKER`",      "x; touch MARKER",    "a|touch MARKER",  "&touch MARKER",
     "x\ntouch MARKER", "$(touch MARKER).zip", "`touch MARKER`.arj", "-c;touch MARKER", "%COMSPEC%"};
 
 class HostileUploads : public ::testing::Test {
@@ -81,7 +83,8 @@ class HostileUploads : public ::testing::Test {
 
   // The replies of a review of these names: "n" to every description question, and "y" to the
   // add question of the chosen names only, which are copied to D:\OUT\DEST without a cost.
-  static std::string review_replies(const std::vector<std::string>& names, const std::set<std::string>& added) {
+  static std::string review_replies(const std::vector<std::string>& names,
+                                    const std::set<std::string>& added) {
     std::string replies;
     for (const std::string& name : names) {
       std::string extension = name.size() >= 3 ? name.substr(name.size() - 3) : "";
@@ -189,12 +192,36 @@ TEST_F(HostileUploads, TenThousandRandomNamesAreListedUniquelyAndCopiedByTheirAl
 }
 
 TEST_F(HostileUploads, NamesThatMeetCaseBlindOrPastTheEighthCharacterKeepTheirOwnBytes) {
-  for (const char* name :
-       {"README.TXT", "readme.txt", "ReadMe.Txt", "README~1.TXT",  // an alias's own name is taken
-        "newgame-deluxe.zip", "newgame-deluxe-v2.zip", "NEWGAM~1.ZIP", "newgame.zip",
-        "longname-one.txt", "longname-two.txt", "LONGNAMEA", "LONGNAMEB", "longnameA", "LONGNAME",
-        " leading blank", "   ", "trailing blank ", "a,b", "a\"b", "a\\b", "*.*", "?", "a\r\nb",
-        "caf\xc3\xa9.txt", "\xff\xfe", "a.b.c.d", "-rf", "CON", "NUL.TXT", "..."})
+  for (const char* name : {"README.TXT",
+                           "readme.txt",
+                           "ReadMe.Txt",
+                           "README~1.TXT",  // an alias's own name is taken
+                           "newgame-deluxe.zip",
+                           "newgame-deluxe-v2.zip",
+                           "NEWGAM~1.ZIP",
+                           "newgame.zip",
+                           "longname-one.txt",
+                           "longname-two.txt",
+                           "LONGNAMEA",
+                           "LONGNAMEB",
+                           "longnameA",
+                           "LONGNAME",
+                           " leading blank",
+                           "   ",
+                           "trailing blank ",
+                           "a,b",
+                           "a\"b",
+                           "a\\b",
+                           "*.*",
+                           "?",
+                           "a\r\nb",
+                           "caf\xc3\xa9.txt",
+                           "\xff\xfe",
+                           "a.b.c.d",
+                           "-rf",
+                           "CON",
+                           "NUL.TXT",
+                           "..."})
     plant(name);
   for (const std::string& name : command_names) plant(name);
 

@@ -27,7 +27,8 @@ struct Stop {
 };
 
 const Stop signals[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
-const Stop terminal_stops[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"ClosedTerminal", 0}};
+const Stop terminal_stops[] = {
+    {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"ClosedTerminal", 0}};
 
 void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.name; }
 
@@ -35,7 +36,8 @@ std::string stop_name(const ::testing::TestParamInfo<Stop>& info) { return info.
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t found = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++found;
   return found;
 }
 
@@ -51,8 +53,8 @@ class StopFixture : public ::testing::TestWithParam<Stop> {
     fs::path script = drives.path('C', "SLOW.SH");
     fs::path pids = drives.path('C', "CHILD.PID");
     write_file(script, "#!/bin/sh\ncase \"$2\" in *SLOW*) ;; *) exec \"" + built_program("command").string() +
-                           "\" \"$@\";; esac\nsleep 60 &\necho \"$$ $!\" > \"" + pids.string() + ".new\"\nmv \"" +
-                           pids.string() + ".new\" \"" + pids.string() + "\"\nwait\n");
+                           "\" \"$@\";; esac\nsleep 60 &\necho \"$$ $!\" > \"" + pids.string() +
+                           ".new\"\nmv \"" + pids.string() + ".new\" \"" + pids.string() + "\"\nwait\n");
     fs::permissions(script, fs::perms(0755));
     environment = drives.environment();
     environment["COMSPEC"] = script.string();
@@ -87,7 +89,8 @@ using ScriptedStop = StopFixture;
 
 TEST_P(ScriptedStop, AtThePromptEndsAtOnceWithoutAReport) {
   const Stop& stop = GetParam();
-  BackgroundRun run(built_program("quilldock"), "", environment, drives.path('C', "TEMP"), {.user = std::nullopt, .keep_input_open = true});
+  BackgroundRun run(built_program("quilldock"), "", environment, drives.path('C', "TEMP"),
+                    {.user = std::nullopt, .keep_input_open = true});
   ASSERT_TRUE(run.wait_for_output("Where are the files (drive\\dir) located ? ")) << run.output();
   run.send_signal(stop.signal);
   EXPECT_EQ(run.wait_for_exit(), 128 + stop.signal) << "still waiting for replies\n" << run.output();
@@ -114,7 +117,8 @@ TEST_P(ScriptedStop, WhileACommandRunsEndsItAndItsGroup) {
   ASSERT_EQ(command.size(), 2u) << "the slow command did not start\n" << run.output();
   run.send_signal(stop.signal);
   EXPECT_EQ(run.wait_for_exit(), 128 + stop.signal) << run.output();
-  for (pid_t pid : command) EXPECT_TRUE(eventually([&] { return process_gone(pid); })) << "left running: " << pid;
+  for (pid_t pid : command)
+    EXPECT_TRUE(eventually([&] { return process_gone(pid); })) << "left running: " << pid;
   expect_first_turn_kept();
 }
 
@@ -142,7 +146,8 @@ TEST(TollsumStop, HalfWayKeepsWholeLinesOnly) {
     return fs::file_size(cost_file, none) > 0 && !none;
   })) << run.output();
   run.send_signal(SIGTERM);
-  ASSERT_EQ(run.wait_for_exit(), 128 + SIGTERM) << "the run ended before the stop reached it\n" << run.output();
+  ASSERT_EQ(run.wait_for_exit(), 128 + SIGTERM) << "the run ended before the stop reached it\n"
+                                                << run.output();
   std::string kept = read_file(cost_file);
   ASSERT_FALSE(kept.empty());
   EXPECT_LT(kept.size(), costs.size());
@@ -216,7 +221,8 @@ TEST_P(TerminalStop, WhileACommandRuns) {
   std::vector<pid_t> command = slow_command_processes();
   ASSERT_EQ(command.size(), 2u) << run->screen_text();
   stop_and_expect_the_terminal_given_back();
-  for (pid_t pid : command) EXPECT_TRUE(eventually([&] { return process_gone(pid); })) << "left running: " << pid;
+  for (pid_t pid : command)
+    EXPECT_TRUE(eventually([&] { return process_gone(pid); })) << "left running: " << pid;
   expect_first_turn_kept();
 }
 

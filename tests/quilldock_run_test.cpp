@@ -48,12 +48,12 @@ void expect_in_order(const std::string& transcript, const std::vector<std::strin
 TEST_F(QuilldockRun, WorkedExampleGivesItsFilesByteForByte) {
   make_worked_example_folder();
   // The listing is sorted by name: NEWGAME.ZIP, OLD, READ.ME, README, TOOLS.ARJ.
-  RunResult result = run({"C:\\UPLOADS",
-                          "y", "y", "D:\\GAMES", "12", "y", "5",  // NEWGAME.ZIP, description shown
-                          "n",                                    // OLD
-                          "n",                                    // READ.ME
-                          "n",                                    // README
-                          "n", "y", "D:\\UTILS", "7", "n"});      // TOOLS.ARJ, no cost of its own
+  RunResult result =
+      run({"C:\\UPLOADS", "y", "y", "D:\\GAMES", "12", "y", "5",  // NEWGAME.ZIP, description shown
+           "n",                                                   // OLD
+           "n",                                                   // READ.ME
+           "n",                                                   // README
+           "n", "y", "D:\\UTILS", "7", "n"});                     // TOOLS.ARJ, no cost of its own
   EXPECT_EQ(result.exit_status, 0) << result.output;
 
   EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"),
@@ -65,20 +65,19 @@ TEST_F(QuilldockRun, WorkedExampleGivesItsFilesByteForByte) {
   EXPECT_EQ(drives.read('D', "GAMES/NEWGAME.ZIP"), drives.read('C', "UPLOADS/NEWGAME.ZIP"));
   EXPECT_EQ(drives.read('D', "UTILS/TOOLS.ARJ"), drives.read('C', "UPLOADS/TOOLS.ARJ"));
 
-  expect_in_order(result.output,
-                  {" QUILLDOCK\r\n", "QUILLDOCK will do this:\r\n\r\n",
-                   "Builds a script file for use by WCFILE to allow auto-adding files\r\n\r\n",
-                   "Where are the files (drive\\dir) located ? C:\\UPLOADS\r\n",
-                   "NEWGAME.ZIP\r\n", "Read this file's description information? y\r\n",
-                   "NEWGAME: a new game",
-                   "Do you wish to add this file to the database ? y\r\n",
-                   "COPY File to what filepath (DRIVE:\\DIR)..? D:\\GAMES\r\n",
-                   "What is the WILDCAT Area Number matching this filepath? 12\r\n",
-                   "Copying the file to :D:\\GAMES\r\n", "1 file(s) copied",
-                   "Do you wish to place a 'cost' on this file (Y\\N) ? y\r\n",
-                   "What is the 'cost' to download this file ? 5\r\n",
-                   "\r\nDo you wish to add this file to the database ? n\r\n",  // OLD: no name shown
-                   "TOOLS.ARJ\r\n", "Read this file's description information? n\r\n"});
+  expect_in_order(
+      result.output,
+      {" QUILLDOCK\r\n", "QUILLDOCK will do this:\r\n\r\n",
+       "Builds a script file for use by WCFILE to allow auto-adding files\r\n\r\n",
+       "Where are the files (drive\\dir) located ? C:\\UPLOADS\r\n", "NEWGAME.ZIP\r\n",
+       "Read this file's description information? y\r\n", "NEWGAME: a new game",
+       "Do you wish to add this file to the database ? y\r\n",
+       "COPY File to what filepath (DRIVE:\\DIR)..? D:\\GAMES\r\n",
+       "What is the WILDCAT Area Number matching this filepath? 12\r\n", "Copying the file to :D:\\GAMES\r\n",
+       "1 file(s) copied", "Do you wish to place a 'cost' on this file (Y\\N) ? y\r\n",
+       "What is the 'cost' to download this file ? 5\r\n",
+       "\r\nDo you wish to add this file to the database ? n\r\n",  // OLD: no name shown
+       "TOOLS.ARJ\r\n", "Read this file's description information? n\r\n"});
 }
 
 TEST_F(QuilldockRun, EmptyUploadFolderEndsNormallyWithAnEmptyWorkFile) {
@@ -107,10 +106,9 @@ TEST_F(QuilldockRun, WorkLineZonesFollowTheDestinationsLength) {
   drives.write('C', "UPLOADS/A.TXT", "a");
   drives.write('C', "UPLOADS/B.TXT", "b");
   drives.write('C', "UPLOADS/C.TXT", "c");
-  RunResult result = run({"C:\\UPLOADS",
-                          "y", "", "3", "n",                  // empty destination: area in column 29
+  RunResult result = run({"C:\\UPLOADS", "y", "", "3", "n",         // empty destination: area in column 29
                           "y", "D:\\VERYLONGDIR1", "7", "y", "-5",  // 15 characters: area in 43
-                          "y", "D:\\X", "", "y", ""});        // empty area and empty cost give 0
+                          "y", "D:\\X", "", "y", ""});              // empty area and empty cost give 0
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"),
             "A.TXT                        3             0 \r\n"
@@ -135,8 +133,8 @@ TEST_F(QuilldockRun, ArjDescriptionsInARowShowEachArchivesOwn) {
   // The working directory holds no .DIZ file at the first view.
   RunResult result = run({"C:\\UPLOADS", "y", "n", "y", "n"});
   EXPECT_EQ(result.exit_status, 0) << result.output;
-  expect_in_order(result.output, {"FIRST.ARJ\r\n", "the first description", "SECOND.ARJ\r\n",
-                                  "the second description"});
+  expect_in_order(result.output,
+                  {"FIRST.ARJ\r\n", "the first description", "SECOND.ARJ\r\n", "the second description"});
   EXPECT_EQ(drives.read('C', "TEMP/FILE_ID.DIZ"), "the second description\r\n");
 }
 

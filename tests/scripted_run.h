@@ -37,8 +37,8 @@ class TempDrives {
 };
 
 struct RunResult {
-  int exit_status = -1;   // the exit status, or 128 plus the signal that ended the program
-  std::string output;     // everything written to standard output and standard error
+  int exit_status = -1;  // the exit status, or 128 plus the signal that ended the program
+  std::string output;    // everything written to standard output and standard error
 };
 
 // Runs the program with the given bytes as standard input, in the given working directory.

@@ -65,26 +65,93 @@ TEST_F(QuilldockOnTerminal, EditsTheReplyWithTheKeysOfAnXterm) {
   run.reset();  // each case on its own run
   const std::vector<EditCase> cases = {
       {"typing", [](TerminalRun& r) { r.type("abc"); }, "abc", 46, false},
-      {"overwrite", [](TerminalRun& r) { r.type("abcd"); r.press(TerminalKey::home); r.type("XY"); }, "XYcd", 45, false},
-      {"insert", [](TerminalRun& r) { r.type("abcd"); r.press(TerminalKey::home); r.press(TerminalKey::insert); r.type("XY"); },
+      {"overwrite",
+       [](TerminalRun& r) {
+         r.type("abcd");
+         r.press(TerminalKey::home);
+         r.type("XY");
+       },
+       "XYcd", 45, false},
+      {"insert",
+       [](TerminalRun& r) {
+         r.type("abcd");
+         r.press(TerminalKey::home);
+         r.press(TerminalKey::insert);
+         r.type("XY");
+       },
        "XYabcd", 45, true},
-      {"ctrl-left", [](TerminalRun& r) { r.type("one two"); r.press(TerminalKey::left, ctrl); r.type("X"); }, "one Xwo", 48, false},
-      {"ctrl-left ends insert mode",
-       [](TerminalRun& r) { r.press(TerminalKey::insert); r.type("one two"); r.press(TerminalKey::left, ctrl); },
-       "one two", 47, false},
-      {"ctrl-right", [](TerminalRun& r) { r.type("one two"); r.press(TerminalKey::home); r.press(TerminalKey::right, ctrl); r.type("X"); },
+      {"ctrl-left",
+       [](TerminalRun& r) {
+         r.type("one two");
+         r.press(TerminalKey::left, ctrl);
+         r.type("X");
+       },
        "one Xwo", 48, false},
-      {"ctrl-end", [](TerminalRun& r) { r.type("abcdef"); for (int i = 0; i < 3; ++i) r.press(TerminalKey::left); r.press(TerminalKey::end, ctrl); },
+      {"ctrl-left ends insert mode",
+       [](TerminalRun& r) {
+         r.press(TerminalKey::insert);
+         r.type("one two");
+         r.press(TerminalKey::left, ctrl);
+       },
+       "one two", 47, false},
+      {"ctrl-right",
+       [](TerminalRun& r) {
+         r.type("one two");
+         r.press(TerminalKey::home);
+         r.press(TerminalKey::right, ctrl);
+         r.type("X");
+       },
+       "one Xwo", 48, false},
+      {"ctrl-end",
+       [](TerminalRun& r) {
+         r.type("abcdef");
+         for (int i = 0; i < 3; ++i) r.press(TerminalKey::left);
+         r.press(TerminalKey::end, ctrl);
+       },
        "abc", 46, false},
-      {"esc", [](TerminalRun& r) { r.type("abc"); r.press(TerminalKey::escape); }, "", 43, false},
-      {"backspace", [](TerminalRun& r) { r.type("abc"); r.press(TerminalKey::backspace); }, "ab", 45, false},
-      {"backspace at the start", [](TerminalRun& r) { r.type("abc"); r.press(TerminalKey::home); r.press(TerminalKey::backspace); },
+      {"esc",
+       [](TerminalRun& r) {
+         r.type("abc");
+         r.press(TerminalKey::escape);
+       },
+       "", 43, false},
+      {"backspace",
+       [](TerminalRun& r) {
+         r.type("abc");
+         r.press(TerminalKey::backspace);
+       },
+       "ab", 45, false},
+      {"backspace at the start",
+       [](TerminalRun& r) {
+         r.type("abc");
+         r.press(TerminalKey::home);
+         r.press(TerminalKey::backspace);
+       },
        "bc", 43, false},
-      {"del", [](TerminalRun& r) { r.type("abc"); r.press(TerminalKey::home); r.press(TerminalKey::del); }, "bc", 43, false},
-      {"tab from position 3", [](TerminalRun& r) { r.type("abc"); r.press(TerminalKey::tab); r.type("x"); }, "abc     x", 52, false},
-      {"ctrl-t and F1 do nothing", [](TerminalRun& r) { r.type("ab"); r.press_ctrl('t'); r.press_function(1); }, "ab", 45, false},
+      {"del",
+       [](TerminalRun& r) {
+         r.type("abc");
+         r.press(TerminalKey::home);
+         r.press(TerminalKey::del);
+       },
+       "bc", 43, false},
+      {"tab from position 3",
+       [](TerminalRun& r) {
+         r.type("abc");
+         r.press(TerminalKey::tab);
+         r.type("x");
+       },
+       "abc     x", 52, false},
+      {"ctrl-t and F1 do nothing",
+       [](TerminalRun& r) {
+         r.type("ab");
+         r.press_ctrl('t');
+         r.press_function(1);
+       },
+       "ab", 45, false},
       {"a code page 437 letter", [](TerminalRun& r) { r.type("café░"); }, "café░", 48, false},
-      {"an ordinary control character shows its glyph", [](TerminalRun& r) { r.press_ctrl('a'); }, "☺", 44, false},
+      {"an ordinary control character shows its glyph", [](TerminalRun& r) { r.press_ctrl('a'); }, "☺", 44,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,7 +162,8 @@ TEST_F(QuilldockOnTerminal, EditsTheReplyWithTheKeysOfAnXterm) {
     ASSERT_TRUE(r.wait_until([&] {
       return r.row_trimmed(12) == expected.substr(0, expected.find_last_not_of(' ') + 1) &&
              r.cursor_column() == c.cursor_column && r.cursor_block() == c.block_cursor;
-    })) << r.screen_text() << "block cursor: " << r.cursor_block();
+    })) << r.screen_text()
+        << "block cursor: " << r.cursor_block();
     EXPECT_EQ(r.bells(), 0);
   }
 }
@@ -103,8 +171,7 @@ TEST_F(QuilldockOnTerminal, EditsTheReplyWithTheKeysOfAnXterm) {
 TEST_F(QuilldockOnTerminal, KeysWithoutAMeaningBeep) {
   for (const auto& send : std::vector<std::function<void(TerminalRun&)>>{
            [](TerminalRun& r) { r.press(TerminalKey::up); },
-           [](TerminalRun& r) { r.press(TerminalKey::page_down); },
-           [](TerminalRun& r) { r.type("€"); },
+           [](TerminalRun& r) { r.press(TerminalKey::page_down); }, [](TerminalRun& r) { r.type("€"); },
            [](TerminalRun& r) { r.press_ctrl('g'); }}) {
     run->forget_bells();
     send(*run);
@@ -152,7 +219,8 @@ TEST_F(QuilldockOnTerminal, RefusalsScrollRowsOneTo24AndLeaveRow25) {
     ASSERT_TRUE(run->wait_for_cursor(prompt_row, reply_column) && run->wait_for_row(prompt_row, prompt + "?"))
         << run->screen_text();
   }
-  EXPECT_TRUE(run->wait_for_row(2, "Reads the directory in the area where your files reside")) << run->screen_text();
+  EXPECT_TRUE(run->wait_for_row(2, "Reads the directory in the area where your files reside"))
+      << run->screen_text();
   EXPECT_EQ(run->row_trimmed(1), "");
   EXPECT_EQ(run->row_trimmed(21), prompt + "? a,b");
   EXPECT_EQ(run->row_trimmed(22), "");
@@ -172,8 +240,9 @@ TEST_F(QuilldockOnTerminal, CtrlCWritesBreakAfterTheReplyAndEndsWith130) {
   };
   ASSERT_TRUE(run->wait_until([&] { return break_row() == prompt + "? abc*Break*"; })) << break_row();
   // The end of a broken run waits for a key after a pause that drops keys typed ahead.
-  EXPECT_TRUE(run->wait_until([&] { return run->screen_text().find("Hit any key to return to system") != std::string::npos; }))
-      << run->screen_text();
+  EXPECT_TRUE(run->wait_until([&] {
+    return run->screen_text().find("Hit any key to return to system") != std::string::npos;
+  })) << run->screen_text();
   std::optional<int> status;
   for (int tries = 0; tries < 50 && !status; ++tries) {
     run->type("x");

@@ -40,8 +40,9 @@ std::string cost_line(const std::string& name, const std::string& cost) {
 }
 
 TEST_F(TollsumRun, WorkedExample) {
-  drives.write('C', "TEMP/WORKFILE.DAT",
-               work_line("NEWGAME.ZIP", "D:\\GAMES", "12", "5") + work_line("TOOLS.ARJ", "D:\\UTILS", "7", "5"));
+  drives.write(
+      'C', "TEMP/WORKFILE.DAT",
+      work_line("NEWGAME.ZIP", "D:\\GAMES", "12", "5") + work_line("TOOLS.ARJ", "D:\\UTILS", "7", "5"));
   drives.write('C', "TEMP/COSTFILE.DAT", "whatever quilldock appended\r\n");
   RunResult result = run();
   EXPECT_EQ(result.exit_status, 0) << result.output;
@@ -51,8 +52,8 @@ TEST_F(TollsumRun, WorkedExample) {
 
 // Each cost's number text carries over whole; the short ones give the same bytes as ever.
 TEST_F(TollsumRun, EveryCostCarriesOverWhole) {
-  const char* costs[] = {"0", "5", "25", "100", "2.5", ".5", "-5", "1000", "12.5", "-100", "123456",
-                         "1.234568E+07", "-1234.568"};
+  const char* costs[] = {"0",    "5",    "25",   "100",    "2.5",          ".5",       "-5",
+                         "1000", "12.5", "-100", "123456", "1.234568E+07", "-1234.568"};
   std::string work, expected;
   for (const char* cost : costs) {
     work += work_line("FILE.ZIP", "D:\\FILES", "3", cost);
@@ -91,7 +92,8 @@ TEST_F(TollsumRun, MissingWorkFileReportsFileNotFoundAndLeavesTheCostFile) {
   EXPECT_EQ(result.exit_status, 53);
   EXPECT_TRUE(std::regex_match(
       result.output,
-      std::regex("TOLLSUM\r\n\r\n\r\nFile not found in module TOLLSUM  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      std::regex(
+          "TOLLSUM\r\n\r\n\r\nFile not found in module TOLLSUM  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
       << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "kept\r\n");
 }

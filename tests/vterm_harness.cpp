@@ -213,7 +213,9 @@ ScreenSnapshot TerminalRun::snapshot() const {
   return shot;
 }
 
-const std::optional<ScreenSnapshot>& TerminalRun::before_leaving_alternate_screen() const { return before_leaving_; }
+const std::optional<ScreenSnapshot>& TerminalRun::before_leaving_alternate_screen() const {
+  return before_leaving_;
+}
 
 void TerminalRun::reap(bool block) {
   if (child_ <= 0 || exit_status_) return;
@@ -223,8 +225,10 @@ void TerminalRun::reap(bool block) {
     r = waitpid(child_, &status, block ? 0 : WNOHANG);
   } while (r < 0 && errno == EINTR);
   if (r != child_) return;
-  if (WIFEXITED(status)) exit_status_ = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) exit_status_ = 128 + WTERMSIG(status);
+  if (WIFEXITED(status))
+    exit_status_ = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    exit_status_ = 128 + WTERMSIG(status);
 }
 
 bool TerminalRun::running() {
@@ -248,7 +252,8 @@ bool TerminalRun::wait_until(const std::function<bool()>& condition, std::chrono
   }
 }
 
-bool TerminalRun::wait_for_text(int row, int column, std::string_view text, std::chrono::milliseconds timeout) {
+bool TerminalRun::wait_for_text(int row, int column, std::string_view text,
+                                std::chrono::milliseconds timeout) {
   std::vector<char32_t> wanted = decode_utf8(text);
   return wait_until(
       [&] {
@@ -272,7 +277,8 @@ bool TerminalRun::wait_for_cursor(int row, int column, std::chrono::milliseconds
 void TerminalRun::settle(std::chrono::milliseconds duration) {
   auto deadline = std::chrono::steady_clock::now() + duration;
   while (std::chrono::steady_clock::now() < deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     read_available(std::max(left, std::chrono::milliseconds(1)));
   }
 }
@@ -322,7 +328,8 @@ std::string TerminalRun::screen_text() const {
     std::snprintf(label, sizeof label, "%2d|", row);
     out += label + row_trimmed(row) + "\n";
   }
-  out += "cursor at row " + std::to_string(cursor_row()) + ", column " + std::to_string(cursor_column()) + "\n";
+  out +=
+      "cursor at row " + std::to_string(cursor_row()) + ", column " + std::to_string(cursor_column()) + "\n";
   return out;
 }
 

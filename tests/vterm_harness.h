@@ -1,8 +1,8 @@
 // Runs a built program on a pseudo-terminal of 25 rows and 80 columns and reads its screen back
 // through a terminal emulator, cell by cell, as a sysop at an xterm would see it.
 //
-//   tests::TerminalRun run(tests::built_program("quilldock"), {}, drives.environment(), drives.path('C', "TEMP"));
-//   ASSERT_TRUE(run.wait_for_text(12, 1, "Where are the files")) << run.screen_text();
+//   tests::TerminalRun run(tests::built_program("quilldock"), {}, drives.environment(), drives.path('C',
+//   "TEMP")); ASSERT_TRUE(run.wait_for_text(12, 1, "Where are the files")) << run.screen_text();
 //   run.type("C:\\UPLOADS");
 //   run.press(tests::TerminalKey::enter);
 //   EXPECT_EQ(run.wait_for_exit(), 0);
@@ -31,8 +31,22 @@ inline constexpr std::chrono::milliseconds default_wait = 5000ms;
 
 // Keys other than characters, sent as the terminal sends them (the emulator's own sequences,
 // which follow the keypad modes that the program switched on).
-enum class TerminalKey { enter, tab, backspace, escape, up, down, left, right, insert, del, home, end,
-                         page_up, page_down };
+enum class TerminalKey {
+  enter,
+  tab,
+  backspace,
+  escape,
+  up,
+  down,
+  left,
+  right,
+  insert,
+  del,
+  home,
+  end,
+  page_up,
+  page_down
+};
 
 // Modifier bits, to combine with |.
 enum Modifier : unsigned { no_modifier = 0, shift = 1, alt = 2, ctrl = 4 };

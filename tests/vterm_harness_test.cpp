@@ -35,7 +35,8 @@ TEST(TerminalRunTest, TracksAlternateScreenCursorShapeAndVisibility) {
 
 TEST(TerminalRunTest, KeepsTheAlternateScreenAsItStoodWhenLeft) {
   // The leaving sequence is written in two pieces, as a program's output may be read.
-  TerminalRun run = shell("printf 'main'; printf '\\033[?1049h\\033[2;3HALT\\033[?10'; printf '49lX'; sleep 5");
+  TerminalRun run =
+      shell("printf 'main'; printf '\\033[?1049h\\033[2;3HALT\\033[?10'; printf '49lX'; sleep 5");
   ASSERT_TRUE(run.wait_until([&] { return run.before_leaving_alternate_screen().has_value(); }));
   const ScreenSnapshot& before = *run.before_leaving_alternate_screen();
   EXPECT_EQ(before.rows[1], "  ALT");
@@ -65,11 +66,13 @@ TEST(TerminalRunTest, SendsKeysAsTheTerminalDoes) {
     SCOPED_TRACE(c.name);
     // A raw terminal hands the whole sequence to one read, which dd turns into hex.
     TerminalRun run = shell(
-        "stty raw -echo min 1; printf 'ready\\r\\n'; v=$(dd bs=64 count=1 2>/dev/null | od -An -tx1 | tr -d ' \\n'); "
+        "stty raw -echo min 1; printf 'ready\\r\\n'; v=$(dd bs=64 count=1 2>/dev/null | od -An -tx1 | tr -d "
+        "' \\n'); "
         "stty sane; echo \"got:$v.\"; sleep 5");
     ASSERT_TRUE(run.wait_for_text(1, 1, "ready"));
     c.send(run);
-    ASSERT_TRUE(run.wait_until([&] { return run.row_trimmed(2).rfind("got:", 0) == 0; })) << run.screen_text();
+    ASSERT_TRUE(run.wait_until([&] { return run.row_trimmed(2).rfind("got:", 0) == 0; }))
+        << run.screen_text();
     EXPECT_EQ(run.row_trimmed(2), std::string("got:") + c.expected_hex + ".");
   }
 }
@@ -96,7 +99,8 @@ TEST(TerminalRunTest, ReportsExitStatusSignalsAndHangup) {
 TEST(TerminalRunTest, AnswersTheProgramsQueries) {
   // A cursor position report: the shell reads the emulator's answer back.
   TerminalRun run = shell(
-      "stty raw -echo; printf '\\033[5;9H\\033[6n'; a=$(dd bs=1 count=6 2>/dev/null | od -An -c | tr -d ' '); "
+      "stty raw -echo; printf '\\033[5;9H\\033[6n'; a=$(dd bs=1 count=6 2>/dev/null | od -An -c | tr -d ' "
+      "'); "
       "stty sane; printf '\\033[1;1H%s' \"$a\"; sleep 5");
   EXPECT_TRUE(run.wait_for_text(1, 1, "033[5;9R")) << run.screen_text();
 }

@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 // A tmpfs page: the smallest disk there is, and what it holds when full.
 constexpr std::size_t page = 4096;
 
-bool is_prefix(const std::string& part, const std::string& whole) { return whole.compare(0, part.size(), part) == 0; }
+bool is_prefix(const std::string& part, const std::string& whole) {
+  return whole.compare(0, part.size(), part) == 0;
+}
 
 // The drives of one run, with what a row needs to set its fault up.
 class FaultDrive {
@@ -73,8 +75,8 @@ class FaultDrive {
   void remove_temp_after(const std::string& trigger) {
     fs::path script = drives.path('C', "GONE.SH");
     write_file(script, "#!/bin/sh\n\"" + built_program("command").string() + "\" \"$@\"\nstatus=$?\n" +
-                           "case \"$2\" in *" + trigger + "*) mv \"" + temp().string() + "\" \"" + temp().string() +
-                           ".GONE\";; esac\nexit $status\n");
+                           "case \"$2\" in *" + trigger + "*) mv \"" + temp().string() + "\" \"" +
+                           temp().string() + ".GONE\";; esac\nexit $status\n");
     fs::permissions(script, fs::perms(0755));
     extra_environment["COMSPEC"] = script.string();
   }
@@ -82,9 +84,9 @@ class FaultDrive {
 
 struct FaultRow {
   const char* name;
-  const char* program;  // "quilldock" or "tollsum"
-  bool unprivileged;    // permission bits count only for a user other than root
-  std::size_t disk_bytes;  // a small disk of this size for the row, or 0
+  const char* program;                             // "quilldock" or "tollsum"
+  bool unprivileged;                               // permission bits count only for a user other than root
+  std::size_t disk_bytes;                          // a small disk of this size for the row, or 0
   std::function<std::string(FaultDrive&)> set_up;  // makes the fault; gives the replies
   int status;
   const char* message;  // the failure report's message, or "" for a run that reports none
@@ -127,7 +129,8 @@ void expect_no_copy_left_in(const fs::path& folder, const std::vector<std::strin
 
 std::string many_work_lines(int count) {
   std::string work;
-  for (int i = 0; i < count; ++i) work += work_line("F" + std::to_string(1000 + i) + ".ZIP", "D:\\IN", 3, i % 50);
+  for (int i = 0; i < count; ++i)
+    work += work_line("F" + std::to_string(1000 + i) + ".ZIP", "D:\\IN", 3, i % 50);
   return work;
 }
 
@@ -158,7 +161,8 @@ const std::vector<FaultRow>& rows() {
        61, "Disk full",
        [](FaultDrive& run, const std::string&) {
          std::string whole = "\r\n\r\n";
-         for (int i = 0; i < 500; ++i) whole += "F" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ".TXT\r\n";
+         for (int i = 0; i < 500; ++i)
+           whole += "F" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ".TXT\r\n";
          std::string kept = run.read_small_disk("FILES.BBS");
          EXPECT_EQ(kept.size(), page) << "every byte that fitted is kept";
          EXPECT_TRUE(is_prefix(kept, whole));
@@ -171,7 +175,9 @@ const std::vector<FaultRow>& rows() {
          return replies({"C:\\UPLOADS"});
        },
        75, "Path/File access error",
-       [](FaultDrive& run, const std::string&) { EXPECT_EQ(run.drives.read('C', "TEMP/FILES.BBS"), "old list\r\n"); }},
+       [](FaultDrive& run, const std::string&) {
+         EXPECT_EQ(run.drives.read('C', "TEMP/FILES.BBS"), "old list\r\n");
+       }},
       {"FileListReadOnlyFolder", "quilldock", true, 0,
        [](FaultDrive& run) {
          run.add_uploads(2);
@@ -198,7 +204,8 @@ const std::vector<FaultRow>& rows() {
        [](FaultDrive& run, const std::string&) {
          std::string whole;
          for (int i = 0; i < 100; ++i)
-           whole += work_line("F" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".TXT", "D:\\", 1, 0);
+           whole +=
+               work_line("F" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".TXT", "D:\\", 1, 0);
          std::string kept = run.read_small_disk("WORKFILE.DAT");
          EXPECT_EQ(kept.size(), page) << "every byte that fitted is kept";
          EXPECT_TRUE(is_prefix(kept, whole));
@@ -224,7 +231,9 @@ const std::vector<FaultRow>& rows() {
          return replies({"C:\\UPLOADS"});
        },
        75, "Path/File access error",
-       [](FaultDrive& run, const std::string&) { EXPECT_FALSE(run.drives.exists('C', "TEMP/WORKFILE.DAT")); }},
+       [](FaultDrive& run, const std::string&) {
+         EXPECT_FALSE(run.drives.exists('C', "TEMP/WORKFILE.DAT"));
+       }},
 
       // --- The cost file, appended to as C:\temp\costfile.dat after each cost.
       {"CostFileDiskFull", "quilldock", false, page,
@@ -299,7 +308,9 @@ const std::vector<FaultRow>& rows() {
          return std::string();
        },
        75, "Path/File access error",
-       [](FaultDrive& run, const std::string&) { EXPECT_EQ(run.drives.read('C', "TEMP/COSTFILE.DAT"), "old costs\r\n"); }},
+       [](FaultDrive& run, const std::string&) {
+         EXPECT_EQ(run.drives.read('C', "TEMP/COSTFILE.DAT"), "old costs\r\n");
+       }},
       {"TollsumCostFileReadOnlyFolder", "tollsum", true, 0,
        [](FaultDrive& run) {
          run.drives.write('C', "TEMP/WORKFILE.DAT", many_work_lines(3));
@@ -316,7 +327,8 @@ const std::vector<FaultRow>& rows() {
          fs::remove_all(run.temp());
          return std::string();
        },
-       76, "Path not found", [](FaultDrive& run, const std::string&) { EXPECT_FALSE(fs::exists(run.temp())); }},
+       76, "Path not found",
+       [](FaultDrive& run, const std::string&) { EXPECT_FALSE(fs::exists(run.temp())); }},
 
       // --- The interpreter's redirection: DIR ... > C:\TEMP\FILELIST.BBS. Its outcome is not
       // examined; quilldock goes on with what the listing holds, or fails to open it.
@@ -328,7 +340,8 @@ const std::vector<FaultRow>& rows() {
        },
        0, "",
        [](FaultDrive& run, const std::string& transcript) {
-         EXPECT_NE(transcript.find("Insufficient disk space"), std::string::npos) << "the interpreter says so";
+         EXPECT_NE(transcript.find("Insufficient disk space"), std::string::npos)
+             << "the interpreter says so";
          std::string listing = run.read_small_disk("FILELIST.BBS");
          EXPECT_EQ(listing.size(), page);
          EXPECT_NE(listing.find("F000     TXT"), std::string::npos);
@@ -415,8 +428,7 @@ const std::vector<FaultRow>& rows() {
          expect_source_intact(run);
        }},
       {"CopyFolderMissing", "quilldock", false, 0,
-       [](FaultDrive& run) { return copy_to(run, "D:\\NOWHERE\\SUB"); },
-       0, "",
+       [](FaultDrive& run) { return copy_to(run, "D:\\NOWHERE\\SUB"); }, 0, "",
        [](FaultDrive& run, const std::string& transcript) {
          EXPECT_NE(transcript.find("Path not found"), std::string::npos) << transcript;
          EXPECT_FALSE(run.drives.exists('D', "NOWHERE"));
@@ -461,7 +473,8 @@ TEST_P(WriteFault, EndsWithItsErrorAndKeepsWhatWasWritten) {
                       " at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(transcript, found, report)) << transcript;
-    EXPECT_EQ(transcript.find(" in module "), transcript.rfind(" in module ")) << "one report only\n" << transcript;
+    EXPECT_EQ(transcript.find(" in module "), transcript.rfind(" in module ")) << "one report only\n"
+                                                                               << transcript;
   } else {
     EXPECT_EQ(transcript.find(" in module "), std::string::npos) << transcript;
   }
@@ -469,7 +482,9 @@ TEST_P(WriteFault, EndsWithItsErrorAndKeepsWhatWasWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlaceThatWrites, WriteFault, ::testing::ValuesIn(rows()),
-                         [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FaultRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tests

@@ -26,9 +26,9 @@ TEST(CostOf, IsTheValueOfTheLastItem) {
       {"A.ZIP         D:\\            1             123456", 123456},
       {"A.ZIP         D:\\            1             1.234568E+07", 12345680},
       {"A.ZIP         D:\\            1             1E-08", 1e-8f},
-      {"7", 7},      // a line without blanks is its own last item
-      {"", 0},       // an empty line
-      {"abc", 0},    // text that is no number gives 0, as a number reader does
+      {"7", 7},    // a line without blanks is its own last item
+      {"", 0},     // an empty line
+      {"abc", 0},  // text that is no number gives 0, as a number reader does
   };
   for (const auto& c : cases) EXPECT_EQ(cost_of(c.item), c.cost) << c.item;
 }
@@ -36,8 +36,10 @@ TEST(CostOf, IsTheValueOfTheLastItem) {
 TEST(WorkLineItem, SkipsLeadingBlanksDropsTrailingOnesAndKeepsCommas) {
   EXPECT_EQ(work_line_item("NEWGAME.ZIP   D:\\GAMES       12            5 "),
             "NEWGAME.ZIP   D:\\GAMES       12            5");
-  EXPECT_EQ(work_line_item("              D:\\X          1             5 "), "D:\\X          1             5");
-  EXPECT_EQ(work_line_item("A.ZIP         D:\\X,Y        1             5 "), "A.ZIP         D:\\X,Y        1             5");
+  EXPECT_EQ(work_line_item("              D:\\X          1             5 "),
+            "D:\\X          1             5");
+  EXPECT_EQ(work_line_item("A.ZIP         D:\\X,Y        1             5 "),
+            "A.ZIP         D:\\X,Y        1             5");
   EXPECT_EQ(work_line_item("\t A \t"), "A \t");
   EXPECT_EQ(work_line_item("   "), "");
 }
