@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_WERROR=ON $(CMAKE_FLAGS)
 
-.PHONY: all setup build test test-sanitize run bench fuzz install uninstall deb clean long-run
+.PHONY: all setup build test test-sanitize check-install run bench fuzz install uninstall deb clean long-run
 
 PREFIX ?= /usr/local
 
@@ -28,6 +28,11 @@ test-sanitize: setup
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQD_WERROR=ON -DQD_SANITIZE=ON >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) -- --no-print-directory
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# make install into a DESTDIR tree and the Debian package into a dpkg root of its own, each run from
+# there; the machine's own files and package database are left alone.
+check-install: build
+	scripts/check-install $(BUILD)
 
 # quilldock on the demo drives: C: and D: under the build folder, working in C:\TEMP.
 DEMO = $(abspath $(BUILD))/demo
