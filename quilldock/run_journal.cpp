@@ -1,0 +1,141 @@
+#include "quilldock/run_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "quilldock/durable_files.h"
+#include "quilldock/journal_steps.h"
+#include "quilldock/sha256.h"
+
+namespace quilldock {
+
+namespace {
+
+constexpr std::size_t check_digits = 8;
+
+bool is_plain(unsigned char byte) { return byte > ' ' && byte < 0x7f && byte != '%'; }
+
+std::string escape(std::string_view text) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (unsigned char byte : text) {
+    if (is_plain(byte)) {
+      escaped += static_cast<char>(byte);
+    } else {
+      escaped += '%';
+      escaped += digits[byte >> 4];
+      escaped += digits[byte & 15];
+    }
+  }
+  // An empty field still takes its place between the blanks.
+  return escaped.empty() ? "%" : escaped;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool unescape(std::string_view text, std::string& out) {
+  out.clear();
+  if (text == "%") return true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    int high = hex_value(text[i + 1]);
+    int low = hex_value(text[i + 2]);
+    if (high < 0 || low < 0) return false;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return true;
+}
+
+std::vector<std::string_view> split_blanks(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at <= line.size()) {
+    std::size_t blank = line.find(' ', at);
+    if (blank == std::string_view::npos) blank = line.size();
+    words.push_back(line.substr(at, blank - at));
+    at = blank + 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+const std::string& JournalRecord::field(std::size_t index) const {
+  static const std::string none;
+  return index < fields.size() ? fields[index] : none;
+}
+
+std::string encode_record(const JournalRecord& record) {
+  std::string line = escape(record.kind);
+  for (const std::string& field : record.fields) line += " " + escape(field);
+  return line + " " + sha256_hex(line).substr(0, check_digits) + "\n";
+}
+
+std::vector<JournalRecord> decode_records(std::string_view bytes) {
+  std::vector<JournalRecord> records;
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) break;
+    std::string_view line = bytes.substr(at, end - at);
+    at = end + 1;
+    if (line.size() < check_digits + 2 || line[line.size() - check_digits - 1] != ' ') break;
+    std::string_view body = line.substr(0, line.size() - check_digits - 1);
+    if (sha256_hex(body).substr(0, check_digits) != line.substr(line.size() - check_digits)) break;
+    std::vector<std::string_view> words = split_blanks(body);
+    JournalRecord record;
+    bool sound = unescape(words[0], record.kind);
+    for (std::size_t i = 1; i < words.size() && sound; ++i) {
+      record.fields.emplace_back();
+      sound = unescape(words[i], record.fields.back());
+    }
+    if (!sound) break;
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+std::vector<JournalRecord> read_journal(const std::filesystem::path& path) {
+  std::optional<std::string> bytes = read_whole_file(path);
+  return bytes ? decode_records(*bytes) : std::vector<JournalRecord>{};
+}
+
+bool JournalFile::open(const std::filesystem::path& path) {
+  bool existed = ::access(path.c_str(), F_OK) == 0;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) return false;
+  if (!existed && !sync_folder(path.parent_path())) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  return fd_ >= 0;
+}
+
+JournalFile::~JournalFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool JournalFile::append(const JournalRecord& record) {
+  if (fd_ < 0) return false;
+  reached_journal_step();
+  if (!write_all(fd_, encode_record(record)) || ::fdatasync(fd_) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  reached_journal_step();
+  return true;
+}
+
+}  // namespace quilldock

@@ -1,0 +1,49 @@
+// The run journal's file: one record a line, appended and flushed to the disk one at a time.
+//
+// A line is the record's kind and fields, each escaped so that it holds no blank, line end or
+// byte outside printable ASCII, then the first eight hex digits of the SHA-256 of all before it:
+//
+//     copy-done 3 1f2e03a9\n
+//
+// A crash or kill can only tear the last line (each append is flushed before the next); reading
+// stops at the first line that has no line end or whose check digits do not match, so the journal
+// never claims a step whose record did not reach the disk whole.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quilldock {
+
+struct JournalRecord {
+  std::string kind;
+  std::vector<std::string> fields;
+
+  // The field at `index`, or "" past the last.
+  const std::string& field(std::size_t index) const;
+};
+
+std::string encode_record(const JournalRecord& record);
+// The records of the whole lines, up to the first torn or damaged one.
+std::vector<JournalRecord> decode_records(std::string_view bytes);
+
+// The records of a journal file (none when it cannot be read).
+std::vector<JournalRecord> read_journal(const std::filesystem::path& path);
+
+// A journal file open for appending. Every append reaches the disk before it returns.
+class JournalFile {
+ public:
+  // Opens the file, creating it (and flushing its folder) when it is new; false when the host refuses.
+  bool open(const std::filesystem::path& path);
+  ~JournalFile();
+  bool is_open() const { return fd_ >= 0; }
+  // Writes the record's line and flushes it; false (and the file closed) when the host refuses.
+  bool append(const JournalRecord& record);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace quilldock

@@ -1,0 +1,90 @@
+#include "quilldock/run_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "quilldock/durable_files.h"
+
+namespace quilldock {
+namespace {
+
+std::vector<JournalRecord> sample_records() {
+  return {
+      {"run", {"1", "1798761600", "2026-12-20"}},
+      {"copy-intended", {"1", "NEWGAME.ZIP", "D:\\GAMES", "/srv/bbs files/GAMES/NEWGAME.ZIP"}},
+      {"odd", {"", "100% sure", "line\r\nend", "\x1a\xff\x01", " "}},
+      {"copy-done", {"1"}},
+  };
+}
+
+bool same(const JournalRecord& a, const JournalRecord& b) { return a.kind == b.kind && a.fields == b.fields; }
+
+TEST(RunJournal, RecordsComeBackAsWrittenWhateverTheirFieldsHold) {
+  std::string bytes;
+  for (const auto& record : sample_records()) bytes += encode_record(record);
+  // One record a line, nothing but printable ASCII in it.
+  for (char c : bytes) EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 0x7f)) << int(c);
+  std::vector<JournalRecord> read = decode_records(bytes);
+  ASSERT_EQ(read.size(), sample_records().size());
+  for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(same(read[i], sample_records()[i])) << i;
+  EXPECT_EQ(read[2].field(9), "");
+}
+
+// A journal cut anywhere (as a crash leaves it) reads as the records whose lines are whole.
+TEST(RunJournal, ATornTailIsNeverReadAsARecord) {
+  std::vector<std::size_t> line_ends;
+  std::string bytes;
+  for (const auto& record : sample_records()) {
+    bytes += encode_record(record);
+    line_ends.push_back(bytes.size());
+  }
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    std::size_t whole = 0;
+    while (whole < line_ends.size() && line_ends[whole] <= cut) ++whole;
+    std::vector<JournalRecord> read = decode_records(std::string_view(bytes).substr(0, cut));
+    ASSERT_EQ(read.size(), whole) << "cut at " << cut;
+    for (std::size_t i = 0; i < whole; ++i) EXPECT_TRUE(same(read[i], sample_records()[i]));
+  }
+}
+
+// A changed byte (a sector of garbage after a crash) ends the reading at the damaged line.
+TEST(RunJournal, ADamagedLineEndsTheReading) {
+  std::string first = encode_record(sample_records()[0]);
+  std::string second = encode_record(sample_records()[1]);
+  std::string third = encode_record(sample_records()[3]);
+  for (std::size_t at = 0; at + 1 < second.size(); ++at) {
+    std::string damaged = second;
+    damaged[at] = damaged[at] == 'x' ? 'y' : 'x';
+    std::vector<JournalRecord> read = decode_records(first + damaged + third);
+    ASSERT_EQ(read.size(), 1u) << "damage at " << at;
+  }
+  EXPECT_EQ(decode_records(first + std::string(40, '\0') + "\n" + third).size(), 1u);
+}
+
+TEST(RunJournal, AppendsReachTheFileAndReadBack) {
+  std::string path = ::testing::TempDir() + "run_journal_append_test";
+  std::remove(path.c_str());
+  {
+    JournalFile file;
+    ASSERT_TRUE(file.open(path));
+    for (const auto& record : sample_records()) ASSERT_TRUE(file.append(record));
+  }
+  {
+    JournalFile again;  // a second opening appends after what is there
+    ASSERT_TRUE(again.open(path));
+    ASSERT_TRUE(again.append({"end", {"0"}}));
+  }
+  std::vector<JournalRecord> read = read_journal(path);
+  ASSERT_EQ(read.size(), sample_records().size() + 1);
+  EXPECT_EQ(read.back().kind, "end");
+  std::remove(path.c_str());
+  JournalFile refused;
+  EXPECT_FALSE(refused.open("/nonexistent-folder/journal"));
+  EXPECT_FALSE(refused.append({"run", {}}));
+}
+
+}  // namespace
+}  // namespace quilldock

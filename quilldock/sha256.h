@@ -1,0 +1,42 @@
+// SHA-256 of bytes and of files, for the journal's record of what a copy holds. The hashing is
+// libcrypto's, which uses the processor's SHA instructions where it has them: a big upload is
+// hashed in less time than it takes to copy it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quilldock {
+
+class Sha256 {
+ public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void add(std::string_view bytes);
+  // The digest as 64 lower-case hex digits; the hash takes no more bytes after it.
+  std::string hex_digest();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+std::string sha256_hex(std::string_view bytes);
+
+struct FileDigest {
+  std::uint64_t size = 0;
+  std::string sha256;  // 64 hex digits
+};
+
+// The size and SHA-256 of an ordinary file, or nothing when it cannot be read to its end.
+// `limit` hashes only the first bytes (the whole file when it is larger than the file).
+std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std::uint64_t limit = UINT64_MAX);
+
+}  // namespace quilldock

@@ -1,0 +1,61 @@
+#include "quilldock/sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace quilldock {
+namespace {
+
+struct Vector {
+  std::string message;
+  const char* digest;
+};
+
+// The examples of the Secure Hash Standard (FIPS 180-4) and its one-block edge cases.
+TEST(Sha256, StandardTestVectors) {
+  const Vector vectors[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopq"
+       "rst"
+       "nopqrstu",
+       "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Vector& v : vectors) EXPECT_EQ(sha256_hex(v.message), v.digest) << v.message.size();
+}
+
+TEST(Sha256, PiecesHashAsTheWhole) {
+  std::string message(300, 'x');
+  for (std::size_t cut : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 299u}) {
+    Sha256 hash;
+    hash.add(std::string_view(message).substr(0, cut));
+    hash.add(std::string_view(message).substr(cut));
+    EXPECT_EQ(hash.hex_digest(), sha256_hex(message)) << cut;
+  }
+}
+
+TEST(Sha256, FileDigestGivesSizeAndHashOfTheWholeOrOfItsStart) {
+  std::string path = ::testing::TempDir() + "sha256_file_test";
+  std::string bytes(3 * 1024 * 1024 + 7, 'q');
+  std::ofstream(path, std::ios::binary) << bytes;
+  auto whole = digest_of_file(path);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size, bytes.size());
+  EXPECT_EQ(whole->sha256, sha256_hex(bytes));
+  auto start = digest_of_file(path, 10);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->size, 10u);
+  EXPECT_EQ(start->sha256, sha256_hex(bytes.substr(0, 10)));
+  std::remove(path.c_str());
+  EXPECT_FALSE(digest_of_file(path));
+  EXPECT_FALSE(digest_of_file(::testing::TempDir())) << "a folder is no file";
+}
+
+}  // namespace
+}  // namespace quilldock
