@@ -1,7 +1,9 @@
 // quilldock: takes a batch of uploaded files into the board's file areas.
+#include "console/command_line.h"
 #include "console/program.h"
 #include "quilldock/directory_scan.h"
 #include "quilldock/file_review.h"
+#include "quilldock/options.h"
 #include "quilldock/start_screen.h"
 
 namespace {
@@ -16,4 +18,8 @@ void main_sequence() {
 
 }  // namespace
 
-int main() { return console::run_program("TANGENT7", main_sequence); }
+int main(int argc, char** argv) {
+  console::CommandLine command_line = console::handle_command_line(quilldock::usage(), argc, argv);
+  if (command_line.exit_status) return *command_line.exit_status;
+  return console::run_program("TANGENT7", main_sequence);
+}

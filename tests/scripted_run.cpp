@@ -87,42 +87,69 @@ std::map<std::string, std::string> TempDrives::environment() const {
   return env;
 }
 
-RunResult run_scripted(const fs::path& program, const std::string& input,
-                       const std::map<std::string, std::string>& environment,
-                       const fs::path& working_directory) {
+namespace {
+
+// Standard error goes into the output file unless it has a file of its own.
+RunResult run_child(const fs::path& program, const std::vector<std::string>& arguments,
+                    const std::string& input, const std::map<std::string, std::string>& environment,
+                    const fs::path& working_directory, bool error_apart) {
   char input_name[] = "/tmp/quilldock-input-XXXXXX";
   char output_name[] = "/tmp/quilldock-output-XXXXXX";
+  char error_name[] = "/tmp/quilldock-error-XXXXXX";
   int input_fd = mkstemp(input_name);
   int output_fd = mkstemp(output_name);
-  if (input_fd < 0 || output_fd < 0) throw std::runtime_error("mkstemp failed");
+  int error_fd = error_apart ? mkstemp(error_name) : output_fd;
+  if (input_fd < 0 || output_fd < 0 || error_fd < 0) throw std::runtime_error("mkstemp failed");
   if (write(input_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
     throw std::runtime_error("writing the replies failed");
   lseek(input_fd, 0, SEEK_SET);
 
   ExecEnvironment exec_environment(environment);
-  std::string program_name = program.string();
+  std::vector<std::string> words{program.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   pid_t child = fork();
   if (child == 0) {
     dup2(input_fd, 0);
     dup2(output_fd, 1);
-    dup2(output_fd, 2);
+    dup2(error_fd, 2);
     if (chdir(working_directory.c_str()) != 0) _exit(126);
-    char* argv[] = {program_name.data(), nullptr};
-    execve(program_name.c_str(), argv, exec_environment.envp());
+    execve(argv[0], argv.data(), exec_environment.envp());
     _exit(127);
   }
   int status = 0;
   waitpid(child, &status, 0);
   close(input_fd);
   close(output_fd);
+  if (error_apart) close(error_fd);
 
   RunResult result;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.output = read_file(output_name);
   unlink(input_name);
   unlink(output_name);
+  if (error_apart) {
+    result.error = read_file(error_name);
+    unlink(error_name);
+  }
   return result;
+}
+
+}  // namespace
+
+RunResult run_scripted(const fs::path& program, const std::string& input,
+                       const std::map<std::string, std::string>& environment,
+                       const fs::path& working_directory) {
+  return run_child(program, {}, input, environment, working_directory, false);
+}
+
+RunResult run_with_arguments(const fs::path& program, const std::vector<std::string>& arguments,
+                             const std::string& input, const std::map<std::string, std::string>& environment,
+                             const fs::path& working_directory) {
+  return run_child(program, arguments, input, environment, working_directory, true);
 }
 
 }  // namespace tests

@@ -39,12 +39,18 @@ class TempDrives {
 struct RunResult {
   int exit_status = -1;  // the exit status, or 128 plus the signal that ended the program
   std::string output;    // everything written to standard output and standard error
+  std::string error;     // standard error alone, from run_with_arguments; output is then stdout
 };
 
 // Runs the program with the given bytes as standard input, in the given working directory.
 RunResult run_scripted(const std::filesystem::path& program, const std::string& input,
                        const std::map<std::string, std::string>& environment,
                        const std::filesystem::path& working_directory);
+
+// The same with arguments after the program's name, and standard error kept apart from output.
+RunResult run_with_arguments(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                             const std::string& input, const std::map<std::string, std::string>& environment,
+                             const std::filesystem::path& working_directory);
 
 // An environment in the form execve takes, built before a fork (so the child only calls execve).
 class ExecEnvironment {

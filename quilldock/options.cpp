@@ -1,0 +1,35 @@
+#include "quilldock/options.h"
+
+#include <vector>
+
+namespace quilldock {
+
+namespace {
+
+// A new option is a row here and a line of its description; main reads it from the command line.
+const std::vector<console::OptionRow> option_rows = {};
+
+constexpr std::string_view about =
+    "Takes a batch of uploaded files into the file areas of a WILDCAT board: lists the upload\n"
+    "directory into C:\\TEMP\\FILELIST.BBS and C:\\TEMP\\FILES.BBS, shows an archive's .DIZ\n"
+    "description on request, copies each added file into its file area, writes the work file\n"
+    "C:\\TEMP\\WORKFILE.DAT for WCFILE and appends download costs to C:\\TEMP\\COSTFILE.DAT.\n";
+
+constexpr std::string_view notes =
+    "Drives: QUILLDOCK_DRIVE_<LETTER>=<host folder> maps a drive letter, an empty value unmaps\n"
+    "it; without a setting C: is ${XDG_DATA_HOME:-$HOME/.local/share}/quilldock/c and Z: is /.\n"
+    "\n"
+    "Replies from a file (quilldock < replies): a carriage return ends a reply and a line feed\n"
+    "is ignored, as on the keyboard; write each reply followed by \\r (or \\r\\n). A file whose\n"
+    "lines end in a line feed alone reads as one long reply.\n"
+    "\n"
+    "Manual: man quilldock\n";
+
+}  // namespace
+
+const console::ProgramUsage& usage() {
+  static const console::ProgramUsage program_usage{"quilldock", about, option_rows, notes};
+  return program_usage;
+}
+
+}  // namespace quilldock

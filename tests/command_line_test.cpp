@@ -1,0 +1,100 @@
+// Both programs' command lines: --help and --version answer on standard output, anything else is
+// refused on standard error with the usage and exit status 2, and none of them touches a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/scripted_run.h"
+
+namespace tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file below the drives, by path, with its bytes: a run that touches nothing leaves it equal.
+std::map<std::string, std::string> everything_under(const fs::path& top) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(top))
+    files[entry.path().string()] = entry.is_regular_file() ? read_file(entry.path()) : "(folder)";
+  return files;
+}
+
+struct CommandLineCase {
+  std::string program;
+  std::vector<std::string> arguments;
+  int exit_status;
+  std::string output_begins;  // standard output starts with this ("" for none at all)
+  std::string error_begins;   // standard error starts with this ("" for none at all)
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, AnswersOrRefusesWithoutTouchingAFile) {
+  const CommandLineCase& c = GetParam();
+  TempDrives drives;
+  drives.write('C', "TEMP/WORKFILE.DAT", "NEWGAME.ZIP   D:\\GAMES       12            5 \r\n");
+  drives.write('C', "TEMP/COSTFILE.DAT", "kept as it was\r\n");
+  drives.write('C', "TEMP/FILELIST.BBS", "old listing\r\n");
+  drives.write('C', "TEMP/FILES.BBS", "OLD.ZIP\r\n");
+  drives.write('C', "UPLOADS/NEWGAME.ZIP", "PK");
+  auto before = everything_under(drives.root('C').parent_path());
+
+  RunResult result =
+      run_with_arguments(built_program(c.program), c.arguments, "C:\\UPLOADS\ry\ry\rD:\\\r1\rn\r",
+                         drives.environment(), drives.root('C') / "TEMP");
+
+  EXPECT_EQ(result.exit_status, c.exit_status) << result.output << result.error;
+  EXPECT_TRUE(result.output.starts_with(c.output_begins)) << result.output;
+  EXPECT_EQ(result.output.empty(), c.output_begins.empty()) << result.output;
+  EXPECT_TRUE(result.error.starts_with(c.error_begins)) << result.error;
+  EXPECT_EQ(result.error.empty(), c.error_begins.empty()) << result.error;
+  if (c.exit_status == 2) {
+    // The refusal carries the whole usage.
+    EXPECT_NE(result.error.find("\nUsage: " + c.program + " [--help] [--version]\n"), std::string::npos)
+        << result.error;
+    EXPECT_NE(result.error.find("man " + c.program + "\n"), std::string::npos) << result.error;
+  }
+  EXPECT_EQ(everything_under(drives.root('C').parent_path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPrograms, CommandLine,
+    ::testing::Values(
+        CommandLineCase{"quilldock", {"--help"}, 0, "Usage: quilldock [--help] [--version]\n", ""},
+        CommandLineCase{"tollsum", {"--help"}, 0, "Usage: tollsum [--help] [--version]\n", ""},
+        CommandLineCase{"quilldock", {"--version"}, 0, "quilldock 0.1.0\n", ""},
+        CommandLineCase{"tollsum", {"--version"}, 0, "tollsum 0.1.0\n", ""},
+        CommandLineCase{"quilldock", {"C:\\UPLOADS"}, 2, "", "quilldock: unknown argument 'C:\\UPLOADS'\n"},
+        CommandLineCase{"tollsum", {"-h"}, 2, "", "tollsum: unknown argument '-h'\n"},
+        CommandLineCase{"tollsum", {"--help", "extra"}, 2, "", "tollsum: unknown argument 'extra'\n"},
+        CommandLineCase{
+            "quilldock", {"--version=2"}, 2, "", "quilldock: option '--version' takes no value\n"},
+        CommandLineCase{"quilldock", {"--help", "--help"}, 2, "", "quilldock: option '--help' given twice\n"},
+        CommandLineCase{"tollsum", {""}, 2, "", "tollsum: unknown argument ''\n"}));
+
+// The help says how a reply file must end its replies, since a Linux editor's lines do not.
+TEST(CommandLineHelp, QuilldocksHelpStatesTheReplyFileRule) {
+  TempDrives drives;
+  RunResult result =
+      run_with_arguments(built_program("quilldock"), {"--help"}, "", drives.environment(), drives.root('C'));
+  EXPECT_NE(result.output.find("a carriage return ends a reply and a line feed\nis ignored"),
+            std::string::npos)
+      << result.output;
+}
+
+// With no argument the programs run as ever.
+TEST(CommandLineHelp, NoArgumentRunsTheProgram) {
+  TempDrives drives;
+  drives.write('C', "TEMP/WORKFILE.DAT", "");
+  RunResult result =
+      run_with_arguments(built_program("tollsum"), {}, "", drives.environment(), drives.root('C'));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.output, "TOLLSUM\r\n\r\n");
+  EXPECT_EQ(result.error, "");
+}
+
+}  // namespace
+}  // namespace tests
