@@ -97,7 +97,8 @@ struct WriteOut {
 WriteOut write_out(Channel& record) {
   platform::FileSystem& files = file_system();
   WriteOut outcome;
-  if (record.cut_pending) {
+  // An append cuts only once it has a byte to write: opened and closed, the file stays as it was.
+  if (record.cut_pending && (record.mode == Mode::output || record.position > 0)) {
     record.cut_pending = false;
     outcome.refusal = files.truncate_here(record.handle);
     if (outcome.refusal != Refusal::none) {
@@ -179,7 +180,9 @@ int open_file(const Text& path, Mode mode) {
 }
 
 // Finds where appending starts: at the first end-of-file mark in the last 128 bytes, so that
-// the first new byte overwrites it, or else at the end of the file.
+// the first new byte overwrites it, or else at the end of the file. The bytes after such a mark
+// were hidden from every reader; the first write cuts them away, so that they never come back as
+// a line behind the new one.
 void append_scan(int channel) {
   Channel& record = *table[static_cast<std::size_t>(channel)];
   platform::FileSystem& files = file_system();
@@ -202,6 +205,7 @@ void append_scan(int channel) {
       throw;
     }
     if (auto moved = files.seek(record.handle, offset, Whence::start); !moved) discard(moved.refusal);
+    record.cut_pending = offset < size.value;
   }
   record.fill = 0;
   record.position = 0;

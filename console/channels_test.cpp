@@ -185,12 +185,12 @@ TEST_F(ChannelTest, AppendWritesOverTheFirstMarkOfTheLast128Bytes) {
            Case{"AB\x1A", "ABX"},
            Case{"AB\x1A"
                 "CD",
-                "ABXCD"},  // what follows the mark stays until overwritten
-           Case{"AB\x1A\x1A", "ABX\x1A"},
+                "ABX"},  // what the mark hid is cut away, never shown behind the new bytes
+           Case{"AB\x1A\x1A", "ABX"},
            Case{"\x1A" + long_head, "\x1A" + long_head + "X"},  // a mark too far back is data
            Case{long_head + "\x1A"
                             "CD",
-                long_head + "XCD"},
+                long_head + "X"},
        }) {
     files().files["C:\\TEMP\\COST.DAT"] = c.before;
     open_channel("C:\\TEMP\\COST.DAT", 1, Mode::append);
@@ -398,14 +398,20 @@ TEST_F(HostChannelTest, OneFileUnderTwoSpellingsIsOpenOnce) {
   EXPECT_EQ(error_of([] { open_channel("costfile.dat", 2, Mode::output); }), 55);
 }
 
-TEST_F(HostChannelTest, AppendKeepsWhatFollowsTheMark) {
+TEST_F(HostChannelTest, AppendCutsWhatFollowsTheMarkOnlyWhenItWrites) {
   scratch.file("temp/cost.dat",
                "AB\x1A"
                "CD");
   open_channel("cost.dat", 1, Mode::append);
+  close_all();
+  EXPECT_EQ(host_bytes("temp/cost.dat"),
+            "AB\x1A"
+            "CD");
+
+  open_channel("cost.dat", 1, Mode::append);
   write_text(1, "X");
   close_all();
-  EXPECT_EQ(host_bytes("temp/cost.dat"), "ABXCD");
+  EXPECT_EQ(host_bytes("temp/cost.dat"), "ABX");
 }
 
 TEST_F(HostChannelTest, OutputOverALongerFileLeavesOnlyWhatWasWritten) {

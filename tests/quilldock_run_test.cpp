@@ -127,6 +127,17 @@ TEST_F(QuilldockRun, CostsAreAppendedAfterEarlierLinesAndOverAnEndOfFileMark) {
             "OLD.ZIP        1 \r\nA.TXT          2.5 \r\nB.TXT          .5 \r\n");
 }
 
+// A cost file joined under DOS with COPY /A keeps a mark with lines after it that no reader
+// sees; the new line takes the mark's place and the hidden bytes do not come back behind it.
+TEST_F(QuilldockRun, AnAppendCutsTheLinesHiddenBehindAnEndOfFileMark) {
+  drives.write('C', "TEMP/COSTFILE.DAT",
+               "OLD.ZIP        1 \r\n\x1aHIDDEN.ZIP     9 \r\nOTHER.ZIP      3 \r\n");
+  drives.write('C', "UPLOADS/A.TXT", "a");
+  RunResult result = run({"C:\\UPLOADS", "y", "D:\\", "1", "y", "2.5"});
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "OLD.ZIP        1 \r\nA.TXT          2.5 \r\n");
+}
+
 TEST_F(QuilldockRun, ArjDescriptionsInARowShowEachArchivesOwn) {
   make_archive(drives.path('C', "UPLOADS"), "FIRST.ARJ", "the first description\r\n");
   make_archive(drives.path('C', "UPLOADS"), "SECOND.ARJ", "the second description\r\n");
