@@ -22,13 +22,11 @@ using platform::KeyKind;
 // The outcome of checking a reply: the held values, or why it was refused.
 struct Check {
   bool accepted = false;
-  const char* message = nullptr;  // "Overflow" or "Type mismatch" for an error inside an item
+  std::string_view message;  // "Overflow" or "Type mismatch" for an error inside an item
   std::vector<std::variant<Text, float>> held;
 };
 
-const char* message_of(NumberError error) {
-  return error == NumberError::overflow ? "Overflow" : "Type mismatch";
-}
+std::string_view message_of(NumberError error) { return error_message(error_number(error)); }
 
 std::size_t skip_blanks(std::string_view reply, std::size_t at) {
   while (at < reply.size() && (reply[at] == ' ' || reply[at] == '\t')) ++at;
@@ -142,7 +140,7 @@ void ask(const Text& prompt, std::initializer_list<Target> targets) {
       store(check, targets);
       return;
     }
-    if (check.message) {
+    if (!check.message.empty()) {
       screen_line_end();
       screen_write(check.message);
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/standard_output.h"
+#include "platform/std_streams.h"
 
 namespace console {
 
@@ -101,8 +101,8 @@ CommandLine handle_command_line(const ProgramUsage& usage, int argc, const char*
   std::vector<std::string_view> arguments;
   for (int at = 1; at < argc; ++at) arguments.emplace_back(argv[at]);
   CommandLine line = read_command_line(usage, arguments);
-  platform::write_standard_output(line.standard_output);
-  platform::write_standard_error(line.standard_error);
+  platform::write_stdout_bytes(line.standard_output);
+  platform::write_stderr_bytes(line.standard_error);
   return line;
 }
 

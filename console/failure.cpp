@@ -7,31 +7,31 @@ namespace console {
 
 void fail(int error, CallSite where) { throw Failure{error, where}; }
 
-std::string_view error_message(int error) {
-  switch (error) {
-    case 5: return "Illegal function call";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 13: return "Type mismatch";
-    case 14: return "Out of string space";
-    case 24: return "Device timeout";
-    case 25: return "Device fault";
-    case 27: return "Out of paper";
-    case 52: return "Bad file name or number";
-    case 53: return "File not found";
-    case 54: return "Bad file mode";
-    case 55: return "File already open";
-    case 57: return "Device I/O error";
-    case 61: return "Disk full";
-    case 62: return "Input past end of file";
-    case 64: return "Bad file name";
-    case 67: return "Too many files";
-    case 68: return "Device unavailable";
-    case 70: return "Permission denied";
-    case 71: return "Disk not ready";
-    case 72: return "Disk-media error";
-    case 75: return "Path/File access error";
-    case 76: return "Path not found";
+std::string_view error_message(int number) {
+  switch (number) {
+    case error::illegal_function_call: return "Illegal function call";
+    case error::overflow: return "Overflow";
+    case error::out_of_memory: return "Out of memory";
+    case error::type_mismatch: return "Type mismatch";
+    case error::out_of_string_space: return "Out of string space";
+    case error::device_timeout: return "Device timeout";
+    case error::device_fault: return "Device fault";
+    case error::out_of_paper: return "Out of paper";
+    case error::bad_file_name_or_number: return "Bad file name or number";
+    case error::file_not_found: return "File not found";
+    case error::bad_file_mode: return "Bad file mode";
+    case error::file_already_open: return "File already open";
+    case error::device_io_error: return "Device I/O error";
+    case error::disk_full: return "Disk full";
+    case error::input_past_end: return "Input past end of file";
+    case error::bad_file_name: return "Bad file name";
+    case error::too_many_files: return "Too many files";
+    case error::device_unavailable: return "Device unavailable";
+    case error::permission_denied: return "Permission denied";
+    case error::disk_not_ready: return "Disk not ready";
+    case error::disk_media_error: return "Disk-media error";
+    case error::path_file_access_error: return "Path/File access error";
+    case error::path_not_found: return "Path not found";
     default: return "Unprintable error";
   }
 }

@@ -116,10 +116,9 @@ void read_field(int channel, float& target) {
   answer_stop();
   Text collected = collect_field(channel, Target::number);
   NumberRead number = read_number(collected);
-  if (number.error == NumberError::overflow) fail(error::overflow);
-  if (number.error == NumberError::type_mismatch) fail(error::type_mismatch);
+  fail_on(number.error);
   SingleRead single = to_single(number.value);
-  if (single.error == NumberError::overflow) fail(error::overflow);
+  fail_on(single.error);
   target = single.value;
 }
 

@@ -4,11 +4,14 @@
 
 #include "console/channels.h"
 #include "console/failure.h"
+#include "platform/ascii.h"
 #include "platform/file_system.h"
 
 namespace console {
 
 namespace {
+
+using platform::upper_ascii;
 
 constexpr std::size_t longest_path = 129;
 
@@ -18,8 +21,6 @@ bool is_refused(unsigned char c) {
   if (c < 0x20) return true;
   return std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
 }
-
-char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The length of the component that starts at `from` (up to the next separator or the end).
 std::size_t component_length(std::string_view rest, std::size_t from) {

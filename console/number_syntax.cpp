@@ -191,10 +191,22 @@ SingleRead to_single(double value) {
   return {static_cast<float>(value), NumberError::none};
 }
 
+int error_number(NumberError error) {
+  switch (error) {
+    case NumberError::none: break;
+    case NumberError::overflow: return error::overflow;
+    case NumberError::type_mismatch: return error::type_mismatch;
+  }
+  return 0;
+}
+
+void fail_on(NumberError error, CallSite where) {
+  if (error != NumberError::none) fail(error_number(error), where);
+}
+
 double text_to_number(const Text& text) {
   NumberRead read = read_number(text);
-  if (read.error == NumberError::overflow) fail(error::overflow);
-  if (read.error == NumberError::type_mismatch) fail(error::type_mismatch);
+  fail_on(read.error);
   return read.value;
 }
 

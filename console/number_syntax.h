@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/failure.h"
 #include "console/text.h"
 
 namespace console {
@@ -27,6 +28,12 @@ struct SingleRead {
 
 // The nearest single-precision value; overflow beyond its range, silent 0 below it.
 SingleRead to_single(double value);
+
+// The error number a read gives: overflow or type mismatch (0 for none).
+int error_number(NumberError error);
+
+// Fails with that error number, at the caller's place; returns when there is no error.
+void fail_on(NumberError error, CallSite where = CallSite::current());
 
 // The value of the number at the start of a text; fails with 6 or 13.
 double text_to_number(const Text& text);

@@ -7,7 +7,7 @@
 #include "console/channels.h"
 #include "console/console_io.h"
 #include "platform/any_key.h"
-#include "platform/standard_output.h"
+#include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 
 namespace console {
@@ -31,7 +31,7 @@ class ConsoleHost final : public ProgramHost {
   }
   void stop() override { stop_console(); }
   bool interactive() override { return stdin_is_terminal() && stdout_is_terminal(); }
-  void write(std::string_view bytes) override { platform::write_standard_output(bytes); }
+  void write(std::string_view bytes) override { platform::write_stdout_bytes(bytes); }
   void wait_for_key() override { platform::wait_for_any_key(last_key_pause_ms); }
 };
 

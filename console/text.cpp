@@ -1,6 +1,7 @@
 #include "console/text.h"
 
 #include "console/failure.h"
+#include "platform/ascii.h"
 
 namespace console {
 
@@ -38,8 +39,7 @@ Text trim_right(const Text& t) {
 
 Text upper(const Text& t) {
   Text result = t;
-  for (char& c : result)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  for (char& c : result) c = platform::upper_ascii(c);
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/dos_names.h"
 
+#include "platform/ascii.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,14 +24,12 @@ bool is_dos_character(unsigned char c) {
   return punctuation.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-char upper_byte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The DOS-valid characters of a piece of a host name, upper-cased, at most `limit` of them.
 std::string dos_characters(std::string_view piece, std::size_t limit) {
   std::string out;
   for (char c : piece) {
     if (out.size() == limit) break;
-    if (is_dos_character(static_cast<unsigned char>(c))) out += upper_byte(c);
+    if (is_dos_character(static_cast<unsigned char>(c))) out += upper_ascii(c);
   }
   return out;
 }
@@ -147,12 +147,6 @@ std::filesystem::file_time_type file_time_of(const timespec& time) {
 }
 
 }  // namespace
-
-std::string upper_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upper_byte(c);
-  return out;
-}
 
 bool is_own_dos_name(std::string_view host_name) {
   return is_short_name(host_name) && upper_ascii(host_name) == host_name;

@@ -79,7 +79,4 @@ void forget_dos_name_table(const std::filesystem::path& host_directory);
 std::optional<std::string> host_name_for(const std::filesystem::path& host_directory,
                                          std::string_view dos_name);
 
-// ASCII a to z upper-cased, every other byte unchanged.
-std::string upper_ascii(std::string_view text);
-
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/dos_names.h"
+#include "platform/ascii.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "platform/dos_pattern.h"
 
+#include "platform/ascii.h"
+
 namespace platform {
 
 namespace {
-
-char upper_byte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // One part against one part, as DOS compared blank-padded fields: past the end of the name
 // only "?" (or "*") still matches.
@@ -14,7 +14,7 @@ bool part_matches(std::string_view pattern, std::string_view name) {
     char p = pattern[i];
     if (p == '*') return true;
     if (i < name.size()) {
-      if (p != '?' && upper_byte(p) != upper_byte(name[i])) return false;
+      if (p != '?' && upper_ascii(p) != upper_ascii(name[i])) return false;
     } else if (p != '?') {
       return false;
     }

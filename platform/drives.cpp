@@ -6,7 +6,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
+#include "platform/host_io.h"
 
 extern char** environ;
 
@@ -17,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<std::size_t> letter_index(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = upper_ascii(letter);
   if (letter < 'A' || letter > 'Z') return std::nullopt;
   return static_cast<std::size_t>(letter - 'A');
 }
@@ -101,11 +103,6 @@ std::vector<std::string> dos_components(std::string_view rest) {
   }
   finish();
   return components;
-}
-
-bool is_host_directory(const fs::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/dos_pattern.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
+#include "platform/host_io.h"
 #include "platform/host_refusal.h"
 
 namespace platform {
@@ -17,11 +18,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool is_host_directory(const fs::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 // The refusal for a failed host call on a path, telling a missing directory from a missing file.
 Refusal refusal_on(const fs::path& host, HostCall call, int error_number) {
@@ -38,14 +34,6 @@ Refusal refusal_of_resolution(Resolve status) {
     case Resolve::no_drive: return Refusal::path_not_found;
   }
   return Refusal::other;
-}
-
-int open_retrying(const fs::path& host, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(host.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 class HostFileSystem final : public FileSystem {
@@ -98,16 +86,10 @@ class HostFileSystem final : public FileSystem {
     auto file = open_.find(handle);
     if (file == open_.end()) return {0, Refusal::other};
     file->second.written = true;
-    const char* bytes = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-      ssize_t put = ::write(handle, bytes + done, count - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return {done, refusal_of(errno, HostCall::write)};
-      if (put == 0) return {done, Refusal::disk_full};
-      done += static_cast<std::size_t>(put);
-    }
-    return {done};
+    // A write that takes nothing ends with ENOSPC, which is the full disk that it means.
+    WriteEnd put = write_all(handle, std::string_view(static_cast<const char*>(buffer), count));
+    if (put.error != 0) return {put.written, refusal_of(put.error, HostCall::write)};
+    return {put.written};
   }
 
   Refusal truncate_here(int handle) override {
@@ -156,7 +138,7 @@ class HostFileSystem final : public FileSystem {
     // Linux frees the descriptor even when close reports EINTR, so it is never retried.
     if (::close(handle) != 0 && errno != EINTR && refusal == Refusal::none)
       refusal = refusal_of(errno, HostCall::close);
-    if (!file.new_entry_in.empty()) sync_directory(file.new_entry_in);
+    if (!file.new_entry_in.empty()) sync_folder(file.new_entry_in);
     return refusal;
   }
 
@@ -208,13 +190,6 @@ class HostFileSystem final : public FileSystem {
     bool written = false;
     fs::path new_entry_in;  // the directory of a newly created entry, synchronised at close
   };
-
-  static void sync_directory(const fs::path& directory) {
-    int fd = open_retrying(directory, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-  }
 
   const Drives& drives_;
   std::unordered_map<int, OpenFile> open_;

@@ -16,6 +16,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/host_io.h"
+#include "platform/unique_fd.h"
+
 extern char** environ;
 
 namespace platform {
@@ -161,16 +164,55 @@ void end_group(pid_t pid, int pidfd, int& status) {
 
 // Writes the operator's bytes to the child; what the pseudo-terminal cannot take at once is
 // dropped rather than hold the program up (a child that reads nothing must not hang us).
-void write_keys(int master, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = write(master, bytes.data() + done, bytes.size() - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-    } else if (!(put < 0 && errno == EINTR)) {
-      return;
-    }
+void write_keys(int master, const std::string& bytes) { write_all(master, bytes); }
+
+// Starts the program in a child made by `make_child` (fork, or forkpty), which `prepare` sets up
+// before the exec; the child's process id once the exec has succeeded, else -1 with the start
+// failure in `end` (and the child reaped).
+template <class MakeChild, class Prepare>
+pid_t start_child(const ProgramCall& call, ProgramEnd& end, MakeChild make_child, Prepare prepare) {
+  ExecPlan plan(call);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    end.failure = failure_of(errno);
+    return -1;
   }
+  pid_t pid = make_child();
+  if (pid < 0) {
+    end.failure = failure_of(errno);
+    close(report[0]);
+    close(report[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    close(report[0]);
+    prepare();
+    exec_in_child(plan, report[1]);
+  }
+  close(report[1]);
+  if (int error = exec_error(report[0])) {
+    reap(pid, end.status);
+    end.failure = failure_of(error);
+    return -1;
+  }
+  return pid;
+}
+
+// In the child: /dev/null as standard input, so that the program never eats replies meant for ours.
+void read_nothing() {
+  int nothing = open("/dev/null", O_RDONLY);
+  if (nothing >= 0 && nothing != STDIN_FILENO) {
+    dup2(nothing, STDIN_FILENO);
+    close(nothing);
+  }
+}
+
+// In the child: `fd` as the standard descriptor `standard`, kept open across the exec.
+void place_descriptor(int fd, int standard) {
+  if (fd == standard)
+    fcntl(fd, F_SETFD, 0);
+  else
+    dup2(fd, standard);
 }
 
 enum class Read { data, nothing, closed };
@@ -204,36 +246,18 @@ void drain(int master, const PseudoTerminalHandlers& handlers) {
 
 ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers) {
   ProgramEnd end;
-  ExecPlan plan(call);
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    end.failure = failure_of(errno);
-    return end;
-  }
   winsize size{};
   size.ws_row = child_rows;
   size.ws_col = child_columns;
   int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  pid_t pid = start_child(
+      call, end, [&] { return forkpty(&master, nullptr, nullptr, &size); }, [] {});
   if (pid < 0) {
-    end.failure = failure_of(errno);
-    close(report[0]);
-    close(report[1]);
+    if (master >= 0) close(master);
     return end;
   }
-  if (pid == 0) {
-    close(report[0]);
-    exec_in_child(plan, report[1]);
-  }
-  close(report[1]);
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  if (int error = exec_error(report[0])) {
-    reap(pid, end.status);
-    close(master);
-    end.failure = failure_of(error);
-    return end;
-  }
 
   int pidfd = open_pidfd(pid);
   bool output_open = true;
@@ -275,36 +299,18 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
 
 ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested) {
   ProgramEnd end;
-  ExecPlan plan(call);
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    end.failure = failure_of(errno);
-    return end;
-  }
-  pid_t pid = fork();
-  if (pid < 0) {
-    end.failure = failure_of(errno);
-    close(report[0]);
-    close(report[1]);
-    return end;
-  }
-  if (pid == 0) {
-    close(report[0]);
-    setpgid(0, 0);
-    int nothing = open("/dev/null", O_RDONLY);
-    if (nothing >= 0 && nothing != STDIN_FILENO) {
-      dup2(nothing, STDIN_FILENO);
-      close(nothing);
-    }
-    exec_in_child(plan, report[1]);
-  }
-  setpgid(pid, pid);  // also here, so that a stop at once after fork finds the group
-  close(report[1]);
-  if (int error = exec_error(report[0])) {
-    reap(pid, end.status);
-    end.failure = failure_of(error);
-    return end;
-  }
+  pid_t pid = start_child(
+      call, end,
+      [] {
+        pid_t child = fork();
+        if (child > 0) setpgid(child, child);  // also here, so that a stop at once after fork finds the group
+        return child;
+      },
+      [] {
+        setpgid(0, 0);
+        read_nothing();
+      });
+  if (pid < 0) return end;
 
   int pidfd = open_pidfd(pid);
   while (true) {
@@ -317,6 +323,41 @@ ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::functio
     wait_for_end(pid, pidfd, 100);
   }
   if (pidfd >= 0) close(pidfd);
+  return end;
+}
+
+ProgramEnd run_captured(const ProgramCall& call, const std::function<void(std::string_view)>& output,
+                        bool keep_errors) {
+  ProgramEnd end;
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    end.failure = failure_of(errno);
+    return end;
+  }
+  UniqueFd from_child(pipe_ends[0]);
+  UniqueFd into_pipe(pipe_ends[1]);
+  pid_t pid = start_child(
+      call, end, [] { return fork(); },
+      [&] {
+        place_descriptor(into_pipe.get(), STDOUT_FILENO);
+        read_nothing();
+        if (!keep_errors) {
+          int nowhere = open("/dev/null", O_WRONLY);
+          if (nowhere >= 0) place_descriptor(nowhere, STDERR_FILENO);
+        }
+      });
+  into_pipe.reset();
+  if (pid < 0) return end;
+
+  char buffer[1 << 16];
+  while (true) {
+    ssize_t got = read(from_child.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (output) output(std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+  from_child.reset();
+  reap(pid, end.status);
   return end;
 }
 

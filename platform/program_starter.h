@@ -1,6 +1,6 @@
 // Starting a program and waiting for it: an argument vector and an environment handed to exec
-// directly (never through a host shell), on a pseudo-terminal of its own or with the program's
-// standard output.
+// directly (never through a host shell), on a pseudo-terminal of its own, with the program's
+// standard output, or with its output read back.
 #pragma once
 
 #include <filesystem>
@@ -58,6 +58,11 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
 // stop_requested is asked while it runs (and when a signal wakes the wait); a signal number ends
 // the child's process group.
 ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested);
+
+// Runs the program (in our process group) with /dev/null as its standard input, its standard
+// output handed chunk by chunk to `output`, its error output ours or /dev/null; waits for it.
+ProgramEnd run_captured(const ProgramCall& call, const std::function<void(std::string_view)>& output,
+                        bool keep_errors);
 
 // The program's own environment, as "NAME=value" entries in their order.
 std::vector<std::string> own_environment();

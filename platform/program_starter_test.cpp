@@ -86,6 +86,11 @@ TEST(ProgramStarter, ProgramThatCannotStartIsReported) {
     EXPECT_EQ(on_terminal.failure, StartFailure::cannot_start) << program;
     ProgramEnd inherited = run_with_inherited_output({program, {}, {}}, nullptr);
     EXPECT_EQ(inherited.failure, StartFailure::cannot_start) << program;
+    bool any_output = false;
+    ProgramEnd captured = run_captured(
+        {program, {}, {}}, [&](std::string_view) { any_output = true; }, true);
+    EXPECT_EQ(captured.failure, StartFailure::cannot_start) << program;
+    EXPECT_FALSE(any_output) << program;
   }
 }
 
@@ -280,6 +285,58 @@ TEST(ProgramStarterInherited, StopEndsTheChildsGroup) {
 
 TEST(ProgramStarterInherited, StatusIsGivenBack) {
   EXPECT_EQ(run_with_inherited_output(script("exit 7"), nullptr).status, 7);
+}
+
+std::string captured_output(const ProgramCall& call, bool keep_errors, int* status = nullptr) {
+  std::string output;
+  ProgramEnd end = run_captured(
+      call, [&](std::string_view chunk) { output.append(chunk); }, keep_errors);
+  EXPECT_EQ(end.failure, StartFailure::none);
+  if (status) *status = end.status;
+  return output;
+}
+
+TEST(ProgramStarterCaptured, OutputAndStatusComeBackAsWritten) {
+  int status = 0;
+  // More than one pipe's worth, with bare line feeds that no terminal turns into CR LF.
+  std::string output =
+      captured_output(script("yes 0123456789 | head -c 200000; printf '\n'; exit 7"), true, &status);
+  EXPECT_EQ(status, 7);
+  ASSERT_EQ(output.size(), 200001u);
+  EXPECT_EQ(output.substr(0, 11), "0123456789\n");
+  EXPECT_EQ(captured_output(script("kill -TERM $$"), true, &status), "");
+  EXPECT_EQ(status, 128 + SIGTERM);
+}
+
+TEST(ProgramStarterCaptured, InputIsNothingAndErrorsAreKeptOrDropped) {
+  const std::string our_errors = std::filesystem::read_symlink("/proc/self/fd/2").string();
+  EXPECT_EQ(captured_output(script("readlink /proc/self/fd/0"), true), "/dev/null\n");
+  EXPECT_EQ(captured_output(script("readlink /proc/self/fd/2"), false), "/dev/null\n");
+  EXPECT_EQ(captured_output(script("readlink /proc/self/fd/2"), true), our_errors + "\n");
+}
+
+TEST(ProgramStarterCaptured, ChildStartsWithDefaultSignalsAndNoInheritedDescriptors) {
+  sigset_t blocked, before_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  sigprocmask(SIG_BLOCK, &blocked, &before_mask);
+  struct sigaction ignore {
+  }, before_usr1{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGUSR1, &ignore, &before_usr1);
+  int leaked = dup2(STDERR_FILENO, 57);  // not close-on-exec
+
+  std::string signals =
+      captured_output({"/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {}}, true);
+  std::string descriptors = captured_output({"/bin/ls", {"/proc/self/fd"}, {}}, true);
+
+  close(leaked);
+  sigaction(SIGUSR1, &before_usr1, nullptr);
+  sigprocmask(SIG_SETMASK, &before_mask, nullptr);
+
+  EXPECT_EQ(signals, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  EXPECT_EQ(descriptors.find("57"), std::string::npos) << descriptors;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "platform/std_streams.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <cerrno>
 
+#include "platform/host_io.h"
 #include "platform/stop_signals.h"
 
 namespace platform {
@@ -12,16 +14,20 @@ bool stdin_is_tty() { return isatty(STDIN_FILENO) == 1; }
 
 bool stdout_is_tty() { return isatty(STDOUT_FILENO) == 1; }
 
-bool write_stdout_bytes(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+bool write_stdout_bytes(std::string_view bytes) { return write_all(STDOUT_FILENO, bytes).error == 0; }
+
+bool write_stderr_bytes(std::string_view bytes) { return write_all(STDERR_FILENO, bytes).error == 0; }
+
+std::optional<SwappedStdout> SwappedStdout::onto(int fd) {
+  UniqueFd saved(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3));
+  if (!saved || ::dup2(fd, STDOUT_FILENO) < 0) return std::nullopt;
+  return SwappedStdout(std::move(saved));
+}
+
+void SwappedStdout::restore() {
+  if (!saved_) return;
+  ::dup2(saved_.get(), STDOUT_FILENO);
+  saved_.reset();
 }
 
 std::optional<unsigned char> read_stdin_byte() {

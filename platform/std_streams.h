@@ -3,6 +3,9 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
+
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -10,8 +13,27 @@ bool stdin_is_tty();
 bool stdout_is_tty();
 
 // Writes every byte (retrying short writes and interrupted calls); false when standard output
-// refuses them (closed, full).
+// refuses them (closed, full). The failure report and the end of a run, past the screen, pay no
+// heed to the answer: there is nowhere left to tell.
 bool write_stdout_bytes(std::string_view bytes);
+// The same for standard error (the command line's usage).
+bool write_stderr_bytes(std::string_view bytes);
+
+// Standard output sent into another descriptor until restore() (or the end of the object), the
+// original kept aside, close-on-exec, to be given back then.
+class SwappedStdout {
+ public:
+  // Nothing when the host refuses the swap (no descriptor left).
+  static std::optional<SwappedStdout> onto(int fd);
+  SwappedStdout(SwappedStdout&&) noexcept = default;
+  SwappedStdout& operator=(SwappedStdout&&) = delete;
+  ~SwappedStdout() { restore(); }
+  void restore();
+
+ private:
+  explicit SwappedStdout(UniqueFd saved) : saved_(std::move(saved)) {}
+  UniqueFd saved_;
+};
 
 // One byte of standard input, or nothing at its end (or on a read error).
 std::optional<unsigned char> read_stdin_byte();

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/stop_signals.h"

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/dos_pattern.h"
+#include "platform/host_copy.h"
+#include "platform/host_io.h"
 #include "platform/stop_signals.h"
 #include "shell/dos_location.h"
-#include "shell/host_copy.h"
 
 namespace shell {
 
@@ -16,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view copied_none = "        0 file(s) copied";
-
-bool is_host_directory(const fs::path& host) {
-  std::error_code error;
-  return fs::is_directory(host, error);
-}
 
 int refuse(Output& out, const std::string& message) {
   out.line(message);
@@ -58,7 +55,7 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   const std::string& typed_source = names[0];
   Located source = locate(drives, typed_source);
   if (source.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
-  if (source.where.status != platform::Resolve::found || is_host_directory(source.where.host) ||
+  if (source.where.status != platform::Resolve::found || platform::is_host_directory(source.where.host) ||
       platform::is_dos_pattern(typed_source))
     return refuse(out, "File not found - " + typed_source);
 
@@ -67,7 +64,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   if (destination.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
   fs::path target;
   bool names_folder = names.size() == 2 && (names[1].ends_with('\\') || names[1].ends_with('/'));
-  if (destination.where.status == platform::Resolve::found && is_host_directory(destination.where.host)) {
+  if (destination.where.status == platform::Resolve::found &&
+      platform::is_host_directory(destination.where.host)) {
     target = place_in(destination.where.host, dos_name_of(source.where.host));
   } else if (destination.where.status == platform::Resolve::found && !names_folder) {
     target = destination.where.host;
@@ -77,18 +75,18 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
     return refuse(out, "Path not found");
   }
 
-  CopyOutcome outcome =
-      copy_file_into_place(source.where.host, target, [] { return platform::stop_signal() != 0; });
+  platform::CopyOutcome outcome =
+      platform::copy_file_into_place(source.where.host, target, [] { return platform::stop_signal() != 0; });
   platform::forget_dos_name_table(target.parent_path());
   switch (outcome) {
-    case CopyOutcome::copied: out.line("        1 file(s) copied"); return 0;
-    case CopyOutcome::source_unreadable: return refuse(out, "File not found - " + typed_source);
-    case CopyOutcome::same_file: return refuse(out, "File cannot be copied onto itself");
-    case CopyOutcome::no_room: return refuse(out, "Insufficient disk space");
-    case CopyOutcome::access_denied: return refuse(out, "Access denied");
-    case CopyOutcome::destination_missing: return refuse(out, "Path not found");
-    case CopyOutcome::failed: return refuse(out, "File creation error");
-    case CopyOutcome::stopped: return refuse(out, "Copy stopped");
+    case platform::CopyOutcome::copied: out.line("        1 file(s) copied"); return 0;
+    case platform::CopyOutcome::source_unreadable: return refuse(out, "File not found - " + typed_source);
+    case platform::CopyOutcome::same_file: return refuse(out, "File cannot be copied onto itself");
+    case platform::CopyOutcome::no_room: return refuse(out, "Insufficient disk space");
+    case platform::CopyOutcome::access_denied: return refuse(out, "Access denied");
+    case platform::CopyOutcome::destination_missing: return refuse(out, "Path not found");
+    case platform::CopyOutcome::failed: return refuse(out, "File creation error");
+    case platform::CopyOutcome::stopped: return refuse(out, "Copy stopped");
   }
   return 1;
 }

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/dos_pattern.h"
+#include "platform/host_io.h"
 #include "shell/dir_listing.h"
 #include "shell/dos_location.h"
 
@@ -44,11 +46,6 @@ DosStamp stamp_of_directory(const fs::path& host, StampMaker& stamps) {
   std::error_code error;
   auto modified = fs::last_write_time(host, error);
   return error ? DosStamp{} : stamps(modified);
-}
-
-bool is_host_directory(const fs::path& host) {
-  std::error_code error;
-  return fs::is_directory(host, error);
 }
 
 // "C:\UPLOADS\*.ZIP" split into "C:\UPLOADS" and "*.ZIP"; "C:\X" into "C:\" and "X".
@@ -119,7 +116,7 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
 
   fs::path directory;
   std::string pattern;
-  if (located.where.status == platform::Resolve::found && is_host_directory(located.where.host)) {
+  if (located.where.status == platform::Resolve::found && platform::is_host_directory(located.where.host)) {
     directory = located.where.host;
     listing.directory = shown_name(drives, directory, located.dos_path);
     bool at_root = listing.directory.size() == 3;
@@ -131,7 +128,7 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
   } else {
     auto [parent, leaf] = split_last(located.dos_path);
     platform::Resolution where = drives.resolve(parent);
-    if (where.status != platform::Resolve::found || !is_host_directory(where.host)) {
+    if (where.status != platform::Resolve::found || !platform::is_host_directory(where.host)) {
       listing.directory = platform::upper_ascii(parent);
       out.write(format_listing(listing));
       return 1;

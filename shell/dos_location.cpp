@@ -1,12 +1,12 @@
 #include "shell/dos_location.h"
 
+#include "platform/ascii.h"
+
 namespace shell {
 
 namespace {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool names_drive(std::string_view text) { return text.size() >= 2 && text[1] == ':' && is_letter(text[0]); }
 
@@ -23,10 +23,10 @@ std::optional<std::string> full_dos_path(std::string_view typed, std::optional<c
     if (c == '/') c = '\\';
   char drive = 0;
   if (names_drive(rest)) {
-    drive = upper(rest[0]);
+    drive = platform::upper_ascii(rest[0]);
     rest.erase(0, 2);
   } else if (current_drive) {
-    drive = upper(*current_drive);
+    drive = platform::upper_ascii(*current_drive);
   } else {
     return std::nullopt;
   }

@@ -1,6 +1,5 @@
 #include "shell/external_command.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -16,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view default_path = "/usr/local/bin:/usr/bin:/bin";
-
 bool exists(const fs::path& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));
@@ -31,9 +28,7 @@ std::optional<fs::path> program_for(const platform::Drives& drives, const std::s
     if (located.where.status != platform::Resolve::found) return std::nullopt;
     return find_program(located.where.host.filename().string(), {located.where.host.parent_path()});
   }
-  const char* path = std::getenv("PATH");
-  return find_program(name,
-                      search_folders(platform::own_folder(), path ? std::string_view(path) : default_path));
+  return find_program(name, search_folders(platform::own_folder(), path_variable()));
 }
 
 }  // namespace

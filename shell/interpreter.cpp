@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/stop_signals.h"
 #include "shell/command_line.h"

@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
+#include "platform/program_starter.h"
 #include "platform/std_streams.h"
 #include "shell/dos_location.h"
-#include "shell/host_capture.h"
 #include "shell/program_search.h"
 #include "shell/zip_members.h"
 
@@ -94,17 +95,18 @@ int run_pkunzip(const std::vector<std::string>& arguments) {
     say("PKUNZIP: archive not found - " + given);
     return 2;
   }
-  const char* path = std::getenv("PATH");
-  auto unzip = find_program("unzip", search_folders({}, path ? path : "/usr/local/bin:/usr/bin:/bin"));
+  auto unzip = find_program("unzip", search_folders({}, path_variable()));
   if (!unzip) {
     say("PKUNZIP: unzip was not found on the search path");
     return 4;
   }
 
   std::string listing;
-  CaptureEnd listed = run_capturing(
-      *unzip, {"-Z1", archive->string()}, [&](std::string_view chunk) { listing += chunk; }, false);
-  if (!listed.started) {
+  const std::vector<std::string> environment = platform::own_environment();
+  platform::ProgramEnd listed = platform::run_captured(
+      {*unzip, {"-Z1", archive->string()}, environment}, [&](std::string_view chunk) { listing += chunk; },
+      false);
+  if (listed.failure != platform::StartFailure::none) {
     say("PKUNZIP: unzip could not be started");
     return 4;
   }
@@ -120,15 +122,15 @@ int run_pkunzip(const std::vector<std::string>& arguments) {
     if (status == 1) status = 0;
     say(" Extracting: " + member);
     char last = '\n';
-    CaptureEnd written = run_capturing(
-        *unzip, {"-p", archive->string(), unzip_literal(member)},
+    platform::ProgramEnd written = platform::run_captured(
+        {*unzip, {"-p", archive->string(), unzip_literal(member)}, environment},
         [&](std::string_view chunk) {
           platform::write_stdout_bytes(chunk);
           last = chunk.back();
         },
         true);
     if (last != '\n') say("");
-    if (!written.started || written.status != 0) status = 2;
+    if (written.failure != platform::StartFailure::none || written.status != 0) status = 2;
   }
   if (status == 1) {
     std::string wanted;

@@ -1,7 +1,9 @@
 #include "shell/program_search.h"
 
+#include <cstdlib>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 
 namespace shell {
@@ -42,7 +44,14 @@ std::optional<fs::path> find_in(const fs::path& folder, std::string_view name) {
   return best;
 }
 
+constexpr std::string_view default_path = "/usr/local/bin:/usr/bin:/bin";
+
 }  // namespace
+
+std::string_view path_variable() {
+  const char* path = std::getenv("PATH");
+  return path ? std::string_view(path) : default_path;
+}
 
 std::vector<fs::path> search_folders(const fs::path& own_folder, std::string_view path_variable) {
   std::vector<fs::path> folders;

@@ -10,6 +10,9 @@
 
 namespace shell {
 
+// The environment's PATH, or the usual program folders when it is not set.
+std::string_view path_variable();
+
 // The folders searched, in order: `own_folder`, then each entry of `path_variable` (empty entries
 // and relative ones skipped: the working directory, an upload folder perhaps, is never searched).
 std::vector<std::filesystem::path> search_folders(const std::filesystem::path& own_folder,

@@ -1,7 +1,6 @@
 #include "shell/redirection.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <utility>
 
 #include "platform/dos_names.h"
 #include "platform/file_system.h"
@@ -32,30 +31,24 @@ std::optional<Redirection> Redirection::open(const platform::Drives& drives,
   }
   if (!file) file = files().create(*full);
   if (!file) return std::nullopt;
-  int saved = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (saved < 0 || ::dup2(file.value, STDOUT_FILENO) < 0) {
-    if (saved >= 0) ::close(saved);
+  auto swapped = platform::SwappedStdout::onto(file.value);
+  if (!swapped) {
     files().close(file.value);
     return std::nullopt;
   }
-  return Redirection(file.value, saved);
+  return Redirection(file.value, std::move(*swapped));
 }
 
 Redirection::Redirection(Redirection&& other) noexcept
-    : file_(other.file_), saved_output_(other.saved_output_) {
-  other.file_ = -1;
-  other.saved_output_ = -1;
+    : file_(std::exchange(other.file_, -1)), swapped_(std::move(other.swapped_)) {
+  other.swapped_.reset();
 }
 
 Redirection::~Redirection() { finish(); }
 
 bool Redirection::finish() {
   if (file_ < 0) return true;
-  if (saved_output_ >= 0) {
-    ::dup2(saved_output_, STDOUT_FILENO);
-    ::close(saved_output_);
-    saved_output_ = -1;
-  }
+  swapped_.reset();
   bool flushed = files().close(file_) == platform::Refusal::none;
   file_ = -1;
   return flushed;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/drives.h"
+#include "platform/std_streams.h"
 #include "shell/command_line.h"
 
 namespace shell {
@@ -24,9 +25,9 @@ class Redirection {
   bool finish();
 
  private:
-  Redirection(int file, int saved_output) : file_(file), saved_output_(saved_output) {}
+  Redirection(int file, platform::SwappedStdout swapped) : file_(file), swapped_(std::move(swapped)) {}
   int file_ = -1;
-  int saved_output_ = -1;
+  std::optional<platform::SwappedStdout> swapped_;
 };
 
 }  // namespace shell

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace shell {
+namespace platform {
 
 enum class CopyOutcome {
   copied,
@@ -26,4 +26,4 @@ CopyOutcome copy_file_into_place(const std::filesystem::path& source,
                                  const std::filesystem::path& destination,
                                  const std::function<bool()>& stop_requested);
 
-}  // namespace shell
+}  // namespace platform

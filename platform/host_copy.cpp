@@ -1,4 +1,4 @@
-#include "shell/host_copy.h"
+#include "platform/host_copy.h"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -11,7 +11,10 @@
 #include <system_error>
 #include <vector>
 
-namespace shell {
+#include "platform/host_io.h"
+#include "platform/unique_fd.h"
+
+namespace platform {
 
 namespace {
 
@@ -35,36 +38,6 @@ CopyOutcome outcome_of_write_error(int error) {
   }
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Closes and reports the host's answer (a delayed write error shows here).
-  int close_checked() {
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-int open_retrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Plain reads and writes, for files the kernel's copy calls refuse.
 int copy_by_reading(int from, int to, const std::function<bool()>& stop_requested, bool& stopped) {
   std::vector<char> buffer(1u << 20);
@@ -77,14 +50,8 @@ int copy_by_reading(int from, int to, const std::function<bool()>& stop_requeste
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(got)) {
-      ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got) - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return errno;
-      if (put == 0) return ENOSPC;
-      done += static_cast<std::size_t>(put);
-    }
+    WriteEnd put = write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    if (put.error != 0) return put.error;
   }
 }
 
@@ -122,35 +89,28 @@ int copy_contents(int from, int to, const std::function<bool()>& stop_requested,
   return copy_by_reading(from, to, stop_requested, stopped);
 }
 
-void sync_folder(const fs::path& folder) {
-  int fd = open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // A fresh, hidden name in the destination's folder (DIR does not list names beginning with a dot).
-Descriptor make_temporary(const fs::path& folder, fs::path& made, int& error) {
+UniqueFd make_temporary(const fs::path& folder, fs::path& made, int& error) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path name = folder / (".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    int fd = open_retrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    int fd = open_retrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
       made = name;
-      return Descriptor(fd);
+      return UniqueFd(fd);
     }
     if (errno != EEXIST) {
       error = errno;
-      return Descriptor();
+      return UniqueFd();
     }
   }
   error = EEXIST;
-  return Descriptor();
+  return UniqueFd();
 }
 
 CopyOutcome copy_to_device(int from, const fs::path& destination,
                            const std::function<bool()>& stop_requested) {
-  Descriptor to(open_retrying(destination.c_str(), O_WRONLY));
+  UniqueFd to(open_retrying(destination, O_WRONLY));
   if (to.get() < 0) return outcome_of_write_error(errno);
   bool stopped = false;
   int error = copy_contents(from, to.get(), stop_requested, stopped);
@@ -163,7 +123,7 @@ CopyOutcome copy_to_device(int from, const fs::path& destination,
 
 CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destination,
                                  const std::function<bool()>& stop_requested) {
-  Descriptor from(open_retrying(source.c_str(), O_RDONLY));
+  UniqueFd from(open_retrying(source, O_RDONLY));
   if (from.get() < 0) return errno == EACCES ? CopyOutcome::access_denied : CopyOutcome::source_unreadable;
   struct stat source_status {};
   if (::fstat(from.get(), &source_status) != 0 || !S_ISREG(source_status.st_mode))
@@ -188,7 +148,7 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
   fs::path folder = target.parent_path();
   fs::path temporary;
   int error = 0;
-  Descriptor to = make_temporary(folder, temporary, error);
+  UniqueFd to = make_temporary(folder, temporary, error);
   if (to.get() < 0) return outcome_of_write_error(error);
 
   bool stopped = false;
@@ -211,4 +171,4 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
   return CopyOutcome::copied;
 }
 
-}  // namespace shell
+}  // namespace platform

@@ -1,0 +1,49 @@
+#include "platform/host_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/unique_fd.h"
+
+namespace platform {
+
+int open_retrying(const std::filesystem::path& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+WriteEnd write_all(int fd, std::string_view bytes) {
+  WriteEnd end;
+  while (end.written < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + end.written, bytes.size() - end.written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      end.error = errno;
+      return end;
+    }
+    if (put == 0) {
+      end.error = ENOSPC;
+      return end;
+    }
+    end.written += static_cast<std::size_t>(put);
+  }
+  return end;
+}
+
+bool is_host_directory(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  UniqueFd fd(open_retrying(folder, O_RDONLY | O_DIRECTORY));
+  if (fd) ::fsync(fd.get());
+}
+
+}  // namespace platform

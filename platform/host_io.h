@@ -1,0 +1,31 @@
+// The small host calls that several services share: opening and writing through interruptions,
+// asking whether a path is a directory, and making a directory's entries survive a power cut.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+// open(2), close-on-exec, retried while a signal interrupts it; -1 with errno set on a refusal.
+int open_retrying(const std::filesystem::path& path, int flags, mode_t mode = 0);
+
+struct WriteEnd {
+  std::size_t written = 0;  // how many bytes went out before any error
+  int error = 0;  // 0 once all went, else the host's error number (ENOSPC for a write that took none)
+};
+
+// Writes every byte, retrying short writes and interrupted calls.
+WriteEnd write_all(int fd, std::string_view bytes);
+
+// True for a path that names a directory, following links.
+bool is_host_directory(const std::filesystem::path& path);
+
+// Flushes a directory's entries (a new or renamed name in it) to the disk; errors are ignored,
+// since the file's own data is already safe by then.
+void sync_folder(const std::filesystem::path& folder);
+
+}  // namespace platform
