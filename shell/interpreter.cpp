@@ -2,16 +2,12 @@
 
 #include <iostream>
 
-#include "platform/ascii.h"
-#include "platform/dos_names.h"
 #include "platform/stop_signals.h"
+#include "shell/builtin_commands.h"
 #include "shell/command_line.h"
-#include "shell/copy_command.h"
-#include "shell/dir_command.h"
 #include "shell/external_command.h"
 #include "shell/output.h"
 #include "shell/redirection.h"
-#include "shell/type_command.h"
 
 namespace shell {
 
@@ -26,16 +22,12 @@ int run_command_line(const platform::Drives& drives, std::string_view line) {
   }
   int status = 0;
   if (!command.words.empty()) {
-    std::string name = platform::upper_ascii(command.words.front());
-    std::vector<std::string> arguments(command.words.begin() + 1, command.words.end());
-    if (name == "DIR")
-      status = run_dir(drives, arguments, out);
-    else if (name == "COPY")
-      status = run_copy(drives, arguments, out);
-    else if (name == "TYPE")
-      status = run_type(drives, arguments, out);
-    else
+    if (const BuiltinCommand* builtin = find_builtin(command.words.front())) {
+      std::vector<std::string> arguments(command.words.begin() + 1, command.words.end());
+      status = builtin->run(drives, arguments, out);
+    } else {
       status = run_external(drives, command.words, out);
+    }
   }
   bool flushed = redirection ? redirection->finish() : true;
   if (out.failed() || !flushed) {
