@@ -10,14 +10,14 @@
 
 #include "platform/dos_names.h"
 #include "platform/drives.h"
-#include "platform/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
 constexpr int entries = 100'000;
 
 struct UploadFolder {
-  platform::ScratchFolder scratch;
+  test_support::ScratchFolder scratch;
   std::filesystem::path uploads;
   std::string middle_dos_path;
 

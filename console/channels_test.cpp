@@ -16,7 +16,8 @@
 #include "console/memory_file_system.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
-#include "platform/scratch_folder.h"
+#include "testing/files.h"
+#include "testing/scratch_folder.h"
 
 namespace console {
 namespace {
@@ -370,14 +371,13 @@ class HostChannelTest : public ::testing::Test {
     set_file_system_for_tests(nullptr);
   }
   std::string host_bytes(const std::string& relative) {
-    std::ifstream in(scratch.path() / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return test_support::read_file(scratch.path() / relative);
   }
 
-  platform::ScratchFolder scratch;
+  test_support::ScratchFolder scratch;
   platform::Drives drives_;
   std::unique_ptr<platform::FileSystem> host_;
-  platform::WorkingIn working_;
+  test_support::WorkingIn working_;
 };
 
 TEST_F(HostChannelTest, FoldedNamesOpenTheirShortForms) {

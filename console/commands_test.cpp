@@ -28,18 +28,18 @@
 #include "console/memory_file_system.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
-#include "platform/scratch_folder.h"
 #include "platform/stop_signals.h"
+#include "testing/environment_setting.h"
+#include "testing/files.h"
+#include "testing/redirected.h"
+#include "testing/scratch_folder.h"
 
 namespace console {
 namespace {
 
 using platform::Refusal;
 
-std::string contents(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::read_file;
 
 // ---- delete_matching on real files ----
 
@@ -60,10 +60,10 @@ class HostDeleteTest : public ::testing::Test {
   }
   bool exists(const std::string& relative) { return std::filesystem::exists(scratch.path() / relative); }
 
-  platform::ScratchFolder scratch;
+  test_support::ScratchFolder scratch;
   platform::Drives drives_;
   std::unique_ptr<platform::FileSystem> host_;
-  platform::WorkingIn working_;
+  test_support::WorkingIn working_;
 };
 
 TEST_F(HostDeleteTest, DeletesOrdinaryMatchingFilesOnly) {
@@ -211,68 +211,9 @@ TEST_F(ArrangedDeleteTest, SearchOnADriveThatIsNotReadyIsADeviceError) {
 
 // ---- run_command with a stand-in interpreter ----
 
-// Sets an environment variable (or removes it) for as long as it lives.
-class Setting {
- public:
-  Setting(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* before = getenv(name)) before_ = before;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~Setting() {
-    if (before_) {
-      setenv(name_, before_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  Setting(const Setting&) = delete;
-  Setting& operator=(const Setting&) = delete;
+using test_support::EnvironmentSetting;
 
- private:
-  const char* name_;
-  std::optional<std::string> before_;
-};
-
-// Points standard input at given bytes and standard output at a file for as long as it lives.
-class Redirected {
- public:
-  Redirected(const std::string& input, const std::filesystem::path& output)
-      : input_(dup(STDIN_FILENO)), output_(dup(STDOUT_FILENO)) {
-    fflush(stdout);
-    int pipe_ends[2];
-    if (pipe(pipe_ends) == 0) {
-      (void)!write(pipe_ends[1], input.data(), input.size());
-      close(pipe_ends[1]);
-      dup2(pipe_ends[0], STDIN_FILENO);
-      close(pipe_ends[0]);
-    }
-    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, STDOUT_FILENO);
-    close(out);
-  }
-  ~Redirected() {
-    dup2(input_, STDIN_FILENO);
-    dup2(output_, STDOUT_FILENO);
-    close(input_);
-    close(output_);
-  }
-  // What is still unread on standard input.
-  std::string unread() {
-    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
-    char buffer[256];
-    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    return std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-  }
-  Redirected(const Redirected&) = delete;
-  Redirected& operator=(const Redirected&) = delete;
-
- private:
-  int input_, output_;
-};
+using test_support::Redirected;
 
 // A stand-in interpreter: writes its argument count and arguments, one a line, to its standard
 // output, then copies its standard input there too.
@@ -293,15 +234,15 @@ class RunCommandTest : public ::testing::Test {
     return error;
   }
 
-  platform::ScratchFolder scratch;
+  test_support::ScratchFolder scratch;
   std::filesystem::path interpreter;
   std::filesystem::path transcript;
   std::string left_unread;
 };
 
 TEST_F(RunCommandTest, CommandReachesTheInterpreterAsOneArgument) {
-  Setting comspec("COMSPEC", interpreter.string());
-  Setting probe("QD_PROBE", "seen");
+  EnvironmentSetting comspec("COMSPEC", interpreter.string());
+  EnvironmentSetting probe("QD_PROBE", "seen");
   struct Case {
     Text command;
     int error;
@@ -318,7 +259,7 @@ TEST_F(RunCommandTest, CommandReachesTheInterpreterAsOneArgument) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.command, "a reply\n"), c.error) << c.command;
-    EXPECT_EQ(contents(transcript), c.transcript) << c.command;
+    EXPECT_EQ(read_file(transcript), c.transcript) << c.command;
     // The interpreter's input is empty: replies meant for the program are left to it.
     EXPECT_EQ(left_unread, "a reply\n") << c.command;
   }
@@ -362,9 +303,9 @@ TEST_F(RunCommandTest, ComspecAsADosPathIsFoundThroughTheDrives) {
   std::string spelt = *dos;
   for (char& c : spelt) c = static_cast<char>(c == '\\' ? '/' : std::tolower(static_cast<unsigned char>(c)));
   for (const std::string& value : {*dos, spelt}) {
-    Setting comspec("COMSPEC", value);
+    EnvironmentSetting comspec("COMSPEC", value);
     EXPECT_EQ(run("TYPE X"), 0) << value;
-    EXPECT_EQ(contents(transcript), "2\n[/C]\n[TYPE X]\nprobe=\n") << value;
+    EXPECT_EQ(read_file(transcript), "2\n[/C]\n[TYPE X]\nprobe=\n") << value;
   }
 }
 
@@ -373,7 +314,7 @@ TEST_F(RunCommandTest, InterpreterThatCannotBeStartedIsIllegalFunctionCall) {
   std::vector<std::string> named = {(scratch.path() / "missing").string(), plain.string(), "",
                                     "C:\\NO\\SUCH.COM", "C:\\BAD\"NAME"};
   for (const std::string& value : named) {
-    Setting comspec("COMSPEC", value);
+    EnvironmentSetting comspec("COMSPEC", value);
     EXPECT_EQ(run("DIR"), 5) << value;
   }
 }
@@ -381,13 +322,13 @@ TEST_F(RunCommandTest, InterpreterThatCannotBeStartedIsIllegalFunctionCall) {
 TEST_F(RunCommandTest, ResultOfTheCommandIsNotExamined) {
   std::filesystem::path failing = scratch.file("failing.sh", "#!/bin/sh\nexit 3\n");
   std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
-  Setting comspec("COMSPEC", failing.string());
+  EnvironmentSetting comspec("COMSPEC", failing.string());
   EXPECT_EQ(run("DIR"), 0);
 }
 
 // A stop from outside while the interpreter runs ends it and then ends the run as a stop.
 TEST(RunCommandStop, StopWhileTheInterpreterRunsEndsTheRunAsAStop) {
-  platform::ScratchFolder scratch;
+  test_support::ScratchFolder scratch;
   std::filesystem::path stopping =
       scratch.file("stopping.sh", "#!/bin/sh\nkill -TERM $PPID\nexec sleep 60\n");
   std::filesystem::permissions(stopping, std::filesystem::perms::owner_all);
@@ -481,9 +422,9 @@ class ScreenCommandTest : public ::testing::Test {
   }
   ~ScreenCommandTest() override { set_console_for_tests({}); }
 
-  platform::ScratchFolder scratch;
+  test_support::ScratchFolder scratch;
   std::filesystem::path interpreter;
-  Setting comspec;
+  EnvironmentSetting comspec;
   FakeTerminal terminal;
 };
 
@@ -603,7 +544,7 @@ TEST_F(ScreenCommandTest, GrandchildKeepingTheTerminalOpenDoesNotHoldUpTheComman
 }
 
 TEST_F(ScreenCommandTest, InterpreterThatCannotBeStartedIsIllegalFunctionCall) {
-  Setting missing("COMSPEC", (scratch.path() / "missing").string());
+  EnvironmentSetting missing("COMSPEC", (scratch.path() / "missing").string());
   EXPECT_EQ(error_of([] { run_command("DIR"); }), 5);
 }
 

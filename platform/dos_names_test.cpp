@@ -10,10 +10,12 @@
 #include <random>
 #include <set>
 
-#include "platform/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace platform {
 namespace {
+
+using test_support::ScratchFolder;
 
 // DOS names by host name for a directory of the given host names.
 std::map<std::string, std::string> names_for(std::vector<std::string> host_names) {

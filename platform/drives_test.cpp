@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "platform/dos_names.h"
-#include "platform/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace platform {
 namespace {
+
+using test_support::ScratchFolder;
+using test_support::WorkingIn;
 
 namespace fs = std::filesystem;
 

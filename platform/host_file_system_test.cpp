@@ -11,17 +11,18 @@
 
 #include "platform/drives.h"
 #include "platform/file_system.h"
-#include "platform/scratch_folder.h"
+#include "testing/files.h"
+#include "testing/scratch_folder.h"
 
 namespace platform {
 namespace {
 
+using test_support::ScratchFolder;
+using test_support::WorkingIn;
+
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_support::read_file;
 
 class HostFiles : public ::testing::Test {
  protected:
@@ -53,10 +54,10 @@ class HostFiles : public ::testing::Test {
 
 TEST_F(HostFiles, CreatedFilesTakeTheirDosSpelling) {
   EXPECT_EQ(write_and_close("C:\\temp\\workfile.dat", "line\r\n"), "");
-  EXPECT_EQ(contents(scratch.path() / "TEMP/WORKFILE.DAT"), "line\r\n");
+  EXPECT_EQ(read_file(scratch.path() / "TEMP/WORKFILE.DAT"), "line\r\n");
   // Creating an existing file by another spelling empties that file and makes no second one.
   EXPECT_EQ(write_and_close("C:\\README.TXT", "new"), "");
-  EXPECT_EQ(contents(scratch.path() / "ReadMe.txt"), "new");
+  EXPECT_EQ(read_file(scratch.path() / "ReadMe.txt"), "new");
   EXPECT_FALSE(fs::exists(scratch.path() / "README.TXT"));
 }
 
@@ -75,7 +76,7 @@ TEST_F(HostFiles, ReadsWritesSeeksAndCuts) {
   EXPECT_EQ(files->write(handle.value, "!", 1).value, 1u);
   EXPECT_EQ(files->seek(handle.value, -2, Whence::current).value, 4);
   EXPECT_EQ(files->close(handle.value), Refusal::none);
-  EXPECT_EQ(contents(scratch.path() / "ReadMe.txt"), "hello!");
+  EXPECT_EQ(read_file(scratch.path() / "ReadMe.txt"), "hello!");
 }
 
 TEST_F(HostFiles, RefusalsAsDosGaveThem) {
@@ -205,7 +206,7 @@ TEST_F(HostFiles, ReadOnlyFileAndFolder) {
     EXPECT_EQ(as_unprivileged(create_in_folder), Refusal::access_denied);
     EXPECT_EQ(as_unprivileged(remove_from_folder), Refusal::access_denied);
   }
-  EXPECT_EQ(contents(locked / "old.dat"), "keep");
+  EXPECT_EQ(read_file(locked / "old.dat"), "keep");
   EXPECT_FALSE(fs::exists(locked / "NEW.DAT"));
 }
 

@@ -27,8 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a stopped child's group has between SIGTERM and SIGKILL.
-constexpr auto stop_grace = std::chrono::milliseconds(500);
 // Once the child is reaped, output still in the pseudo-terminal is read until it has been quiet
 // this long, or at most for the drain limit (a grandchild may keep writing).
 constexpr int drain_quiet_ms = 20;
@@ -150,7 +148,7 @@ void wait_for_end(pid_t pid, int pidfd, int timeout_ms) {
 }
 
 // Ends the child's process group: SIGTERM, then SIGKILL for what is still there after the grace.
-void end_group(pid_t pid, int pidfd, int& status) {
+void end_group(pid_t pid, int pidfd, int& status, std::chrono::milliseconds stop_grace) {
   kill(-pid, SIGTERM);
   auto until = Clock::now() + stop_grace;
   while (Clock::now() < until) {
@@ -244,7 +242,8 @@ void drain(int master, const PseudoTerminalHandlers& handlers) {
 
 }  // namespace
 
-ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers) {
+ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers,
+                                  std::chrono::milliseconds stop_grace) {
   ProgramEnd end;
   winsize size{};
   size.ws_row = child_rows;
@@ -287,7 +286,7 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
     }
     if (stop != 0) {
       end.stop_signal = stop;
-      end_group(pid, pidfd, end.status);
+      end_group(pid, pidfd, end.status, stop_grace);
       reaped = true;
     }
   }
@@ -297,7 +296,8 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
   return end;
 }
 
-ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested) {
+ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested,
+                                     std::chrono::milliseconds stop_grace) {
   ProgramEnd end;
   pid_t pid = start_child(
       call, end,
@@ -317,7 +317,7 @@ ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::functio
     if (reap_if_ended(pid, end.status)) break;
     if (int signal_number = stop_requested ? stop_requested() : 0) {
       end.stop_signal = signal_number;
-      end_group(pid, pidfd, end.status);
+      end_group(pid, pidfd, end.status, stop_grace);
       break;
     }
     wait_for_end(pid, pidfd, 100);

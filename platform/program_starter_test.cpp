@@ -11,10 +11,15 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/scratch_folder.h"
+#include "testing/files.h"
+#include "testing/processes.h"
+#include "testing/redirected.h"
+#include "testing/scratch_folder.h"
 
 namespace platform {
 namespace {
+
+using test_support::ScratchFolder;
 
 // A shell script as the program: the tests' stand-in for the interpreter and its children.
 ProgramCall script(const std::string& body, std::vector<std::string> environment = {"PATH=/usr/bin:/bin"}) {
@@ -195,28 +200,12 @@ TEST(ProgramStarterPty, ChildStartsWithDefaultSignalsAndNoInheritedDescriptors) 
   EXPECT_EQ(descriptors.output.find("57"), std::string::npos) << descriptors.output;
 }
 
-bool gone_or_zombie(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
-  std::size_t close_paren = line.rfind(')');
-  return close_paren != std::string::npos && line.size() > close_paren + 2 && line[close_paren + 2] == 'Z';
-}
-
-bool ends_soon(pid_t pid) {
-  for (int tries = 0; tries < 200; ++tries) {
-    if (gone_or_zombie(pid)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 TEST(ProgramStarterPty, StopEndsTheWholeProcessGroupEvenWhenTermIsIgnored) {
   Session session;
   session.steps = {{"ready", {"", SIGTERM}}};
-  ProgramEnd end =
-      run_on_pseudo_terminal(script("trap '' TERM; sleep 60 & echo \"ready $!\"; wait"), session.handlers());
+  // The grace is short: the child ignores SIGTERM, so only SIGKILL ends it, at the grace's end.
+  ProgramEnd end = run_on_pseudo_terminal(script("trap '' TERM; sleep 60 & echo \"ready $!\"; wait"),
+                                          session.handlers(), std::chrono::milliseconds(5));
   EXPECT_EQ(end.stop_signal, SIGTERM);
   EXPECT_EQ(end.status, 128 + SIGKILL);
   std::istringstream words(session.output.substr(session.output.find("ready")));
@@ -224,33 +213,10 @@ TEST(ProgramStarterPty, StopEndsTheWholeProcessGroupEvenWhenTermIsIgnored) {
   pid_t grandchild = 0;
   words >> ready >> grandchild;
   ASSERT_GT(grandchild, 0) << session.output;
-  EXPECT_TRUE(ends_soon(grandchild));
+  EXPECT_TRUE(test_support::eventually([&] { return test_support::process_gone(grandchild); }));
 }
 
-// Points the test program's standard input and output elsewhere for as long as it lives.
-class Redirected {
- public:
-  Redirected(int input, int output) : input_(dup(STDIN_FILENO)), output_(dup(STDOUT_FILENO)) {
-    dup2(input, STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-  }
-  ~Redirected() {
-    dup2(input_, STDIN_FILENO);
-    dup2(output_, STDOUT_FILENO);
-    close(input_);
-    close(output_);
-  }
-  Redirected(const Redirected&) = delete;
-  Redirected& operator=(const Redirected&) = delete;
-
- private:
-  int input_, output_;
-};
-
-std::string contents(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::Redirected;
 
 TEST(ProgramStarterInherited, ChildWritesToOurOutputAndNeverReadsOurInput) {
   ScratchFolder scratch;
@@ -272,7 +238,7 @@ TEST(ProgramStarterInherited, ChildWritesToOurOutputAndNeverReadsOurInput) {
 
   EXPECT_EQ(end.failure, StartFailure::none);
   EXPECT_EQ(end.status, 0);
-  EXPECT_EQ(contents(transcript), "out\nx\n");
+  EXPECT_EQ(test_support::read_file(transcript), "out\nx\n");
   EXPECT_EQ(std::string(left, got > 0 ? static_cast<std::size_t>(got) : 0), "reply\n");
 }
 

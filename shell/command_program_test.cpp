@@ -9,29 +9,25 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/scratch_folder.h"
-#include "shell/program_run.h"
+#include "testing/built_programs.h"
+#include "testing/files.h"
+#include "testing/scratch_folder.h"
 
 namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-using testing::run_interpreter;
-using testing::RunSettings;
+using test_support::ChildResult;
+using test_support::ChildSettings;
+using test_support::read_file;
+using test_support::run_interpreter;
 
 fs::file_time_type at(sys_days day, hours hour, minutes minute) {
   return file_clock::from_sys(sys_seconds(day + hour + minute));
 }
 
 const fs::file_time_type usual_time = at(2026y / 12 / 22, 10h, 47min);
-
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 std::vector<std::string> dos_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -105,11 +101,11 @@ class Drive : public ::testing::Test {
   }
 
   const fs::path& c() const { return scratch_.path(); }
-  testing::Run run(const std::string& line, RunSettings settings = {}) {
+  ChildResult run(const std::string& line, ChildSettings settings = {}) {
     return run_interpreter(c(), line, std::move(settings));
   }
 
-  platform::ScratchFolder scratch_;
+  test_support::ScratchFolder scratch_;
 };
 
 struct GoldenCase {
@@ -122,7 +118,7 @@ class Golden : public Drive, public ::testing::WithParamInterface<GoldenCase> {}
 
 TEST_P(Golden, WritesTheExpectedLines) {
   const GoldenCase& c = GetParam();
-  testing::Run got = run(c.line);
+  ChildResult got = run(c.line);
   if (std::getenv("QD_WRITE_GOLDEN") != nullptr) {
     // Remakes the expected lines from this run, to be read over before they are kept.
     std::ofstream file(golden_file(c.name));
@@ -188,9 +184,9 @@ TEST_P(CopyFaults, LeaveEveryFileAsItWas) {
   scratch_.file("DEST/README", "old contents");
   fault.arrange(c());
   std::string old_destination = fault.destination ? read_file(c() / fault.destination) : "";
-  RunSettings settings;
+  ChildSettings settings;
   settings.file_size_limit = fault.file_size_limit;
-  testing::Run got = run(fault.line, settings);
+  ChildResult got = run(fault.line, settings);
   EXPECT_EQ(dos_lines(got.output), (std::vector<std::string>{fault.message, "        0 file(s) copied"}))
       << fault.what;
   EXPECT_EQ(got.status, 1);
@@ -237,7 +233,7 @@ TEST_F(Drive, CopyOntoAFullSmallDiskRemovesThePartialFile) {
   if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
     GTEST_SKIP() << "no tmpfs can be mounted here";
   scratch_.file("SMALL/README", "old contents");
-  testing::Run got = run("COPY C:\\UPLOADS\\README C:\\SMALL");
+  ChildResult got = run("COPY C:\\UPLOADS\\README C:\\SMALL");
   EXPECT_EQ(dos_lines(got.output),
             (std::vector<std::string>{"Insufficient disk space", "        0 file(s) copied"}));
   EXPECT_EQ(read_file(small / "README"), "old contents");
@@ -268,7 +264,7 @@ TEST_F(Drive, RedirectionThatCannotBeOpenedRunsNothing) {
   for (const char* line : {"COPY C:\\UPLOADS\\READ.ME C:\\DEST\\X.TXT > C:\\NOPE\\OUT",
                            "COPY C:\\UPLOADS\\READ.ME C:\\DEST\\X.TXT > C:\\DEST",
                            "COPY C:\\UPLOADS\\READ.ME C:\\DEST\\X.TXT >"}) {
-    testing::Run got = run(line);
+    ChildResult got = run(line);
     EXPECT_EQ(got.output, "File creation error\r\n") << line;
     EXPECT_EQ(got.status, 1);
     EXPECT_FALSE(fs::exists(c() / "DEST/X.TXT")) << line;
@@ -277,7 +273,7 @@ TEST_F(Drive, RedirectionThatCannotBeOpenedRunsNothing) {
 
 TEST_F(Drive, RedirectionOntoAFullDiskIsReported) {
   fs::create_symlink("/dev/full", c() / "TEMP/FULL");
-  testing::Run got = run("DIR C:\\UPLOADS > C:\\TEMP\\FULL");
+  ChildResult got = run("DIR C:\\UPLOADS > C:\\TEMP\\FULL");
   EXPECT_NE(got.status, 0);
   EXPECT_EQ(got.errors, "Insufficient disk space\r\n");
 }
@@ -302,7 +298,7 @@ TEST_F(Drive, HostileNamesAreListedByAliasCopiedAndRunNothing) {
   for (std::size_t i = 0; i < names.size(); ++i)
     std::ofstream(hostile / fs::path(names[i]), std::ios::binary) << "contents " << i;
 
-  testing::Run listing = run("DIR C:\\HOSTILE");
+  ChildResult listing = run("DIR C:\\HOSTILE");
   ASSERT_EQ(listing.status, 0);
   std::vector<std::string> aliases;
   for (const std::string& line : dos_lines(listing.output)) {
@@ -321,7 +317,7 @@ TEST_F(Drive, HostileNamesAreListedByAliasCopiedAndRunNothing) {
   }
   ASSERT_EQ(aliases.size(), names.size());
   for (const std::string& alias : aliases) {
-    testing::Run copied = run("COPY C:\\HOSTILE\\" + alias + " C:\\DEST");
+    ChildResult copied = run("COPY C:\\HOSTILE\\" + alias + " C:\\DEST");
     EXPECT_EQ(copied.output, "        1 file(s) copied\r\n") << alias;
     EXPECT_EQ(run("TYPE C:\\HOSTILE\\" + alias).output.substr(0, 9), "contents ") << alias;
   }
@@ -344,26 +340,30 @@ TEST_F(Drive, HostileNamesAreListedByAliasCopiedAndRunNothing) {
 
 TEST_F(Drive, AnArgumentNamingADashFileIsNoOption) {
   scratch_.file("UPLOADS/-n", "dash file\n");
-  RunSettings settings;
+  ChildSettings settings;
   settings.working_directory = c() / "UPLOADS";
   // cat would take -n for an option and read its empty standard input.
-  testing::Run got = run("CAT -n", settings);
+  ChildResult got = run("CAT -n", settings);
   EXPECT_EQ(got.output, "dash file\n");
   EXPECT_EQ(got.status, 0);
 }
 
 TEST_F(Drive, OutsideProgramsGetHostPathsAndTheirStatus) {
-  testing::Run got = run("ECHO C:\\UPLOADS\\README c:\\dest\\new.txt *.DIZ -x");
+  ChildResult got = run("ECHO C:\\UPLOADS\\README c:\\dest\\new.txt *.DIZ -x");
   EXPECT_EQ(got.output,
             (c() / "UPLOADS/README").string() + " " + (c() / "DEST/NEW.TXT").string() + " *.DIZ -x\n");
   EXPECT_EQ(run("FALSE").status, 1);
-  testing::Run missing = run("NO-SUCH-PROGRAM C:\\UPLOADS");
+  ChildResult missing = run("NO-SUCH-PROGRAM C:\\UPLOADS");
   EXPECT_EQ(missing.output, "Bad command or file name\r\n");
   EXPECT_EQ(missing.status, 1);
 }
 
 TEST_F(Drive, WithoutSlashCNothingRuns) {
-  testing::Run got = testing::run_program(testing::built_program("command"), {"DIR"}, {});
+  ChildSettings settings;
+  settings.arguments = {"DIR"};
+  settings.environment = test_support::own_environment();
+  settings.errors_apart = true;
+  ChildResult got = test_support::run_child(test_support::built_program("command"), std::move(settings));
   EXPECT_EQ(got.status, 2);
   EXPECT_EQ(got.output, "");
   EXPECT_NE(got.errors.find("/C"), std::string::npos);

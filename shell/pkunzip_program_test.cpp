@@ -4,26 +4,21 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/scratch_folder.h"
-#include "shell/program_run.h"
+#include "testing/built_programs.h"
+#include "testing/crc32.h"
+#include "testing/scratch_folder.h"
 
 namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::run_interpreter;
-using testing::RunSettings;
+using test_support::ChildResult;
+using test_support::ChildSettings;
+using test_support::run_interpreter;
 
 constexpr const char* description = "NEWGAME 2.0 - the best game ever\r\nfor one or two players\r\n";
 
-std::uint32_t crc32(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
+using test_support::crc32;
 
 void put16(std::string& out, unsigned value) {
   out += static_cast<char>(value & 0xFF);
@@ -96,23 +91,25 @@ class Archives : public ::testing::Test {
   }
 
   void make(const fs::path& folder, const std::vector<std::string>& command) {
-    RunSettings settings;
+    ChildSettings settings;
+    settings.arguments.assign(command.begin() + 1, command.end());
+    settings.environment = test_support::own_environment();
     settings.working_directory = folder;
-    testing::Run made =
-        testing::run_program("/usr/bin/" + command[0], {command.begin() + 1, command.end()}, settings);
+    settings.errors_apart = true;
+    ChildResult made = test_support::run_child("/usr/bin/" + command[0], std::move(settings));
     ASSERT_EQ(made.status, 0) << command[0] << ": " << made.output << made.errors;
   }
 
   const fs::path& c() const { return scratch_.path(); }
-  testing::Run run(const std::string& line, RunSettings settings = {}) {
+  ChildResult run(const std::string& line, ChildSettings settings = {}) {
     return run_interpreter(c(), line, std::move(settings));
   }
 
-  platform::ScratchFolder scratch_;
+  test_support::ScratchFolder scratch_;
 };
 
 TEST_F(Archives, PkunzipShowsTheDescriptionsAndWritesNothing) {
-  testing::Run got = run("PKUNZIP -c C:\\UPLOADS\\NEWGAME.ZIP *.DIZ");
+  ChildResult got = run("PKUNZIP -c C:\\UPLOADS\\NEWGAME.ZIP *.DIZ");
   EXPECT_EQ(got.output, std::string("Searching ZIP: NEWGAME.ZIP\r\n") + " Extracting: FILE_ID.DIZ\r\n" +
                             description + " Extracting: docs/OTHER.DIZ\r\n" + "another description\r\n");
   EXPECT_EQ(got.status, 0);
@@ -126,19 +123,19 @@ TEST_F(Archives, PkunzipMatchesCaseBlindAndSaysWhatIsMissing) {
   // DOS's tool found an archive by its name without the extension.
   EXPECT_NE(run("PKUNZIP -c C:\\UPLOADS\\NEWGAME FILE_ID.DIZ").output.find(description), std::string::npos);
 
-  testing::Run none = run("PKUNZIP -c C:\\UPLOADS\\NEWGAME.ZIP *.TXT");
+  ChildResult none = run("PKUNZIP -c C:\\UPLOADS\\NEWGAME.ZIP *.TXT");
   EXPECT_EQ(none.output, "Searching ZIP: NEWGAME.ZIP\r\nPKUNZIP: no file matches *.TXT\r\n");
   EXPECT_EQ(none.status, 1);
 
-  testing::Run missing = run("PKUNZIP -c C:\\UPLOADS\\NOPE.ZIP *.DIZ");
+  ChildResult missing = run("PKUNZIP -c C:\\UPLOADS\\NOPE.ZIP *.DIZ");
   EXPECT_NE(missing.output.find("archive not found"), std::string::npos);
   EXPECT_EQ(missing.status, 2);
 
-  testing::Run not_zip = run("PKUNZIP -c C:\\UPLOADS\\TOOLS.ARJ *.DIZ");
+  ChildResult not_zip = run("PKUNZIP -c C:\\UPLOADS\\TOOLS.ARJ *.DIZ");
   EXPECT_NE(not_zip.output.find("not a ZIP archive"), std::string::npos);
   EXPECT_EQ(not_zip.status, 2);
 
-  testing::Run option = run("PKUNZIP -d C:\\UPLOADS\\NEWGAME.ZIP");
+  ChildResult option = run("PKUNZIP -d C:\\UPLOADS\\NEWGAME.ZIP");
   EXPECT_NE(option.output.find("not supported"), std::string::npos);
   EXPECT_EQ(option.status, 3);
   EXPECT_FALSE(fs::exists(c() / "FILE_ID.DIZ"));
@@ -151,7 +148,7 @@ TEST_F(Archives, PkunzipShowsExactlyTheMemberWhoseNameLooksLikeAPattern) {
                                              {"-x.diz", "dash\r\n"},
                                              {"../../x.DIZ", "climbing\r\n"},
                                              {"/abs/y.DIZ", "absolute\r\n"}});
-  testing::Run got = run("PKUNZIP -c C:\\UPLOADS\\ODD.ZIP *.DIZ");
+  ChildResult got = run("PKUNZIP -c C:\\UPLOADS\\ODD.ZIP *.DIZ");
   EXPECT_EQ(got.output,
             "Searching ZIP: ODD.ZIP\r\n"
             " Extracting: a*.diz\r\nstar\r\n"
@@ -168,18 +165,18 @@ TEST_F(Archives, PkunzipShowsExactlyTheMemberWhoseNameLooksLikeAPattern) {
 
 TEST_F(Archives, PkunzipFindsAnArchiveWithAHostileNameByItsAlias) {
   fs::copy_file(c() / "UPLOADS/NEWGAME.ZIP", c() / "UPLOADS/-new game;$(touch MARKER).zip");
-  testing::Run listing = run("DIR C:\\UPLOADS\\*.ZIP");
+  ChildResult listing = run("DIR C:\\UPLOADS\\*.ZIP");
   ASSERT_NE(listing.output.find("-NEWGA~1 ZIP"), std::string::npos) << listing.output;
-  testing::Run got = run("PKUNZIP -c C:\\UPLOADS\\-NEWGA~1.ZIP FILE_ID.DIZ");
+  ChildResult got = run("PKUNZIP -c C:\\UPLOADS\\-NEWGA~1.ZIP FILE_ID.DIZ");
   EXPECT_EQ(got.output,
             std::string("Searching ZIP: -NEWGA~1.ZIP\r\n Extracting: FILE_ID.DIZ\r\n") + description);
   EXPECT_FALSE(fs::exists(c() / "MARKER"));
 }
 
 TEST_F(Archives, ArjExtractsTheDescriptionsWithoutPathsForType) {
-  RunSettings in_temp;
+  ChildSettings in_temp;
   in_temp.working_directory = c() / "TEMP";
-  testing::Run extracted = run("ARJ e C:\\UPLOADS\\TOOLS.ARJ *.DIZ", in_temp);
+  ChildResult extracted = run("ARJ e C:\\UPLOADS\\TOOLS.ARJ *.DIZ", in_temp);
   EXPECT_EQ(extracted.status, 0) << extracted.output;
   EXPECT_TRUE(fs::exists(c() / "TEMP/FILE_ID.DIZ"));
   EXPECT_TRUE(fs::exists(c() / "TEMP/OTHER.DIZ"));
@@ -191,10 +188,10 @@ TEST_F(Archives, ArjExtractsTheDescriptionsWithoutPathsForType) {
 TEST_F(Archives, ArjAsksNothingWithoutATerminal) {
   // A second extraction finds FILE_ID.DIZ there; arj would ask whether to overwrite it, and with
   // no terminal to ask on it gives up instead of waiting.
-  RunSettings in_temp;
+  ChildSettings in_temp;
   in_temp.working_directory = c() / "TEMP";
   ASSERT_EQ(run("ARJ e C:\\UPLOADS\\TOOLS.ARJ *.DIZ", in_temp).status, 0);
-  testing::Run again = run("ARJ e C:\\UPLOADS\\TOOLS.ARJ *.DIZ", in_temp);
+  ChildResult again = run("ARJ e C:\\UPLOADS\\TOOLS.ARJ *.DIZ", in_temp);
   EXPECT_NE(again.status, 0);
   EXPECT_EQ(run("TYPE FILE_ID.DIZ", in_temp).output, description);
 }

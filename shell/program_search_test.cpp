@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scratch_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace shell {
 namespace {
@@ -22,7 +22,7 @@ class FindProgram : public ::testing::Test {
     fs::permissions(made, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
     return made;
   }
-  platform::ScratchFolder scratch_;
+  test_support::ScratchFolder scratch_;
 };
 
 TEST_F(FindProgram, MatchesTheNameCaseBlindInFolderOrder) {

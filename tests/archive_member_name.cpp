@@ -4,20 +4,14 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "testing/crc32.h"
 #include "tests/scripted_run.h"
 
 namespace tests {
 
 namespace {
 
-std::uint32_t crc32(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
+using test_support::crc32;
 
 std::uint32_t get16(const std::string& bytes, std::size_t at) {
   if (at + 2 > bytes.size()) throw std::runtime_error("archive cut short");

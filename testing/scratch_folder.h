@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace platform {
+namespace test_support {
 
 class ScratchFolder {
  public:
@@ -59,4 +59,4 @@ class WorkingIn {
   std::filesystem::path before_;
 };
 
-}  // namespace platform
+}  // namespace test_support
