@@ -13,12 +13,9 @@ using namespace console;
 namespace {
 constexpr int cost_channel = 3;
 
-// "VERB", " ", the source directory, "\", the current name, " ", "*.DIZ".
+// "VERB", " ", the archive's name in the source directory, " ", "*.DIZ".
 Text archive_command(const Text& verb) {
-  const ProgramValues& values = program_values();
-  Text line = concat(concat(verb, " "), values.source_directory);
-  line = concat(concat(line, "\\"), values.current_name);
-  return concat(concat(line, " "), "*.DIZ");
+  return concat(concat(concat(concat(verb, " "), source_file_name()), " "), "*.DIZ");
 }
 }  // namespace
 

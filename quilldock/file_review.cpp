@@ -1,8 +1,12 @@
 #include "quilldock/file_review.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "console/ask.h"
 #include "console/channels.h"
 #include "console/commands.h"
+#include "console/directory_check.h"
 #include "console/field_reading.h"
 #include "console/printer.h"
 #include "quilldock/descriptions.h"
@@ -18,12 +22,32 @@ constexpr int work_file_channel = 2;
 
 bool is_yes(const Text& reply) { return equals(upper(reply), "Y"); }
 
-// "COPY", " ", the source directory, "\", the current name, " ", the destination.
+// "COPY", " ", the upload's name in the source directory, " ", the destination.
 Text copy_command(const Text& destination) {
-  const ProgramValues& values = program_values();
-  Text line = concat(concat("COPY", " "), values.source_directory);
-  line = concat(concat(line, "\\"), values.current_name);
-  return concat(concat(line, " "), destination);
+  return concat(concat(concat(concat("COPY", " "), source_file_name()), " "), destination);
+}
+
+// Where COPY puts the file: the current name in the destination directory.
+Text copied_name(const Text& destination) {
+  const Text& name = program_values().current_name;
+  if (destination.empty()) return name;
+  char last = destination.back();
+  if (last == '\\' || last == '/' || last == ':') return concat(destination, name);
+  return concat(concat(destination, "\\"), name);
+}
+
+// Copies the current file into the destination directory; false, with nothing run, when the
+// destination is not one, or when the directory does not hold the file with the upload's size
+// afterwards (COPY's own outcome cannot be read). The destination "0" is copied to as typed.
+bool copy_to(const Text& destination) {
+  if (equals(destination, "0")) {
+    run_command(copy_command(destination));
+    return true;
+  }
+  if (directory_error(destination) != 0) return false;
+  std::optional<std::int64_t> upload = file_size(source_file_name());
+  run_command(copy_command(destination));
+  return upload && file_size(copied_name(destination)) == upload;
 }
 }  // namespace
 
@@ -60,18 +84,21 @@ void review_files() {
     print_item("", Separator::end);
 
     ask("Do you wish to add this file to the database ", add_answer);
+    bool copied = false;
     if (is_yes(add_answer)) {
       ask("COPY File to what filepath (DRIVE:\\DIR)..", destination);
       ask("What is the WILDCAT Area Number matching this filepath", area_number);
       print_item("Copying the file to :", Separator::join);
       print_item(destination, Separator::end);
-      run_command(copy_command(destination));
+      copied = copy_to(destination);
+      // A file that is not where the work file would say gets no line, so WCFILE never adds it.
+      if (!copied) print_item("File not copied: no work-file line", Separator::end);
       print_item("", Separator::end);
       ask("Do you wish to place a 'cost' on this file (Y\\N) ", answer);
       if (is_yes(answer)) enter_cost(values.last_cost);
     }
 
-    if (!equals(destination, "0") && is_yes(add_answer)) {
+    if (!equals(destination, "0") && is_yes(add_answer) && copied) {
       print_item(work_file_channel, values.current_name, Separator::zone);
       print_item(work_file_channel, destination, Separator::zone);
       print_item(work_file_channel, area_number, Separator::zone);

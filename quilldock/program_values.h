@@ -13,4 +13,7 @@ struct ProgramValues {
 
 ProgramValues& program_values();
 
+// The current file as the commands name it: the source directory, "\", the current name.
+console::Text source_file_name();
+
 }  // namespace quilldock

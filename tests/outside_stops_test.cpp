@@ -50,6 +50,7 @@ class StopFixture : public ::testing::TestWithParam<Stop> {
     drives.write('C', "UPLOADS/F000.TXT", "first\r\n");
     drives.write('C', "UPLOADS/F001.TXT", "second\r\n");
     fs::create_directories(drives.path('D', "IN"));
+    fs::create_directories(drives.path('D', "SLOW"));
     fs::path script = drives.path('C', "SLOW.SH");
     fs::path pids = drives.path('C', "CHILD.PID");
     write_file(script, "#!/bin/sh\ncase \"$2\" in *SLOW*) ;; *) exec \"" + built_program("command").string() +

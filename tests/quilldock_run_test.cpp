@@ -106,13 +106,15 @@ TEST_F(QuilldockRun, WorkLineZonesFollowTheDestinationsLength) {
   drives.write('C', "UPLOADS/A.TXT", "a");
   drives.write('C', "UPLOADS/B.TXT", "b");
   drives.write('C', "UPLOADS/C.TXT", "c");
-  RunResult result = run({"C:\\UPLOADS", "y", "", "3", "n",         // empty destination: area in column 29
-                          "y", "D:\\VERYLONGDIR1", "7", "y", "-5",  // 15 characters: area in 43
-                          "y", "D:\\X", "", "y", ""});              // empty area and empty cost give 0
+  std::filesystem::create_directories(drives.path('D', "LONGDIR1/SUB"));
+  std::filesystem::create_directories(drives.path('D', "X"));
+  RunResult result = run({"C:\\UPLOADS", "y", "", "3", "n",          // empty destination: area in column 29
+                          "y", "D:\\LONGDIR1\\SUB", "7", "y", "-5",  // 15 characters: area in 43
+                          "y", "D:\\X", "", "y", ""});               // empty area and empty cost give 0
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"),
             "A.TXT                        3             0 \r\n"
-            "B.TXT         D:\\VERYLONGDIR1              7            -5 \r\n"
+            "B.TXT         D:\\LONGDIR1\\SUB              7            -5 \r\n"
             "C.TXT         D:\\X           0             0 \r\n");
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "B.TXT         -5 \r\nC.TXT          0 \r\n");
 }
@@ -158,6 +160,45 @@ TEST_F(QuilldockRun, RepliesEndingEarlyFailWithInputPastEndKeepingEarlierWorkLin
             std::string::npos)
       << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "A.TXT         D:\\            4             0 \r\n");
+}
+
+// A destination that is no directory gets no COPY, and a COPY that left no whole file gets no
+// work-file line: WCFILE is never told of a file that is not there. Each such turn still asks
+// the cost question, so the replies after it stay in step.
+TEST_F(QuilldockRun, AFileThatIsNotCopiedGetsANoticeAndNoWorkLine) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
+    drives.write('C', std::string("UPLOADS/") + name, std::string("upload ") + name + "\r\n");
+  }
+  std::filesystem::create_directories(drives.path('C', "UPLOADS/OLD"));
+  std::filesystem::create_directories(drives.path('D', "FILES"));
+  drives.write('D', "FILE.TXT", "not a folder\r\n");
+  RunResult result =
+      run({"C:\\UPLOADS",                                   //
+           "y",           "D:\\GAMS",       "1", "n",       // A.TXT: a folder that does not exist
+           "y",           "D:\\FILE.TXT",   "2", "n",       // B.TXT: a file, not a folder
+           "y",           "D:\\FILES\\*.*", "3", "y", "7",  // C.TXT: a pattern; the cost is kept
+           "y",           "D:\\FILES",      "4", "n",       // D.TXT: copied
+           "y",           "D:\\FILES",      "5", "n"});     // OLD: a folder, COPY copies nothing
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "D.TXT         D:\\FILES       4             7 \r\n");
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "C.TXT          7 \r\n");
+  EXPECT_FALSE(drives.exists('D', "GAMS"));
+  EXPECT_EQ(drives.read('D', "FILE.TXT"), "not a folder\r\n");
+  std::vector<std::string> in_files;
+  for (const auto& entry : std::filesystem::directory_iterator(drives.path('D', "FILES")))
+    in_files.push_back(entry.path().filename().string());
+  EXPECT_EQ(in_files, std::vector<std::string>{"D.TXT"});
+
+  const std::string notice = "File not copied: no work-file line\r\n";
+  expect_in_order(result.output,
+                  {"Copying the file to :D:\\GAMS\r\n", notice, "\r\nDo you wish to place",
+                   "Copying the file to :D:\\FILE.TXT\r\n", notice, "Copying the file to :D:\\FILES\\*.*\r\n",
+                   notice, "Copying the file to :D:\\FILES\r\n", "1 file(s) copied",
+                   "Copying the file to :D:\\FILES\r\n", notice});
+  std::size_t notices = 0;
+  for (std::size_t at = 0; (at = result.output.find(notice, at)) != std::string::npos; at += notice.size())
+    ++notices;
+  EXPECT_EQ(notices, 4u) << result.output;
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ std::string replies(const std::vector<std::string>& lines) {
 std::string two_turns_second_costed(FaultDrive& run) {
   run.add_uploads(2);
   fs::create_directories(run.drives.path('D', "IN"));
+  fs::permissions(run.drives.path('D', "IN"), fs::perms(0777));  // the unprivileged rows copy into it
   return replies({"C:\\UPLOADS", "y", "D:\\IN", "1", "n", "y", "D:\\IN", "2", "y", "5"});
 }
 
@@ -118,6 +119,12 @@ std::string copy_to(FaultDrive& run, const std::string& destination) {
 
 void expect_source_intact(FaultDrive& run) {
   EXPECT_EQ(run.drives.read('C', "UPLOADS/A.TXT"), std::string(10000, 'a'));
+}
+
+// A copy that did not happen is said so, and the work file does not name it.
+void expect_not_copied(FaultDrive& run, const std::string& transcript) {
+  EXPECT_NE(transcript.find("File not copied: no work-file line\r\n"), std::string::npos) << transcript;
+  EXPECT_EQ(run.drives.read('C', "TEMP/WORKFILE.DAT"), "");
 }
 
 void expect_no_copy_left_in(const fs::path& folder, const std::vector<std::string>& allowed) {
@@ -386,8 +393,8 @@ const std::vector<FaultRow>& rows() {
          EXPECT_FALSE(fs::exists(run.temp()));
        }},
 
-      // --- COPY's destination: COPY's outcome is not examined, so the run goes on and ends
-      // normally, but the copy is whole or absent and the source is never harmed.
+      // --- COPY's destination: the run goes on and ends normally, the copy is whole or absent,
+      // the source is never harmed, and a copy that is not there gets no work-file line.
       {"CopyDiskFull", "quilldock", false, 2 * page,
        [](FaultDrive& run) {
          fs::create_directory_symlink(run.disk->folder(), run.drives.path('D', "FULL"));
@@ -400,7 +407,7 @@ const std::vector<FaultRow>& rows() {
          EXPECT_EQ(read_file(run.disk->folder() / "A.TXT"), "the copy of an earlier day\r\n");
          expect_no_copy_left_in(run.disk->folder(), {"A.TXT"});
          expect_source_intact(run);
-         EXPECT_EQ(run.drives.read('C', "TEMP/WORKFILE.DAT"), work_line("A.TXT", "D:\\FULL", 1, 0));
+         expect_not_copied(run, transcript);
        }},
       {"CopyReadOnlyFile", "quilldock", true, 0,
        [](FaultDrive& run) {
@@ -414,6 +421,7 @@ const std::vector<FaultRow>& rows() {
          EXPECT_EQ(run.drives.read('D', "A.TXT"), "kept\r\n");
          expect_no_copy_left_in(run.drives.root('D'), {"A.TXT"});
          expect_source_intact(run);
+         expect_not_copied(run, transcript);
        }},
       {"CopyReadOnlyFolder", "quilldock", true, 0,
        [](FaultDrive& run) {
@@ -426,14 +434,16 @@ const std::vector<FaultRow>& rows() {
          EXPECT_NE(transcript.find("Access denied"), std::string::npos) << transcript;
          expect_no_copy_left_in(run.drives.path('D', "LOCKED"), {});
          expect_source_intact(run);
+         expect_not_copied(run, transcript);
        }},
       {"CopyFolderMissing", "quilldock", false, 0,
        [](FaultDrive& run) { return copy_to(run, "D:\\NOWHERE\\SUB"); }, 0, "",
        [](FaultDrive& run, const std::string& transcript) {
-         EXPECT_NE(transcript.find("Path not found"), std::string::npos) << transcript;
+         // No COPY is run into a folder that is not there.
+         EXPECT_EQ(transcript.find("Path not found"), std::string::npos) << transcript;
          EXPECT_FALSE(run.drives.exists('D', "NOWHERE"));
          expect_source_intact(run);
-         EXPECT_EQ(run.drives.read('C', "TEMP/WORKFILE.DAT"), work_line("A.TXT", "D:\\NOWHERE\\SUB", 1, 0));
+         expect_not_copied(run, transcript);
        }},
   };
   return table;
