@@ -319,21 +319,11 @@ void make_room(int channel, Channel& record) {
   if (outcome.refusal != Refusal::none) fail(transfer_error(outcome.refusal));
 }
 
-void put(Channel& record, std::uint8_t byte) {
-  record.buffer[record.position++] = byte;
-  if (byte >= 0x20) {
-    ++record.column;  // wraps from 255 to 0
-  } else if (byte == '\r') {
-    record.column = 0;
-  }
-}
-
 }  // namespace
 
 void write_byte(int channel, std::uint8_t byte) {
-  Channel& record = output_record(channel);
-  if (record.position == buffer_size) make_room(channel, record);
-  put(record, byte);
+  char one = static_cast<char>(byte);
+  write_bytes(channel, std::string_view(&one, 1));
 }
 
 void write_bytes(int channel, std::string_view bytes) {

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <mutex>
 
 namespace platform {
 
@@ -113,7 +112,6 @@ struct KeptTable {
   bool trusted = false;
 };
 
-std::mutex kept_mutex;
 std::map<std::string, KeptTable> kept_tables;
 constexpr std::size_t most_kept_tables = 32;
 
@@ -167,11 +165,6 @@ bool is_short_name(std::string_view host_name) {
                      [](char c) { return is_dos_character(static_cast<unsigned char>(c)); });
 }
 
-void assign_dos_names(std::vector<NamedEntry>& entries) {
-  DosIndex by_dos;
-  name_entries(entries, by_dos);
-}
-
 DosNameTable::DosNameTable(std::vector<NamedEntry> entries) : entries_(std::move(entries)) {
   name_entries(entries_, by_dos_);
 }
@@ -183,10 +176,10 @@ const NamedEntry* DosNameTable::find_dos(std::string_view dos_name) const {
 
 const NamedEntry* DosNameTable::find_host(std::string_view host_name) const {
   // Made on the first use only: resolving DOS paths never needs it.
-  std::call_once(by_host_made_, [this] {
+  if (by_host_.empty()) {
     by_host_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) by_host_.emplace(entries_[i].host_name, i);
-  });
+  }
   auto found = by_host_.find(host_name);
   return found == by_host_.end() ? nullptr : &entries_[found->second];
 }
@@ -196,7 +189,6 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
   bool known = ::stat(host_directory.c_str(), &status) == 0;
   const std::string key = host_directory.string();
   if (known) {
-    std::lock_guard lock(kept_mutex);
     auto kept = kept_tables.find(key);
     if (kept != kept_tables.end() && kept->second.trusted && kept->second.device == status.st_dev &&
         kept->second.inode == status.st_ino && kept->second.modified.tv_sec == status.st_mtim.tv_sec &&
@@ -208,7 +200,6 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
   ::clock_gettime(CLOCK_REALTIME, &read_start);
   auto table = std::make_shared<const DosNameTable>(read_entries(host_directory));
   if (known) {
-    std::lock_guard lock(kept_mutex);
     if (kept_tables.size() >= most_kept_tables) kept_tables.clear();
     kept_tables[key] = KeptTable{table, status.st_dev, status.st_ino, status.st_mtim,
                                  is_trusted_age(status.st_mtim, read_start)};
@@ -217,7 +208,6 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
 }
 
 void forget_dos_name_table(const std::filesystem::path& host_directory) {
-  std::lock_guard lock(kept_mutex);
   kept_tables.erase(host_directory.string());
 }
 

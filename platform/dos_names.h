@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,12 +42,10 @@ struct NamedEntry {
   bool directory = false;
 };
 
-// Gives every entry its DOS name. The entries are sorted by host name first (byte order); plain
-// names are taken before aliases are made, and no alias equals another entry's DOS name.
-void assign_dos_names(std::vector<NamedEntry>& entries);
-
-// The DOS names of one host directory, read once: entries in sorted host-name order, looked up
-// by DOS name (case-blind) or by host name through hash maps.
+// The DOS names of one host directory, read once. The entries are sorted by host name (byte order)
+// and each is given its DOS name: plain names are taken before aliases are made, and no alias
+// equals another entry's DOS name. Looked up by DOS name (case-blind) or by host name through hash
+// maps.
 class DosNameTable {
  public:
   explicit DosNameTable(std::vector<NamedEntry> entries);
@@ -63,7 +60,6 @@ class DosNameTable {
  private:
   std::vector<NamedEntry> entries_;
   std::unordered_map<std::string_view, std::size_t> by_dos_;
-  mutable std::once_flag by_host_made_;
   mutable std::unordered_map<std::string_view, std::size_t> by_host_;
 };
 

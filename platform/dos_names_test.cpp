@@ -1,5 +1,4 @@
 #include "platform/dos_names.h"
-#include "platform/ascii.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "platform/ascii.h"
 #include "testing/scratch_folder.h"
 
 namespace platform {
@@ -21,9 +21,9 @@ using test_support::ScratchFolder;
 std::map<std::string, std::string> names_for(std::vector<std::string> host_names) {
   std::vector<NamedEntry> entries;
   for (auto& name : host_names) entries.push_back(NamedEntry{name, "", false});
-  assign_dos_names(entries);
+  DosNameTable table(std::move(entries));
   std::map<std::string, std::string> out;
-  for (auto& entry : entries) out[entry.host_name] = entry.dos_name;
+  for (auto& entry : table.entries()) out[entry.host_name] = entry.dos_name;
   return out;
 }
 
