@@ -65,4 +65,33 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t character) {
   return found->second;
 }
 
+void append_glyph_utf8(std::string& out, std::uint8_t byte) {
+  char32_t c = cp437_to_unicode(byte);
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string terminal_glyphs(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    auto byte = static_cast<std::uint8_t>(c);
+    bool moves_or_rings = byte == '\r' || byte == '\n' || byte == '\b' || byte == '\t' || byte == '\a';
+    if ((byte >= 32 && byte < 127) || moves_or_rings) {
+      out += c;
+    } else {
+      append_glyph_utf8(out, byte);
+    }
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -39,5 +39,32 @@ TEST(Cp437Test, CharactersThePcCannotShowHaveNoByte) {
   EXPECT_EQ(unicode_to_cp437(U' '), std::optional<std::uint8_t>(32));
 }
 
+TEST(Cp437Test, BytesForATerminalCarryNoControlSequence) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain text and line ends", "NEWGAME.ZIP\r\n\tby\bx\a", "NEWGAME.ZIP\r\n\tby\bx\a"},
+      {"a terminal reset",
+       "\x1b"
+       "c",
+       "\xe2\x86\x90"
+       "c"},
+      {"a title", "\x1b]0;owned\x07", "\xe2\x86\x90]0;owned\x07"},
+      {"the clipboard", "\x1b]52;c;cm0gLXJmIH4=\x1b\\", "\xe2\x86\x90]52;c;cm0gLXJmIH4=\xe2\x86\x90\\"},
+      {"a cursor report request", "\x1b[6n", "\xe2\x86\x90[6n"},
+      {"an eight-bit introducer",
+       "\x9b"
+       "6n",
+       "\xc2\xa2"
+       "6n"},
+      {"the house and a box corner", "\x7f\xc9", "\xe2\x8c\x82\xe2\x95\x94"},
+      {"a zero byte", std::string("a\0b", 3), "a b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(terminal_glyphs(c.bytes), c.shown) << c.what;
+}
+
 }  // namespace
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/key_decoding.h"
@@ -71,6 +72,25 @@ void choose_character_locale() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// The fewest rows that show the screen, through a view that follows the cursor.
+constexpr int smallest_rows = screen_rows - 1;
+
+// The screen's rows as lines for the terminal's normal screen, up to the last row that holds
+// more than blanks, each without its trailing blanks and ended by `line_end`.
+std::string screen_rows_text(const CellGrid& grid, std::string_view line_end) {
+  int last = screen_rows;
+  auto blank = [](const Cell& cell) { return cell.character == ' ' || cell.character == 0; };
+  while (last > 0 && std::all_of(grid[last - 1].begin(), grid[last - 1].end(), blank)) --last;
+  std::string text;
+  for (int row = 0; row < last; ++row) {
+    int end = screen_columns;
+    while (end > 0 && blank(grid[row][end - 1])) --end;
+    for (int column = 0; column < end; ++column) append_glyph_utf8(text, grid[row][column].character);
+    text += line_end;
+  }
+  return text;
+}
+
 termios shell_settings;
 bool have_shell_settings = false;
 
@@ -94,10 +114,11 @@ class NcursesTerminal final : public Terminal {
     ctrl_end_ = extended_key("kEND5", "\033[1;5F");
     std::string ss = capability("Ss");
     if (!ss.empty()) {
-      // Steady block for insert mode, steady underline for overwrite.
+      // Steady block for insert mode, steady underline for overwrite. Style 0 is the terminal's
+      // own (its configured default); the entry's Se is a fixed style, a steady block on xterm.
       block_shape_ = tiparm(ss.c_str(), 2);
       underline_shape_ = tiparm(ss.c_str(), 4);
-      shape_reset_ = capability("Se");
+      shape_reset_ = tiparm(ss.c_str(), 0);
     }
     cursor_normal_ = capability("cnorm");
     crash_reset_ = shape_reset_ + capability("sgr0") + cursor_normal_ + capability("rmcup");
@@ -148,6 +169,20 @@ class NcursesTerminal final : public Terminal {
 
   void restore() override {
     if (!active_) return;
+    give_back();
+  }
+
+  void restore_leaving_screen() override {
+    if (!active_) return;
+    give_back();
+    // The shell's own settings are back: a line feed alone ends a line when they add the return.
+    bool adds_return =
+        have_shell_settings && (shell_settings.c_oflag & OPOST) && (shell_settings.c_oflag & ONLCR);
+    if (have_grid_) write_all(STDOUT_FILENO, screen_rows_text(wanted_, adds_return ? "\n" : "\r\n"));
+  }
+
+ private:
+  void give_back() {
     active_ = false;
     if (sent_shape_ && !shape_reset_.empty()) write_all(STDOUT_FILENO, shape_reset_);
     sent_shape_.reset();
@@ -158,11 +193,20 @@ class NcursesTerminal final : public Terminal {
     set_crash_reset("");
   }
 
- private:
+  // The first row of the screen (from 0) on the terminal's top row. A terminal of 24 rows shows
+  // rows 2 to 25 while the cursor is on row 25 and rows 1 to 24 otherwise: the cursor is always in
+  // view, and row 25, outside the scrolling area, is the one that is almost always blank.
+  int view_top() const { return view_rows_ < screen_rows && cursor_row_ == screen_rows ? 1 : 0; }
+
   // Sends what differs between the grid shown last and the wanted one.
   void draw() {
     if (too_small_) return;
-    for (int row = 0; row < screen_rows; ++row) {
+    int top = view_top();
+    if (top != drawn_top_) {
+      drawn_valid_ = false;  // every terminal row now shows another screen row
+      drawn_top_ = top;
+    }
+    for (int row = top; row < top + view_rows_; ++row) {
       for (int column = 0; column < screen_columns; ++column) {
         const Cell& cell = wanted_[row][column];
         if (drawn_valid_ && drawn_[row][column] == cell) continue;
@@ -170,12 +214,12 @@ class NcursesTerminal final : public Terminal {
         wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.character)), 0};
         cchar_t drawn;
         setcchar(&drawn, text, A_NORMAL, 0, nullptr);
-        mvadd_wch(row, column, &drawn);  // the bottom right cell reports ERR but is drawn
+        mvadd_wch(row - top, column, &drawn);  // the bottom right cell reports ERR but is drawn
       }
     }
     drawn_ = wanted_;
     drawn_valid_ = true;
-    move(cursor_row_ - 1, cursor_column_ - 1);
+    move(cursor_row_ - 1 - top, cursor_column_ - 1);
     refresh();
     show_shape();
   }
@@ -191,15 +235,24 @@ class NcursesTerminal final : public Terminal {
     }
   }
 
-  // A terminal smaller than the screen cannot show it: say so on it until it is made larger.
+  // A terminal of fewer than 24 rows or 80 columns cannot show the screen: say so on it until it
+  // is made larger. One of 24 rows shows it through a view of 24 rows.
   void check_size() {
-    bool small = LINES < screen_rows || COLS < screen_columns;
+    bool small = LINES < smallest_rows || COLS < screen_columns;
+    int view_rows = std::min(LINES, screen_rows);
+    if (!small && view_rows != view_rows_) {
+      view_rows_ = view_rows;
+      clearok(stdscr, TRUE);
+      erase();
+      drawn_valid_ = false;
+      if (have_grid_ && !too_small_) draw();
+    }
     if (small) {
       too_small_ = true;
       erase();
       const std::string message[] = {
           "This program needs a terminal",
-          "of at least " + std::to_string(screen_columns) + " columns and " + std::to_string(screen_rows) +
+          "of at least " + std::to_string(screen_columns) + " columns and " + std::to_string(smallest_rows) +
               " rows;",
           "this one has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.",
           "Please make it larger."};
@@ -324,6 +377,8 @@ class NcursesTerminal final : public Terminal {
   CellGrid wanted_{};
   CellGrid drawn_{};
   bool drawn_valid_ = false;
+  int drawn_top_ = 0;
+  int view_rows_ = screen_rows;
   bool have_grid_ = false;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
@@ -352,8 +407,19 @@ std::unique_ptr<Terminal> open_terminal() {
   have_shell_settings = tcgetattr(STDIN_FILENO, &shell_settings) == 0;
   set_crash_terminal(STDIN_FILENO);
   choose_character_locale();
+  // The size is the terminal's own (its window size), which then overrides LINES and COLUMNS:
+  // values left in the environment by an earlier window would lock the screen to a size it no
+  // longer has.
+  use_tioctl(TRUE);
+  // A terminal type without an entry, or one that cannot place the cursor (dumb), cannot show the
+  // screen: the byte stream then.
+  int entry_status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &entry_status) != OK) return nullptr;
+  bool places_cursor = !capability("cup").empty();
+  del_curterm(cur_term);
+  if (!places_cursor) return nullptr;
   SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) return nullptr;  // a terminal type without an entry: the byte stream then
+  if (screen == nullptr) return nullptr;
   set_term(screen);
   auto terminal = std::make_unique<NcursesTerminal>(screen);
   live_terminal = terminal.get();

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/stop_signals.h"
 
@@ -64,7 +65,9 @@ class PtyChild {
  public:
   using Body = std::function<void(Terminal&, const std::function<void(const std::string&)>& tell)>;
 
-  PtyChild(const char* term, int rows, int columns, Body body) {
+  // `environment` holds extra "NAME=value" settings for the child (LINES and COLUMNS are unset
+  // unless given there); a null `term` leaves TERM unset.
+  PtyChild(const char* term, int rows, int columns, Body body, std::vector<std::string> environment = {}) {
     int report[2];
     EXPECT_EQ(pipe(report), 0);
     winsize size{};
@@ -73,10 +76,15 @@ class PtyChild {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       close(report[0]);
-      setenv("TERM", term, 1);
+      if (term != nullptr) {
+        setenv("TERM", term, 1);
+      } else {
+        unsetenv("TERM");
+      }
       setenv("LANG", "C.UTF-8", 1);
       unsetenv("LINES");
       unsetenv("COLUMNS");
+      for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
       int out = report[1];
       auto tell = [out](const std::string& line) {
         std::string l = line + "\n";
@@ -319,9 +327,12 @@ TEST(TerminalTest, CursorShapeTellsInsertFromOverwrite) {
   EXPECT_TRUE(child.wait_for_output("\x1b[2 q", before));
   child.send("x");
   child.wait();
-  // Given back: the terminal's own cursor style again.
-  EXPECT_NE(child.output().rfind("\x1b[2 q"), std::string::npos);
-  EXPECT_GT(child.output().rfind("\x1b[2 q"), child.output().rfind("\x1b[4 q"));
+  // Given back: the terminal's own cursor style (0), not a steady block of its own.
+  const std::string& output = child.output();
+  std::size_t reset = output.rfind("\x1b[0 q");
+  ASSERT_NE(reset, std::string::npos) << ::testing::PrintToString(output);
+  EXPECT_GT(reset, output.rfind("\x1b[2 q"));
+  EXPECT_GT(reset, output.rfind("\x1b[4 q"));
 }
 
 TEST(TerminalTest, ASmallTerminalIsToldUntilItGrows) {
@@ -332,13 +343,97 @@ TEST(TerminalTest, ASmallTerminalIsToldUntilItGrows) {
     tell(describe(key));
   });
   ASSERT_EQ(child.next_line(), "shown");
-  ASSERT_TRUE(child.wait_for_output("at least 80 columns and 25 rows"));
+  ASSERT_TRUE(child.wait_for_output("at least 80 columns and 24 rows"));
   EXPECT_EQ(child.output().find("HELLO"), std::string::npos);
   child.send("q");  // not taken while the screen cannot be seen
   child.resize(25, 80);
   EXPECT_TRUE(child.wait_for_output("HELLO"));
   child.send("k");
   EXPECT_EQ(child.next_line(), "character 107");
+}
+
+TEST(TerminalTest, TheSizeComesFromTheTerminalNotFromTheEnvironment) {
+  // Stale settings from an earlier window, on a terminal that is large enough, and the reverse.
+  struct Case {
+    int rows, columns;
+    std::vector<std::string> environment;
+    bool shown;
+  };
+  for (const Case& c :
+       {Case{25, 80, {"LINES=20", "COLUMNS=60"}, true}, Case{20, 60, {"LINES=25", "COLUMNS=80"}, false}}) {
+    SCOPED_TRACE(c.rows);
+    PtyChild child(
+        "xterm-256color", c.rows, c.columns,
+        [](Terminal& terminal, const auto& tell) {
+          terminal.show(grid_with(1, 1, "HELLO"), 1, 6, CursorShape::underline);
+          tell("shown");
+          terminal.read_key();
+        },
+        c.environment);
+    ASSERT_EQ(child.next_line(), "shown");
+    child.send("\x03");  // a key that counts even while the terminal is too small
+    child.wait();
+    EXPECT_EQ(child.output().find("HELLO") != std::string::npos, c.shown)
+        << ::testing::PrintToString(child.output());
+    EXPECT_EQ(child.output().find("Please make it larger") == std::string::npos, c.shown);
+  }
+}
+
+TEST(TerminalTest, TwentyFourRowsShowTheRowsAroundTheCursor) {
+  PtyChild child("xterm-256color", 24, 80, [](Terminal& terminal, const auto&) {
+    CellGrid grid = grid_with(1, 1, "TOPROW");
+    for (int i = 0; i < 6; ++i) grid[24][i].character = static_cast<std::uint8_t>("BOTTOM"[i]);
+    terminal.show(grid, 12, 1, CursorShape::underline);
+    terminal.read_key();
+    terminal.show(grid, 25, 7, CursorShape::underline);
+    terminal.read_key();
+    terminal.show(grid, 24, 1, CursorShape::underline);
+    terminal.read_key();
+  });
+  ASSERT_TRUE(child.wait_for_output("TOPROW"));
+  EXPECT_EQ(child.output().find("BOTTOM"), std::string::npos) << "row 25 is out of view";
+  EXPECT_EQ(child.output().find("Please make it larger"), std::string::npos);
+  std::size_t before = child.output().size();
+  child.send("x");
+  ASSERT_TRUE(child.wait_for_output("BOTTOM", before)) << "the cursor on row 25 brings it into view";
+  EXPECT_EQ(child.output().find("TOPROW", before), std::string::npos) << "row 1 is out of view then";
+  before = child.output().size();
+  child.send("x");
+  EXPECT_TRUE(child.wait_for_output("TOPROW", before));
+  child.send("x");
+  child.wait();
+}
+
+TEST(TerminalTest, ATerminalThatCannotPlaceTheCursorIsNoScreen) {
+  for (const char* term : {"dumb", "no-such-terminal", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(term ? term : "unset");
+    PtyChild child(term, 25, 80, [](Terminal&, const auto& tell) { tell("opened"); });
+    EXPECT_EQ(child.next_line(), "no terminal");
+    child.wait();
+    EXPECT_EQ(child.output(), "") << "nothing sent to it";
+  }
+}
+
+TEST(TerminalTest, TheLastScreenStaysOnTheNormalScreen) {
+  PtyChild child("xterm-256color", 25, 80, [](Terminal& terminal, const auto& tell) {
+    CellGrid grid = grid_with(1, 3, "FIRST");
+    grid[2][0].character = 0xC9;  // a double corner on row 3
+    grid[2][1].character = 0x1B;  // an escape byte, drawn as its arrow
+    terminal.show(grid, 20, 1, CursorShape::block);
+    terminal.restore_leaving_screen();
+    terminal.restore_leaving_screen();  // twice is harmless
+    tell("given back");
+  });
+  ASSERT_EQ(child.next_line(), "given back");
+  child.wait();
+  const std::string& output = child.output();
+  std::size_t left = output.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  // Rows 1 to 3, trimmed, each ended, after everything else; nothing for the blank rows below.
+  // (The pty adds the carriage returns to the line feeds, as the shell's settings say.)
+  const std::string rows = "  FIRST\r\n\r\n\xe2\x95\x94\xe2\x86\x90\r\n";
+  EXPECT_TRUE(output.ends_with(rows)) << ::testing::PrintToString(output.substr(left));
+  EXPECT_EQ(output.find(rows), output.size() - rows.size()) << "written once";
 }
 
 // The line settings of the shell, as the child sees them on its terminal.
