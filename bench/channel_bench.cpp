@@ -1,5 +1,6 @@
 // Writing 10 million short lines through a channel and reading them back with read_line, against
-// plain stdio doing the same on the same disk. Goal: the channels within 2x of stdio.
+// plain stdio doing the same on the same disk, flushed to it as a channel is at its close.
+// Goal: the channels at most 1.0x stdio.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "console/channels.h"
@@ -24,7 +26,7 @@ void make_line(long i, char* line) { std::snprintf(line, 32, "FILE%07ld.ZIP\r\n"
 void ChannelLines(benchmark::State& state) {
   char line[32];
   for (auto _ : state) {
-    console::open_channel("C:\\LINES.TXT", 1, console::Mode::output);
+    console::open_channel("C:\\LINES.TXT", 1, console::Mode::output, console::WriteBlocks::large);
     for (long i = 0; i < line_count; ++i) {
       make_line(i, line);
       console::write_bytes(1, line);
@@ -54,6 +56,9 @@ void StdioLines(benchmark::State& state) {
       make_line(i, line);
       std::fputs(line, out);
     }
+    // A closed channel's file is on the disk (the channel flushes it at close): the same here.
+    std::fflush(out);
+    ::fsync(::fileno(out));
     std::fclose(out);
 
     std::FILE* in = std::fopen(path.c_str(), "rb");
@@ -75,6 +80,28 @@ void StdioLines(benchmark::State& state) {
 BENCHMARK(ChannelLines)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
 BENCHMARK(StdioLines)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
 
+// The console report, then the channels' median against stdio's as one ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (medians_.count("ChannelLines") && medians_.count("StdioLines") && medians_["StdioLines"] > 0) {
+      std::printf("channels / stdio over %ld lines: %.2fx (goal at most 1.0x)\n", line_count,
+                  medians_["ChannelLines"] / medians_["StdioLines"]);
+    }
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +111,8 @@ int main(int argc, char** argv) {
   // C: is the scratch folder, set before the drives are first read.
   ::setenv("QUILLDOCK_DRIVE_C", folder, 1);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::filesystem::remove_all(scratch);
   return 0;

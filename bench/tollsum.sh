@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # tollsum over a work file of 1,000,000 lines, against an awk program that writes the same cost
-# file (the two outputs are compared byte for byte). Goals: faster than awk, and the same peak
+# file (the two outputs are compared byte for byte). Goals: at most 0.8x awk's time, and the same peak
 # memory for 1,000 lines as for 1,000,000. Usage: bench/tollsum.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -74,6 +74,6 @@ fi
   -v sm="$small_memory" -v s="$small" -v am="$awk_memory" -v awk_name="${awk_program##*/}" 'BEGIN {
   printf "tollsum over %d lines: %.2fs, %d KiB peak; over %d lines: %d KiB peak\n", n, t, m, s, sm
   printf "%s over the same lines: %.2fs, %d KiB peak (the cost files are identical)\n", awk_name, a, am
-  printf "tollsum / %s: %.2fx (goal under 1x); memory %d / %d lines: %.2fx (goal 1x)\n",
+  printf "tollsum / %s: %.2fx (goal at most 0.8x); memory %d / %d lines: %.2fx (goal 1x)\n",
          awk_name, (a > 0 ? t / a : 0), n, s, (sm > 0 ? m / sm : 0)
 }'

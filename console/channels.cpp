@@ -1,5 +1,5 @@
-// The channel table: one record per open channel, each with its file handle and a 512-byte buffer
-// that holds bytes read ahead (input) or waiting to be written (output, append).
+// The channel table: one record per open channel, each with its file handle and a buffer that
+// holds bytes read ahead (input) or waiting to be written (output, append).
 #include "console/channels.h"
 
 #include <algorithm>
@@ -21,7 +21,10 @@ using platform::Access;
 using platform::Refusal;
 using platform::Whence;
 
-constexpr std::size_t buffer_size = 512;
+// Reading ahead never changes what a program sees, so input always reads large blocks; output
+// writes a block each time this many bytes wait, 512 unless the channel was opened for large blocks.
+constexpr std::size_t large_block = 64 * 1024;
+constexpr std::size_t small_block = 512;
 constexpr int end_of_file_mark = 0x1A;
 constexpr int first_channel = 1;
 constexpr int last_channel = 255;
@@ -32,7 +35,8 @@ struct Channel {
   Mode mode = Mode::input;
   int handle = -1;
   Text full_name;
-  std::array<std::uint8_t, buffer_size> buffer{};
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::size_t capacity = 0;
   std::size_t fill = 0;
   std::size_t position = 0;  // input: next byte to hand out; output and append: bytes waiting
   std::size_t mark = 0;      // input: index of the first end-of-file mark in the buffer, or fill
@@ -60,11 +64,11 @@ Channel& open_record(int channel) {
 // Fills the buffer from the file; false when no byte came. A refused read fails with the
 // channel still open.
 bool refill(Channel& record) {
-  auto got = file_system().read(record.handle, record.buffer.data(), buffer_size);
+  auto got = file_system().read(record.handle, record.buffer.get(), record.capacity);
   if (!got) fail(transfer_error(got.refusal));
   record.fill = got.value;
   record.position = 0;
-  const std::uint8_t* begin = record.buffer.data();
+  const std::uint8_t* begin = record.buffer.get();
   const void* mark = std::memchr(begin, end_of_file_mark, record.fill);
   record.mark = mark ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - begin) : record.fill;
   return got.value > 0;
@@ -109,7 +113,7 @@ WriteOut write_out(Channel& record) {
   std::size_t waiting = record.position;
   record.position = 0;
   if (waiting == 0) return outcome;  // writing zero bytes would cut the file
-  auto written = files.write(record.handle, record.buffer.data(), waiting);
+  auto written = files.write(record.handle, record.buffer.get(), waiting);
   if (written.refusal == Refusal::disk_full || (written && written.value < waiting)) {
     outcome.short_write = true;
   } else {
@@ -220,7 +224,7 @@ platform::FileSystem& file_system() {
 
 void set_file_system_for_tests(platform::FileSystem* fake) { fake_file_system = fake; }
 
-void open_channel(const Text& name, int channel, Mode mode) {
+void open_channel(const Text& name, int channel, Mode mode, WriteBlocks blocks) {
   if (name.empty()) fail(error::bad_file_name_or_number);
   bool device = is_device_name(name);
   Text path;
@@ -241,6 +245,8 @@ void open_channel(const Text& name, int channel, Mode mode) {
     record->handle = handle;
     record->full_name = std::move(path);
     record->cut_pending = mode == Mode::output;
+    record->capacity = mode == Mode::input || blocks == WriteBlocks::large ? large_block : small_block;
+    record->buffer = std::make_unique_for_overwrite<std::uint8_t[]>(record->capacity);
     table[static_cast<std::size_t>(channel)] = std::move(record);
   } catch (const std::bad_alloc&) {
     file_system().close(handle);
@@ -269,6 +275,7 @@ bool at_end(int channel) {
   Channel& record = open_record(channel);
   if (record.mode != Mode::input) fail(error::bad_file_mode);
   if (!record.more_data) return true;
+  if (record.position < record.mark) return false;  // a byte waits, in front of any mark
   if (read_byte(channel) < 0) return true;
   unread_byte(channel);
   return false;
@@ -290,7 +297,7 @@ std::string_view buffered_bytes(int channel) {
   Channel& record = open_record(channel);
   if (record.mode != Mode::input) fail(error::bad_file_mode);
   if (!record.more_data || record.position >= record.mark) return {};
-  return {reinterpret_cast<const char*>(record.buffer.data() + record.position),
+  return {reinterpret_cast<const char*>(record.buffer.get() + record.position),
           record.mark - record.position};
 }
 
@@ -329,9 +336,9 @@ void write_byte(int channel, std::uint8_t byte) {
 void write_bytes(int channel, std::string_view bytes) {
   Channel& record = output_record(channel);
   while (!bytes.empty()) {
-    if (record.position == buffer_size) make_room(channel, record);
-    std::size_t count = std::min(bytes.size(), buffer_size - record.position);
-    std::memcpy(record.buffer.data() + record.position, bytes.data(), count);
+    if (record.position == record.capacity) make_room(channel, record);
+    std::size_t count = std::min(bytes.size(), record.capacity - record.position);
+    std::memcpy(record.buffer.get() + record.position, bytes.data(), count);
     record.position += count;
     // The column counts from the last carriage return of the run, or goes on from where it was.
     std::string_view run = bytes.substr(0, count);

@@ -1,5 +1,5 @@
 // The channel table: files open under numbers 1 to 255 for input, output or append,
-// read and written through 512-byte buffers.
+// read in 64 KiB blocks and written in 512-byte or 64 KiB blocks.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,13 @@ struct FullPath {
 // The full, upper-case path form of a file name; fails with 64 (or 68 for an unreadable drive).
 FullPath full_path(const Text& name);
 
-void open_channel(const Text& name, int channel, Mode mode);
+// When an output or append channel writes its bytes to the file: a block each time 512 bytes wait,
+// so that a failing write (a full disk, a refused write) stops the run at the same point as it
+// always has; or large blocks, fewer calls, for a file that is written with nothing else
+// happening in between that a late failure could leave out of step (a file rewritten from another).
+enum class WriteBlocks { small, large };
+
+void open_channel(const Text& name, int channel, Mode mode, WriteBlocks blocks = WriteBlocks::small);
 void close_channel(std::initializer_list<int> channels);  // an empty list closes all
 void close_all();
 

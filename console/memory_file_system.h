@@ -30,7 +30,8 @@ class MemoryFileSystem final : public platform::FileSystem {
   Refusal read_refusal = Refusal::none;
   Refusal write_refusal = Refusal::none;
   Refusal close_refusal = Refusal::none;
-  std::size_t room = static_cast<std::size_t>(-1);  // bytes the disk can still take
+  std::size_t room = static_cast<std::size_t>(-1);           // bytes the disk can still take
+  std::size_t most_per_read = static_cast<std::size_t>(-1);  // a pipe may hand out less than asked
   int closes = 0;
 
   std::size_t open_handles() const { return handles_.size(); }
@@ -57,7 +58,7 @@ class MemoryFileSystem final : public platform::FileSystem {
     Handle& h = handles_.at(handle);
     const std::string& bytes = files[h.path];
     std::size_t from = std::min(h.position, bytes.size());
-    std::size_t got = std::min(count, bytes.size() - from);
+    std::size_t got = std::min({count, bytes.size() - from, most_per_read});
     std::memcpy(buffer, bytes.data() + from, got);
     h.position = from + got;
     return {got, Refusal::none};

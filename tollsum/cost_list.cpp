@@ -37,7 +37,8 @@ void build_cost_list() {
   print_item("TOLLSUM", Separator::end);
   print_item("", Separator::end);
   open_channel("C:\\TEMP\\WORKFILE.DAT", work_file_channel, Mode::input);
-  open_channel("C:\\TEMP\\COSTFILE.DAT", cost_file_channel, Mode::output);
+  // The cost file is rebuilt from the work file with nothing else done in between: large blocks.
+  open_channel("C:\\TEMP\\COSTFILE.DAT", cost_file_channel, Mode::output, WriteBlocks::large);
   Text line;
   while (!at_end(work_file_channel)) {
     // The whole line is one item, so a destination typed with a comma in it cannot split one
