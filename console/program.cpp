@@ -96,6 +96,9 @@ int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHo
     plain_fault = true;
   }
   host.stop();
+  // A stop that arrived after the last place that answers one still ends the run as a stop.
+  if (status == 0 && !failed)
+    if (int signal = platform::stop_signal()) status = 128 + signal;
 
   // Every channel is closed once: one that fails to close is gone before its failure, so each
   // round closes at least one and the rest are closed by the next.

@@ -1,8 +1,12 @@
 #include "platform/std_streams.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/host_io.h"
@@ -14,7 +18,30 @@ bool stdin_is_tty() { return isatty(STDIN_FILENO) == 1; }
 
 bool stdout_is_tty() { return isatty(STDOUT_FILENO) == 1; }
 
-bool write_stdout_bytes(std::string_view bytes) { return write_all(STDOUT_FILENO, bytes).error == 0; }
+bool write_stdout_bytes(std::string_view bytes) {
+  // A pipe that nobody reads must not hold a stop from outside up: each write waits for room or
+  // the stop, and takes at most what a pipe with room for one write holds, so it never blocks.
+  struct stat status {};
+  bool pipe_like =
+      ::fstat(STDOUT_FILENO, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+  while (!bytes.empty()) {
+    if (pipe_like) {
+      if (stop_signal() != 0) return false;
+      pollfd waits[2] = {{STDOUT_FILENO, POLLOUT, 0}, {stop_signal_fd(), POLLIN, 0}};
+      if (::poll(waits, 2, -1) < 0 && errno != EINTR) return false;
+      if (stop_signal() != 0) return false;
+      if (waits[0].revents == 0) continue;
+    }
+    std::size_t count = pipe_like ? std::min<std::size_t>(bytes.size(), PIPE_BUF) : bytes.size();
+    ssize_t written = ::write(STDOUT_FILENO, bytes.data(), count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
 
 bool write_stderr_bytes(std::string_view bytes) { return write_all(STDERR_FILENO, bytes).error == 0; }
 

@@ -13,8 +13,9 @@ bool stdin_is_tty();
 bool stdout_is_tty();
 
 // Writes every byte (retrying short writes and interrupted calls); false when standard output
-// refuses them (closed, full). The failure report and the end of a run, past the screen, pay no
-// heed to the answer: there is nowhere left to tell.
+// refuses them (closed, full), or when a stop from outside arrives while a pipe has no room. The
+// failure report and the end of a run, past the screen, pay no heed to the answer: there is
+// nowhere left to tell.
 bool write_stdout_bytes(std::string_view bytes);
 // The same for standard error (the command line's usage).
 bool write_stderr_bytes(std::string_view bytes);

@@ -65,12 +65,27 @@ void handle(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
+// A program started with standard input, output or error closed would give those numbers to the
+// next descriptor it opens (the wake pipe, a file): it would read its own writes as replies.
+// Each closed one is opened on /dev/null, so a closed input reads as an empty one.
+void open_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 void install_stop_signals() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  open_closed_standard_descriptors();
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   // Restarted, so that file writes in progress are not cut by a stop; waits poll stop_signal_fd.
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) handle(signal, on_stop, SA_RESTART);

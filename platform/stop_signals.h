@@ -6,6 +6,8 @@
 
 namespace platform {
 
+// Also opens standard input, output and error on /dev/null where they are closed, before any
+// descriptor of its own is made.
 void install_stop_signals();
 
 // The signal number of a stop that arrived, or 0.

@@ -338,14 +338,19 @@ TEST_F(Drive, HostileNamesAreListedByAliasCopiedAndRunNothing) {
   EXPECT_FALSE(fs::exists(c() / "HOSTILE/MARKER"));
 }
 
-TEST_F(Drive, AnArgumentNamingADashFileIsNoOption) {
+TEST_F(Drive, ADashFileNamedAsAPathIsNoOptionAndASwitchStaysASwitch) {
   scratch_.file("UPLOADS/-n", "dash file\n");
   ChildSettings settings;
   settings.working_directory = c() / "UPLOADS";
-  // cat would take -n for an option and read its empty standard input.
-  ChildResult got = run("CAT -n", settings);
-  EXPECT_EQ(got.output, "dash file\n");
-  EXPECT_EQ(got.status, 0);
+  // Named as a path, the file reaches cat as a host path that no program takes for an option.
+  ChildResult named = run("CAT .\\-n", settings);
+  EXPECT_EQ(named.output, "dash file\n");
+  EXPECT_EQ(named.status, 0);
+  // A bare -n is cat's switch as typed, even beside a file of that name: cat numbers its empty
+  // standard input.
+  ChildResult switched = run("CAT -n", settings);
+  EXPECT_EQ(switched.output, "");
+  EXPECT_EQ(switched.status, 0);
 }
 
 TEST_F(Drive, OutsideProgramsGetHostPathsAndTheirStatus) {

@@ -15,10 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool exists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
-}
 
 std::string guarded(std::string word) { return word.starts_with('-') ? "./" + word : word; }
 
@@ -43,12 +39,8 @@ std::vector<std::string> host_arguments(const platform::Drives& drives,
       bool placed = located.where.status == platform::Resolve::found ||
                     located.where.status == platform::Resolve::missing_leaf;
       arguments.push_back(placed ? located.where.host.string() : guarded(word));
-    } else if (word.starts_with('-') && exists(word)) {
-      arguments.push_back("./" + word);
-    } else if (word.starts_with('-') && locate(drives, word).where.status == platform::Resolve::found) {
-      // Named by its DOS alias: the host name behind it, from the working directory.
-      arguments.push_back(guarded(locate(drives, word).where.host.filename().string()));
     } else {
+      // A bare word is a switch or a name as typed: "-c" stays a switch even beside a file "-c".
       arguments.push_back(word);
     }
   }

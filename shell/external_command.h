@@ -10,9 +10,9 @@
 
 namespace shell {
 
-// The arguments as the host program gets them: a DOS path (a drive letter or a backslash) as its
-// host path, and an argument that names a file and begins with "-" as "./-..." so that no program
-// takes it for an option. Other words pass as typed.
+// The arguments as the host program gets them: a DOS path (a drive letter or a backslash) names a
+// file and becomes its host path, which begins with "/" so that no program takes it for an option.
+// Every other word, a switch such as "-c" above all, passes as typed, whatever files lie about.
 std::vector<std::string> host_arguments(const platform::Drives& drives,
                                         const std::vector<std::string>& words);
 

@@ -173,6 +173,22 @@ TEST_F(Archives, PkunzipFindsAnArchiveWithAHostileNameByItsAlias) {
   EXPECT_FALSE(fs::exists(c() / "MARKER"));
 }
 
+TEST_F(Archives, PkunzipSwitchIsNoFileNameBesideFilesNamedLikeIt) {
+  // Files named like the switch in the working directory leave it a switch.
+  scratch_.file("TEMP/-c", "a file named -c\r\n");
+  scratch_.file("TEMP/-C", "a file named -C\r\n");
+  ChildSettings in_temp;
+  in_temp.working_directory = c() / "TEMP";
+  for (const char* line : {"PKUNZIP -c C:\\UPLOADS\\NEWGAME.ZIP FILE_ID.DIZ",
+                           "PKUNZIP -C C:\\UPLOADS\\NEWGAME.ZIP FILE_ID.DIZ"}) {
+    ChildResult got = run(line, in_temp);
+    EXPECT_EQ(got.output,
+              std::string("Searching ZIP: NEWGAME.ZIP\r\n Extracting: FILE_ID.DIZ\r\n") + description)
+        << line;
+    EXPECT_EQ(got.status, 0) << line;
+  }
+}
+
 TEST_F(Archives, ArjExtractsTheDescriptionsWithoutPathsForType) {
   ChildSettings in_temp;
   in_temp.working_directory = c() / "TEMP";

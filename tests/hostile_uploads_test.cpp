@@ -3,17 +3,25 @@
 // names that would run a command if they ever reached a shell, and archives whose description
 // member climbs out of the folder. The run lists, shows and copies them, never runs a name, and
 // writes nothing outside C:\TEMP and the destination.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/archive_member_name.h"
+#include "tests/background_run.h"
 #include "tests/scripted_run.h"
 #include "tests/upload_folder.h"
 
@@ -270,6 +278,120 @@ TEST_F(HostileUploads, DescriptionMembersNamedWithAPathAreShownWithoutLeavingThe
   // arj e drops the path: the member lands in the working folder, like every description.
   EXPECT_EQ(drives.read('C', "TEMP/x.DIZ"), "the program itself\r\n");
 }
+
+TEST_F(HostileUploads, FilesNamedLikePkunzipsSwitchLeaveTheZipViewWorking) {
+  make_archive(uploads(), "NEWGAME.ZIP", "the game's description\r\n");
+  // The run works in C:\TEMP, where a stranger's files named like the switch may lie.
+  drives.write('C', "TEMP/-c", "not an archive\r\n");
+  drives.write('C', "TEMP/-C", "not an archive either\r\n");
+  RunResult result = run("y\r\nn\r\n");
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find(" Extracting: FILE_ID.DIZ\r\nthe game's description\r\n"), std::string::npos)
+      << result.output;
+}
+
+// quilldock started with standard input and output as given: a descriptor, or -1 for closed.
+// Standard error goes where standard output goes.
+pid_t start_with_descriptors(const TempDrives& drives, int input, int output) {
+  // Built before the fork: the child only calls what is safe there.
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : drives.environment()) entries.push_back(name + "=" + value);
+  std::vector<char*> environment;
+  for (std::string& entry : entries) environment.push_back(entry.data());
+  environment.push_back(nullptr);
+  std::string program = built_program("quilldock").string();
+  fs::path working = drives.path('C', "TEMP");
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(working.c_str()) != 0) _exit(126);
+    if (input >= 0) dup2(input, 0);
+    if (output >= 0) {
+      dup2(output, 1);
+      dup2(output, 2);
+    }
+    if (input < 0) close(0);
+    if (output < 0) {
+      close(1);
+      close(2);
+    }
+    char* argv[] = {program.data(), nullptr};
+    execve(program.c_str(), argv, environment.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// The exit status, or 128 plus the signal; nothing (and the process killed) if it hangs.
+std::optional<int> exit_status_of(pid_t child) {
+  int status = 0;
+  bool ended = eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, 20s);
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return std::nullopt;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(HostileUploads, ClosedStandardInputEndsAsAnEmptyInput) {
+  fs::path transcript = drives.path('C', "TRANSCRIPT");
+  int output = open(transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(output, 0);
+  std::optional<int> status = exit_status_of(start_with_descriptors(drives, -1, output));
+  close(output);
+  EXPECT_EQ(status, 62) << "quilldock <&- must read an empty input, not hang";
+  EXPECT_NE(read_file(transcript).find("Input past end of file"), std::string::npos) << read_file(transcript);
+
+  // With output closed as well it must not read its own screen text as replies.
+  EXPECT_EQ(exit_status_of(start_with_descriptors(drives, -1, -1)), 62);
+  EXPECT_FALSE(drives.exists('C', "TEMP/FILES.BBS"));
+}
+
+// True once the process waits in a write or a poll: it has met the full standard output.
+bool waits_on_output(pid_t pid) {
+  std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  try {
+    number = std::stol(call);
+  } catch (...) {
+    return false;
+  }
+  return number == SYS_write || number == SYS_ppoll
+#ifdef SYS_poll
+         || number == SYS_poll
+#endif
+      ;
+}
+
+class StopOnAFullPipe : public HostileUploads, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopOnAFullPipe, EndsTheRunWithTheSignalsStatus) {
+  int output[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  // A pipe of one page, filled up: nobody reads it, and the first write of the run blocks.
+  fcntl(output[1], F_SETPIPE_SZ, 4096);
+  fcntl(output[1], F_SETFL, O_NONBLOCK);
+  std::string filler(4096, 'x');
+  while (write(output[1], filler.data(), filler.size()) > 0) {
+  }
+  fcntl(output[1], F_SETFL, 0);
+  int input[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);  // replies that never come
+
+  pid_t child = start_with_descriptors(drives, input[0], output[1]);
+  close(input[0]);
+  close(output[1]);
+  ASSERT_TRUE(eventually([&] { return waits_on_output(child); }));
+  kill(child, GetParam());
+  EXPECT_EQ(exit_status_of(child), 128 + GetParam());
+  close(input[1]);
+  close(output[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopOnAFullPipe, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+                         });
 
 }  // namespace
 }  // namespace tests
