@@ -3,10 +3,13 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "console/channels.h"
 #include "console/console_io.h"
 #include "platform/any_key.h"
+#include "platform/drives.h"
+#include "platform/run_lock.h"
 #include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 
@@ -40,6 +43,17 @@ class ConsoleHost final : public ProgramHost {
 void end_program() { throw EndRequest{}; }
 
 int run_program(std::string_view module_name, void (*main_sequence)()) {
+  // The closed standard descriptors are opened first, so that the lock cannot take one of them.
+  platform::install_stop_signals();
+  // Two runs on one C:\TEMP would lose each other's cost lines and review each other's file list.
+  platform::Resolution temp = platform::Drives::from_environment().resolve("C:\\TEMP");
+  std::optional<platform::RunLock> lock;
+  if (temp.status == platform::Resolve::found) lock.emplace(temp.host);
+  if (lock && lock->held_by_another()) {
+    platform::write_stdout_bytes(
+        "\r\nAnother run of quilldock or tollsum holds C:\\TEMP; this one ends without touching it\r\n");
+    return error::permission_denied;
+  }
   ConsoleHost host;
   return run_program(module_name, main_sequence, host);
 }

@@ -11,7 +11,8 @@ namespace console {
 // Runs the main sequence, then the normal end. A failure writes the failure report naming the
 // module (eight characters, "TANGENT7" or "TOLLSUM "); every way out runs the end sequence.
 // Returns the exit status: 0, the error number after a failure, 130 after a break,
-// 128 plus the signal number after a stop from outside.
+// 128 plus the signal number after a stop from outside. A run that finds C:\TEMP held by
+// another run says so and returns 70 ("Permission denied", a lock violation) at once.
 int run_program(std::string_view module_name, void (*main_sequence)());
 
 // The normal end, from inside the main sequence; never returns.

@@ -1,7 +1,6 @@
 #include "shell/external_command.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "platform/program_starter.h"
 #include "platform/self_location.h"
@@ -14,7 +13,6 @@ namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 std::string guarded(std::string word) { return word.starts_with('-') ? "./" + word : word; }
 

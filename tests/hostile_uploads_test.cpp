@@ -393,5 +393,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopOnAFullPipe, ::testing::Values(SIGTERM, SI
                            return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
                          });
 
+TEST_F(HostileUploads, ASecondRunOnOneTempFolderSaysSoAndTouchesNothing) {
+  plant("F000.TXT");
+  drives.write('C', "TEMP/WORKFILE.DAT", "F000.TXT      D:\\IN          1             5 \r\n");
+  drives.write('C', "TEMP/COSTFILE.DAT", "an old cost file\r\n");
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun first(built_program("quilldock"), "", drives.environment(), drives.path('C', "TEMP"),
+                      open_input);
+  ASSERT_TRUE(first.wait_for_output("Where are the files")) << first.output();
+  Tree before = snapshot(top());
+
+  for (const char* program : {"quilldock", "tollsum"}) {
+    RunResult second = run_scripted(built_program(program), "C:\\UPLOADS\r\nn\r\n", drives.environment(),
+                                    drives.path('C', "TEMP"));
+    EXPECT_EQ(second.exit_status, 70) << program;
+    EXPECT_EQ(second.output,
+              "\r\nAnother run of quilldock or tollsum holds C:\\TEMP; this one ends without touching it\r\n")
+        << program;
+    EXPECT_TRUE(changes(before, snapshot(top())).empty()) << program;
+  }
+
+  // Once the first run has ended, the next one runs as ever.
+  first.close_input();
+  ASSERT_TRUE(first.wait_for_exit().has_value());
+  EXPECT_EQ(
+      run_scripted(built_program("tollsum"), "", drives.environment(), drives.path('C', "TEMP")).exit_status,
+      0);
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "F000.TXT       5 \r\n");
+}
+
 }  // namespace
 }  // namespace tests

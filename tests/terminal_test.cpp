@@ -254,6 +254,7 @@ TEST_F(QuilldockOnTerminal, CtrlCWritesBreakAfterTheReplyAndEndsWith130) {
 }
 
 TEST_F(QuilldockOnTerminal, TerminalIsGivenBackAfterAStopFromOutside) {
+  run.reset();  // each case on its own run: two at once on one C:\TEMP are refused
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     TerminalRun r(built_program("quilldock"), {}, drives.environment(), drives.path('C', "TEMP"));
