@@ -195,7 +195,7 @@ TEST_F(QuilldockOnTerminal, AReplyWrapsOntoTheNextRowAndStopsAt255Characters) {
   EXPECT_TRUE(run->wait_until([&] { return run->bells() == 1; }));
   run->press(TerminalKey::right);
   EXPECT_TRUE(run->wait_until([&] { return run->bells() == 2; }));
-  run->settle(100ms);
+  ASSERT_TRUE(run->wait_for_key_wait()) << run->screen_text();
   EXPECT_EQ(run->row_trimmed(15), std::string(57, 'x'));
   EXPECT_EQ(run->cursor_column(), 58);
 }
@@ -243,12 +243,9 @@ TEST_F(QuilldockOnTerminal, CtrlCWritesBreakAfterTheReplyAndEndsWith130) {
   EXPECT_TRUE(run->wait_until([&] {
     return run->screen_text().find("Hit any key to return to system") != std::string::npos;
   })) << run->screen_text();
-  std::optional<int> status;
-  for (int tries = 0; tries < 50 && !status; ++tries) {
-    run->type("x");
-    status = run->wait_for_exit(100ms);
-  }
-  EXPECT_EQ(status, 130) << run->screen_text();
+  // The pause is over once the program waits for the key: one key ends it.
+  run->type("x");
+  EXPECT_EQ(run->wait_for_exit(), 130) << run->screen_text();
   EXPECT_FALSE(run->alternate_screen());
   EXPECT_TRUE(run->cursor_visible());
 }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/key_wait.h"
+
 namespace tests {
 
 namespace {
@@ -236,19 +238,44 @@ bool TerminalRun::running() {
   return child_ > 0 && !exit_status_;
 }
 
+// The program and its processes all sleep where only a key (or a child's end, or a signal) wakes
+// them, no key is left untaken, and everything they wrote is read; and nothing of it ran while
+// that was checked.
+bool TerminalRun::waiting_for_key() {
+  if (!running()) return false;
+  TreeSample before = sample_tree(child_);
+  if (!before.all_waiting) return false;
+  // A read that finds nothing first takes in what the kernel still holds for the master.
+  read_available(0ms);
+  // Keys (and the emulator's answers to queries just read) still to be taken, or output still to
+  // be relayed from an inner pseudo-terminal.
+  if (terminal_bytes_pending(before.processes)) return false;
+  read_available(0ms);  // the echo of keys taken just now
+  return sample_tree(child_).marks == before.marks;
+}
+
+bool TerminalRun::wait_for_key_wait(std::chrono::milliseconds timeout) {
+  return wait_until([] { return true; }, timeout);
+}
+
 bool TerminalRun::wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
+  // How long to wait for output before looking at the processes again: short at first, longer
+  // while the program works without writing.
+  auto pause = 1ms;
   for (;;) {
-    read_available(0ms);
-    if (condition()) return true;
-    auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    if (!running()) {
+    if (waiting_for_key()) {
+      if (condition()) return true;
+    } else if (!running()) {
       read_available(0ms);
       return condition();
     }
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-    read_available(std::min(left, std::chrono::milliseconds(50)));
+    std::size_t seen = received_.size();
+    read_available(std::min(left, pause));
+    pause = received_.size() != seen ? 1ms : std::min(pause * 2, std::chrono::milliseconds(20));
   }
 }
 
@@ -272,15 +299,6 @@ bool TerminalRun::wait_for_row(int row, std::string_view text, std::chrono::mill
 
 bool TerminalRun::wait_for_cursor(int row, int column, std::chrono::milliseconds timeout) {
   return wait_until([&] { return cursor_row() == row && cursor_column() == column; }, timeout);
-}
-
-void TerminalRun::settle(std::chrono::milliseconds duration) {
-  auto deadline = std::chrono::steady_clock::now() + duration;
-  while (std::chrono::steady_clock::now() < deadline) {
-    auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    read_available(std::max(left, std::chrono::milliseconds(1)));
-  }
 }
 
 char32_t TerminalRun::cell(int row, int column) const {

@@ -9,7 +9,10 @@
 //
 // Rows and columns count from 1, as on the console's screen. Every wait reads what the program
 // has written so far into the emulator (and writes the emulator's answers to queries back to the
-// program); nothing is read between waits, so check the screen only after a wait.
+// program); nothing is read between waits, so check the screen only after a wait. A wait looks at
+// the screen only while the program (with every process it started) waits for a key, every key
+// sent has been taken and all its output is on the screen: the state a person compares, which
+// holds still however slowly a loaded machine runs the program.
 #pragma once
 
 #include <chrono>
@@ -27,7 +30,7 @@ namespace tests {
 using namespace std::chrono_literals;
 
 // How long a wait gives the program before it is given up (and the test fails).
-inline constexpr std::chrono::milliseconds default_wait = 5000ms;
+inline constexpr std::chrono::milliseconds default_wait = 20000ms;
 
 // Keys other than characters, sent as the terminal sends them (the emulator's own sequences,
 // which follow the keypad modes that the program switched on).
@@ -106,7 +109,11 @@ class TerminalRun {
   // Raw bytes, for what the keys above cannot say.
   void send_bytes(std::string_view bytes);
 
-  // --- Waiting. Each returns false when the time ran out (or the program ended first).
+  // --- Waiting. Each returns false when the time ran out (or the program ended first). The time
+  // only bounds a fault: a sound run gets there long before.
+  // Until the program waits for a key, with every key taken and its output drained.
+  bool wait_for_key_wait(std::chrono::milliseconds timeout = default_wait);
+  // Until the condition holds while the program waits for a key (or once it has ended).
   bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = default_wait);
   // Row `row` holds `text` from column `column` on.
   bool wait_for_text(int row, int column, std::string_view text,
@@ -114,8 +121,6 @@ class TerminalRun {
   // Row `row`, trimmed, is exactly `text`.
   bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout = default_wait);
   bool wait_for_cursor(int row, int column, std::chrono::milliseconds timeout = default_wait);
-  // Reads whatever arrives for this long (for checking that nothing more happens).
-  void settle(std::chrono::milliseconds duration = 200ms);
 
   // --- The process.
   void send_signal(int signal);
@@ -129,6 +134,7 @@ class TerminalRun {
  private:
   struct Emulator;
   void read_available(std::chrono::milliseconds timeout);
+  bool waiting_for_key();
   void write_to_program(std::string_view bytes);
   void reap(bool block);
   void feed(const char* bytes, std::size_t length);

@@ -14,7 +14,7 @@ TerminalRun shell(const std::string& script) {
 
 TEST(TerminalRunTest, ReadsTextCursorAndBellBackCellByCell) {
   // Row 3, column 5: "héllo ☺", then the cursor moved to row 10, column 20, then a bell.
-  TerminalRun run = shell("printf '\\033[3;5Hh\\303\\251llo \\342\\230\\272\\033[10;20H\\007'; sleep 5");
+  TerminalRun run = shell("printf '\\033[3;5Hh\\303\\251llo \\342\\230\\272\\033[10;20H\\007'; read x");
   ASSERT_TRUE(run.wait_for_cursor(10, 20)) << run.screen_text();
   EXPECT_EQ(run.row_trimmed(3), "    héllo ☺");
   EXPECT_EQ(run.cell(3, 6), U'é');
@@ -26,7 +26,7 @@ TEST(TerminalRunTest, ReadsTextCursorAndBellBackCellByCell) {
 }
 
 TEST(TerminalRunTest, TracksAlternateScreenCursorShapeAndVisibility) {
-  TerminalRun run = shell("printf '\\033[?1049h\\033[4 q\\033[?25lX'; sleep 5");
+  TerminalRun run = shell("printf '\\033[?1049h\\033[4 q\\033[?25lX'; read x");
   ASSERT_TRUE(run.wait_for_text(1, 1, "X"));
   EXPECT_TRUE(run.alternate_screen());
   EXPECT_FALSE(run.cursor_block());
@@ -36,7 +36,7 @@ TEST(TerminalRunTest, TracksAlternateScreenCursorShapeAndVisibility) {
 TEST(TerminalRunTest, KeepsTheAlternateScreenAsItStoodWhenLeft) {
   // The leaving sequence is written in two pieces, as a program's output may be read.
   TerminalRun run =
-      shell("printf 'main'; printf '\\033[?1049h\\033[2;3HALT\\033[?10'; printf '49lX'; sleep 5");
+      shell("printf 'main'; printf '\\033[?1049h\\033[2;3HALT\\033[?10'; printf '49lX'; read x");
   ASSERT_TRUE(run.wait_until([&] { return run.before_leaving_alternate_screen().has_value(); }));
   const ScreenSnapshot& before = *run.before_leaving_alternate_screen();
   EXPECT_EQ(before.rows[1], "  ALT");
@@ -44,6 +44,24 @@ TEST(TerminalRunTest, KeepsTheAlternateScreenAsItStoodWhenLeft) {
   EXPECT_EQ(before.cursor_column, 6);
   EXPECT_TRUE(run.wait_for_row(1, "mainX"));
   EXPECT_FALSE(run.alternate_screen());
+}
+
+TEST(TerminalRunTest, AWaitLooksOnlyOnceTheProgramWaitsForAKey) {
+  // The first text is there long before the program waits: a pause, a child that works and the
+  // rest of the row come first, and the wait sees all of it.
+  TerminalRun run = shell(
+      "printf A; sleep 0.2; printf B; sh -c 'printf C; sleep 0.1'; printf 'D\\r\\n'; read x; printf \"got "
+      "$x\"; "
+      "read y");
+  ASSERT_TRUE(run.wait_for_text(1, 1, "A")) << run.screen_text();
+  EXPECT_EQ(run.row_trimmed(1), "ABCD");
+  EXPECT_EQ(run.cursor_row(), 2);
+  // Keys sent are taken before a wait ends, and what they make the program write is shown.
+  run.type("ok");
+  run.press(TerminalKey::enter);
+  ASSERT_TRUE(run.wait_for_key_wait()) << run.screen_text();
+  EXPECT_EQ(run.row_trimmed(2), "ok");
+  EXPECT_EQ(run.row_trimmed(3), "got ok") << run.screen_text();
 }
 
 TEST(TerminalRunTest, SendsKeysAsTheTerminalDoes) {
@@ -68,7 +86,7 @@ TEST(TerminalRunTest, SendsKeysAsTheTerminalDoes) {
     TerminalRun run = shell(
         "stty raw -echo min 1; printf 'ready\\r\\n'; v=$(dd bs=64 count=1 2>/dev/null | od -An -tx1 | tr -d "
         "' \\n'); "
-        "stty sane; echo \"got:$v.\"; sleep 5");
+        "stty sane; echo \"got:$v.\"; read x");
     ASSERT_TRUE(run.wait_for_text(1, 1, "ready"));
     c.send(run);
     ASSERT_TRUE(run.wait_until([&] { return run.row_trimmed(2).rfind("got:", 0) == 0; }))
@@ -83,13 +101,13 @@ TEST(TerminalRunTest, ReportsExitStatusSignalsAndHangup) {
     EXPECT_EQ(run.wait_for_exit(), 7);
   }
   {
-    TerminalRun run = shell("printf 'up\\r\\n'; exec sleep 30");
+    TerminalRun run = shell("printf 'up\\r\\n'; exec cat >/dev/null");
     ASSERT_TRUE(run.wait_for_text(1, 1, "up"));
     run.send_signal(SIGTERM);
     EXPECT_EQ(run.wait_for_exit(), 128 + SIGTERM);
   }
   {
-    TerminalRun run = shell("printf 'up\\r\\n'; exec sleep 30");
+    TerminalRun run = shell("printf 'up\\r\\n'; exec cat >/dev/null");
     ASSERT_TRUE(run.wait_for_text(1, 1, "up"));
     run.close_terminal();
     EXPECT_EQ(run.wait_for_exit(), 128 + SIGHUP);
@@ -101,7 +119,7 @@ TEST(TerminalRunTest, AnswersTheProgramsQueries) {
   TerminalRun run = shell(
       "stty raw -echo; printf '\\033[5;9H\\033[6n'; a=$(dd bs=1 count=6 2>/dev/null | od -An -c | tr -d ' "
       "'); "
-      "stty sane; printf '\\033[1;1H%s' \"$a\"; sleep 5");
+      "stty sane; printf '\\033[1;1H%s' \"$a\"; read x");
   EXPECT_TRUE(run.wait_for_text(1, 1, "033[5;9R")) << run.screen_text();
 }
 
