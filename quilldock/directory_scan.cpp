@@ -2,6 +2,8 @@
 
 #include "console/channels.h"
 #include "console/commands.h"
+#include "console/directory_check.h"
+#include "console/failure.h"
 #include "console/field_reading.h"
 #include "console/printer.h"
 #include "quilldock/program_values.h"
@@ -13,6 +15,7 @@ using namespace console;
 namespace {
 constexpr int listing_channel = 1;
 constexpr int file_list_channel = 2;
+constexpr const char* listing_file = "C:\\TEMP\\FILELIST.BBS";
 }  // namespace
 
 bool is_entry_line(const Text& line) {
@@ -29,11 +32,21 @@ Text listing_name(const Text& line) {
 }
 
 void scan_directory() {
-  Text command = concat(concat(concat(concat("DIR", " "), program_values().source_directory), " "),
-                        "> C:\\TEMP\\FILELIST.BBS");
-  run_command(command);
+  const Text& source = program_values().source_directory;
+  // DIR of a folder that is not there writes its message as the listing, whose words would then
+  // be offered as files to add: the run ends first, and no file is written or emptied.
+  if (int refused = directory_error(source); refused != 0) fail(refused);
+  // The last run's listing is emptied first (a read-only one ends the run here), and a listing
+  // that is missing or empty after DIR is one that DIR could not write: never is an old or a cut
+  // listing read as if it were new.
+  if (file_size(listing_file)) {
+    open_channel(listing_file, listing_channel, Mode::output);
+    close_channel({listing_channel});
+  }
+  run_command(concat(concat(concat(concat("DIR", " "), source), " "), "> C:\\TEMP\\FILELIST.BBS"));
+  if (file_size(listing_file) == 0) fail(error::file_not_found);
 
-  open_channel("C:\\TEMP\\FILELIST.BBS", listing_channel, Mode::input);
+  open_channel(listing_file, listing_channel, Mode::input);
   open_channel("C:\\TEMP\\FILES.BBS", file_list_channel, Mode::output);
   Text line;
   while (!at_end(listing_channel)) {

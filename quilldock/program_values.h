@@ -13,7 +13,8 @@ struct ProgramValues {
 
 ProgramValues& program_values();
 
-// The current file as the commands name it: the source directory, "\", the current name.
+// The current file as the commands name it: the source directory, "\", the current name; for an
+// empty source or a bare drive, the current name in that current directory.
 console::Text source_file_name();
 
 }  // namespace quilldock

@@ -31,6 +31,7 @@ int run_command_line(const platform::Drives& drives, std::string_view line) {
   }
   bool flushed = redirection ? redirection->finish() : true;
   if (out.failed() || !flushed) {
+    if (redirection) redirection->discard_made_file();
     // Standard output is what refused, so the message goes to the error stream.
     std::cerr << "Insufficient disk space\r\n" << std::flush;
     if (status == 0) status = 1;

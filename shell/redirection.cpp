@@ -29,18 +29,24 @@ std::optional<Redirection> Redirection::open(const platform::Drives& drives,
       return std::nullopt;
     }
   }
-  if (!file) file = files().create(*full);
+  std::string made_file;
+  if (!file) {
+    file = files().create(*full);
+    if (!wanted.append) made_file = *full;
+  }
   if (!file) return std::nullopt;
   auto swapped = platform::SwappedStdout::onto(file.value);
   if (!swapped) {
     files().close(file.value);
     return std::nullopt;
   }
-  return Redirection(file.value, std::move(*swapped));
+  return Redirection(file.value, std::move(*swapped), std::move(made_file));
 }
 
 Redirection::Redirection(Redirection&& other) noexcept
-    : file_(std::exchange(other.file_, -1)), swapped_(std::move(other.swapped_)) {
+    : file_(std::exchange(other.file_, -1)),
+      swapped_(std::move(other.swapped_)),
+      made_file_(std::move(other.made_file_)) {
   other.swapped_.reset();
 }
 
@@ -52,6 +58,12 @@ bool Redirection::finish() {
   bool flushed = files().close(file_) == platform::Refusal::none;
   file_ = -1;
   return flushed;
+}
+
+void Redirection::discard_made_file() {
+  finish();
+  if (!made_file_.empty()) files().remove(made_file_);
+  made_file_.clear();
 }
 
 }  // namespace shell

@@ -24,10 +24,16 @@ class Redirection {
   // the flush (a full disk that took the last bytes only in the cache).
   bool finish();
 
+  // After finish: removes a file that ">" made anew and that could not be written whole (a full
+  // disk), so that no cut listing is left to be read as if it were whole. ">>" keeps its file.
+  void discard_made_file();
+
  private:
-  Redirection(int file, platform::SwappedStdout swapped) : file_(file), swapped_(std::move(swapped)) {}
+  Redirection(int file, platform::SwappedStdout swapped, std::string made_file)
+      : file_(file), swapped_(std::move(swapped)), made_file_(std::move(made_file)) {}
   int file_ = -1;
   std::optional<platform::SwappedStdout> swapped_;
+  std::string made_file_;  // the DOS path of a file that ">" made anew; empty for ">>"
 };
 
 }  // namespace shell

@@ -201,5 +201,73 @@ TEST_F(QuilldockRun, AFileThatIsNotCopiedGetsANoticeAndNoWorkLine) {
   EXPECT_EQ(notices, 4u) << result.output;
 }
 
+// A source that is not an existing directory ends the run before DIR with the error that the
+// path gives, and every file of C:\TEMP keeps what it held.
+TEST_F(QuilldockRun, ASourceThatIsNotAFolderEndsTheRunAndWritesNothing) {
+  struct Case {
+    const char* source;
+    int error;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"C:\\UPLAODS", 76, "Path not found"},         // a typo
+           Case{"E:\\UPLOADS", 76, "Path not found"},         // a drive that is not mapped
+           Case{"E:", 68, "Device unavailable"},              // its current directory
+           Case{"C:\\UPLOADS\\A.TXT", 76, "Path not found"},  // a file
+           Case{"C:\\UPLOADS\\*.*", 76, "Path not found"},    // a pattern
+       }) {
+    TempDrives fresh;
+    fresh.write('C', "UPLOADS/A.TXT", "a\r\n");
+    for (const char* file : {"FILELIST.BBS", "FILES.BBS", "WORKFILE.DAT", "COSTFILE.DAT"})
+      fresh.write('C', std::string("TEMP/") + file, std::string("last run's ") + file + "\r\n");
+    RunResult result = run_scripted(built_program("quilldock"), std::string(c.source) + "\r\ny\r\nD:\\\r\n",
+                                    fresh.environment(), fresh.path('C', "TEMP"));
+    EXPECT_EQ(result.exit_status, c.error) << c.source << "\n" << result.output;
+    EXPECT_NE(result.output.find(std::string("\r\n") + c.message + " in module TANGENT7 at address "),
+              std::string::npos)
+        << c.source << "\n"
+        << result.output;
+    for (const char* file : {"FILELIST.BBS", "FILES.BBS", "WORKFILE.DAT", "COSTFILE.DAT"})
+      EXPECT_EQ(fresh.read('C', std::string("TEMP/") + file), std::string("last run's ") + file + "\r\n")
+          << c.source;
+    EXPECT_EQ(result.output.find("Do you wish to add"), std::string::npos) << c.source;
+  }
+}
+
+// An interpreter that writes no listing (here one that runs nothing) leaves the last run's
+// listing emptied, and the run ends with File not found instead of reviewing the old files again.
+TEST_F(QuilldockRun, AListingThatDirDidNotWriteEndsTheRun) {
+  drives.write('C', "UPLOADS/A.TXT", "a\r\n");
+  drives.write('C', "TEMP/FILELIST.BBS", "OLD      ZIP        12 12-24-26  4:19a\r\n");
+  drives.write('C', "TEMP/FILES.BBS", "OLD.ZIP\r\n");
+  drives.write('C', "TEMP/WORKFILE.DAT", "last run's work\r\n");
+  auto environment = drives.environment();
+  environment["COMSPEC"] = "/bin/true";
+  RunResult result =
+      run_scripted(built_program("quilldock"), "C:\\UPLOADS\r\nn\r\n", environment, drives.path('C', "TEMP"));
+  EXPECT_EQ(result.exit_status, 53) << result.output;
+  EXPECT_NE(result.output.find("\r\nFile not found in module TANGENT7 at address "), std::string::npos)
+      << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/FILELIST.BBS"), "");
+  EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"), "OLD.ZIP\r\n");
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "last run's work\r\n");
+}
+
+// The empty source is the working directory, as DIR lists it; COPY and the description view
+// then take the files from there, not from the drive's root.
+TEST_F(QuilldockRun, TheEmptySourceIsTheWorkingDirectoryForEveryCommand) {
+  make_archive(drives.path('C', "TEMP"), "NEWGAME.ZIP", newgame_description);
+  make_archive(drives.root('C'), "NEWGAME.ZIP", "the root's other game\r\n");
+  std::filesystem::create_directories(drives.path('D', "GAMES"));
+  // The listing of C:\TEMP names FILELIST.BBS (being written) and then NEWGAME.ZIP.
+  RunResult result = run({"", "n", "y", "y", "D:\\GAMES", "12", "n"});
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"), "\r\n\r\nFILELIST.BBS\r\nNEWGAME.ZIP\r\n");
+  expect_in_order(result.output, {"NEWGAME.ZIP\r\n", "NEWGAME: a new game", "1 file(s) copied"});
+  EXPECT_EQ(result.output.find("the root's other game"), std::string::npos) << result.output;
+  EXPECT_EQ(drives.read('D', "GAMES/NEWGAME.ZIP"), drives.read('C', "TEMP/NEWGAME.ZIP"));
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "NEWGAME.ZIP   D:\\GAMES       12            0 \r\n");
+}
+
 }  // namespace
 }  // namespace tests

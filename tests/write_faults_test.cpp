@@ -337,23 +337,25 @@ const std::vector<FaultRow>& rows() {
        76, "Path not found",
        [](FaultDrive& run, const std::string&) { EXPECT_FALSE(fs::exists(run.temp())); }},
 
-      // --- The interpreter's redirection: DIR ... > C:\TEMP\FILELIST.BBS. Its outcome is not
-      // examined; quilldock goes on with what the listing holds, or fails to open it.
-      {"RedirectionDiskFull", "quilldock", false, page,
+      // --- The interpreter's redirection: DIR ... > C:\TEMP\FILELIST.BBS. The last run's listing
+      // is emptied first, and the interpreter leaves no cut listing, so a listing that DIR could
+      // not write is missing or empty: never an old or a cut one read as new.
+      {"RedirectionDiskFull", "quilldock", false, 3 * page,
        [](FaultDrive& run) {
-         run.add_uploads(300);  // a listing of some 12,000 bytes for a page of disk
-         run.put_on_small_disk("TEMP/FILELIST.BBS", "");
+         run.add_uploads(300);  // a listing of some 12,000 bytes for the one page left
+         fs::remove_all(run.temp());
+         fs::create_directory_symlink(run.disk->folder(), run.temp());
+         run.drives.write('C', "TEMP/FILES.BBS", "old list\r\n");
+         run.drives.write('C', "TEMP/WORKFILE.DAT", "old work\r\n");
          return replies({"C:\\UPLOADS"}) + replies(std::vector<std::string>(300, "n"));
        },
-       0, "",
+       53, "File not found",
        [](FaultDrive& run, const std::string& transcript) {
          EXPECT_NE(transcript.find("Insufficient disk space"), std::string::npos)
              << "the interpreter says so";
-         std::string listing = run.read_small_disk("FILELIST.BBS");
-         EXPECT_EQ(listing.size(), page);
-         EXPECT_NE(listing.find("F000     TXT"), std::string::npos);
-         // The review walks what the cut listing names, and no more.
-         EXPECT_EQ(run.drives.read('C', "TEMP/FILES.BBS").find("F299.TXT"), std::string::npos);
+         EXPECT_FALSE(run.drives.exists('C', "TEMP/FILELIST.BBS"));
+         EXPECT_EQ(run.drives.read('C', "TEMP/FILES.BBS"), "old list\r\n");
+         EXPECT_EQ(run.drives.read('C', "TEMP/WORKFILE.DAT"), "old work\r\n");
        }},
       {"RedirectionReadOnlyFile", "quilldock", true, 0,
        [](FaultDrive& run) {
@@ -362,13 +364,12 @@ const std::vector<FaultRow>& rows() {
          run.make_read_only(run.drives.path('C', "TEMP/FILELIST.BBS"));
          return replies({"C:\\UPLOADS", "n", "n"});
        },
-       0, "",
-       [](FaultDrive& run, const std::string& transcript) {
-         EXPECT_NE(transcript.find("File creation error"), std::string::npos) << transcript;
-         // The listing that could not be made anew is read as it stands: the interpreter's
-         // message on the screen is all that tells the sysop.
+       75, "Path/File access error",
+       [](FaultDrive& run, const std::string&) {
+         // The last run's listing cannot be emptied, so no DIR is run and nothing is written.
          EXPECT_EQ(run.drives.read('C', "TEMP/FILELIST.BBS"), "OLD      ZIP\r\n");
-         EXPECT_EQ(run.drives.read('C', "TEMP/FILES.BBS"), "OLD.ZIP\r\n");
+         EXPECT_FALSE(run.drives.exists('C', "TEMP/FILES.BBS"));
+         EXPECT_FALSE(run.drives.exists('C', "TEMP/WORKFILE.DAT"));
        }},
       {"RedirectionReadOnlyFolder", "quilldock", true, 0,
        [](FaultDrive& run) {
