@@ -9,6 +9,7 @@
 #include "console/number_syntax.h"
 #include "console/printer.h"
 #include "console/reply_editor.h"
+#include "console/reply_observer.h"
 #include "console/stop.h"
 #include "console/text_item.h"
 
@@ -104,6 +105,7 @@ Text read_reply() {
         editor.place_after_reply();
         if (!on_screen) screen_write(editor.reply());
         screen_line_end();
+        reply_entered(editor.reply());
         return editor.reply();
       case ReplyEditor::Step::break_key:
         editor.place_after_reply();

@@ -10,6 +10,7 @@
 #include "console/failure_testing.h"
 #include "console/fake_console.h"
 #include "console/printer.h"
+#include "console/reply_observer.h"
 
 namespace console {
 namespace {
@@ -142,6 +143,28 @@ TEST_F(AskOnScreen, ARefusedReplyChangesNoTarget) {
     EXPECT_EQ(text, "old") << typed;
     EXPECT_EQ(number, -1) << typed;
   }
+}
+
+// The observer sees each reply as it was finished, edits done and refused ones included, and not
+// one that a break cut off.
+TEST_F(AskOnScreen, TheReplyObserverSeesEveryEnteredReplyAsEntered) {
+  std::vector<Text> seen;
+  set_reply_observer([&](const Text& reply) { seen.push_back(reply); });
+  terminal.type("x");
+  terminal.press(KeyKind::enter);  // refused: not a number
+  terminal.type("12");
+  terminal.press(KeyKind::home);
+  terminal.type("4");  // overwrites: "42"
+  terminal.press(KeyKind::enter);
+  float number = 0;
+  ask("Area", number);
+  terminal.type("gone");
+  terminal.press(KeyKind::break_key);
+  Text text;
+  EXPECT_THROW(ask("Name", text), BreakStop);
+  set_reply_observer(nullptr);
+  EXPECT_EQ(number, 42);
+  EXPECT_EQ(seen, (std::vector<Text>{"x", "42"}));
 }
 
 TEST_F(AskOnScreen, SeveralTargetsAreStoredInOrder) {

@@ -41,9 +41,9 @@ bool is_host_directory(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-void sync_folder(const std::filesystem::path& folder) {
-  UniqueFd fd(open_retrying(folder, O_RDONLY | O_DIRECTORY));
-  if (fd) ::fsync(fd.get());
+bool sync_folder(const std::filesystem::path& folder) {
+  UniqueFd fd(open_retrying(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY));
+  return fd && ::fsync(fd.get()) == 0;
 }
 
 }  // namespace platform

@@ -24,8 +24,8 @@ WriteEnd write_all(int fd, std::string_view bytes);
 // True for a path that names a directory, following links.
 bool is_host_directory(const std::filesystem::path& path);
 
-// Flushes a directory's entries (a new or renamed name in it) to the disk; errors are ignored,
-// since the file's own data is already safe by then.
-void sync_folder(const std::filesystem::path& folder);
+// Flushes a directory's entries (a new or renamed name in it) to the disk ("" is the working
+// directory); false when the host refuses. A caller whose file data is already safe may ignore it.
+bool sync_folder(const std::filesystem::path& folder);
 
 }  // namespace platform

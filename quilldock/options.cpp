@@ -7,7 +7,9 @@ namespace quilldock {
 namespace {
 
 // A new option is a row here and a line of its description; main reads it from the command line.
-const std::vector<console::OptionRow> option_rows = {};
+const std::vector<console::OptionRow> option_rows = {
+    {"--record", "FILE", "write every reply to FILE as it is typed; quilldock < FILE replays the run"},
+};
 
 constexpr std::string_view about =
     "Takes a batch of uploaded files into the file areas of a WILDCAT board: lists the upload\n"

@@ -1,11 +1,8 @@
 #include "quilldock/run_journal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "quilldock/durable_files.h"
+#include "platform/durable_files.h"
 #include "quilldock/journal_steps.h"
 #include "quilldock/sha256.h"
 
@@ -107,33 +104,18 @@ std::vector<JournalRecord> decode_records(std::string_view bytes) {
 }
 
 std::vector<JournalRecord> read_journal(const std::filesystem::path& path) {
-  std::optional<std::string> bytes = read_whole_file(path);
+  std::optional<std::string> bytes = platform::read_whole_file(path);
   return bytes ? decode_records(*bytes) : std::vector<JournalRecord>{};
 }
 
 bool JournalFile::open(const std::filesystem::path& path) {
-  bool existed = ::access(path.c_str(), F_OK) == 0;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ < 0) return false;
-  if (!existed && !sync_folder(path.parent_path())) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  return fd_ >= 0;
-}
-
-JournalFile::~JournalFile() {
-  if (fd_ >= 0) ::close(fd_);
+  return file_.open(path, platform::FlushedAppendFile::Start::keep, 0600) == 0;
 }
 
 bool JournalFile::append(const JournalRecord& record) {
-  if (fd_ < 0) return false;
+  if (!file_.is_open()) return false;
   reached_journal_step();
-  if (!write_all(fd_, encode_record(record)) || ::fdatasync(fd_) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-    return false;
-  }
+  if (file_.append(encode_record(record)) != 0) return false;
   reached_journal_step();
   return true;
 }

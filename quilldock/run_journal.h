@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/durable_files.h"
+
 namespace quilldock {
 
 struct JournalRecord {
@@ -37,13 +39,12 @@ class JournalFile {
  public:
   // Opens the file, creating it (and flushing its folder) when it is new; false when the host refuses.
   bool open(const std::filesystem::path& path);
-  ~JournalFile();
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.is_open(); }
   // Writes the record's line and flushes it; false (and the file closed) when the host refuses.
   bool append(const JournalRecord& record);
 
  private:
-  int fd_ = -1;
+  platform::FlushedAppendFile file_;
 };
 
 }  // namespace quilldock

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "quilldock/durable_files.h"
+#include "platform/durable_files.h"
 
 namespace quilldock {
 namespace {

@@ -43,11 +43,15 @@ bool TempDrives::exists(char letter, const std::string& below) const {
   return fs::exists(path(letter, below));
 }
 
+fs::path TempDrives::state() const { return top_ / "state"; }
+
 std::map<std::string, std::string> TempDrives::environment() const {
   std::map<std::string, std::string> env;
   env["QUILLDOCK_DRIVE_C"] = root('C').string();
   env["QUILLDOCK_DRIVE_D"] = root('D').string();
   env["HOME"] = (top_ / "home").string();
+  // quilldock's run journal goes into the temporary folder too, never into the user's state folder.
+  env["XDG_STATE_HOME"] = state().string();
   const char* path = std::getenv("PATH");
   env["PATH"] = path ? path : "/usr/bin:/bin";
   env["LC_ALL"] = "C";

@@ -23,8 +23,11 @@ class TempDrives {
   std::string read(char letter, const std::string& below) const;
   bool exists(char letter, const std::string& below) const;
 
-  // The environment of a run: the drives, HOME inside the folder, PATH, LC_ALL=C, no COMSPEC.
+  // The environment of a run: the drives, HOME and XDG_STATE_HOME inside the folder, PATH,
+  // LC_ALL=C, no COMSPEC.
   std::map<std::string, std::string> environment() const;
+  // The XDG_STATE_HOME of a run (it holds quilldock/journal/ once a run wrote its journal).
+  std::filesystem::path state() const;
 
  private:
   std::filesystem::path top_;

@@ -22,6 +22,12 @@ std::map<std::string, std::string> everything_under(const fs::path& top) {
   return files;
 }
 
+// Each program's usage line, which names its options.
+std::string usage_line(const std::string& program) {
+  return program == "quilldock" ? "Usage: quilldock [--record FILE] [--help] [--version]\n"
+                                : "Usage: " + program + " [--help] [--version]\n";
+}
+
 struct CommandLineCase {
   std::string program;
   std::vector<std::string> arguments;
@@ -53,8 +59,7 @@ TEST_P(CommandLine, AnswersOrRefusesWithoutTouchingAFile) {
   EXPECT_EQ(result.error.empty(), c.error_begins.empty()) << result.error;
   if (c.exit_status == 2) {
     // The refusal carries the whole usage.
-    EXPECT_NE(result.error.find("\nUsage: " + c.program + " [--help] [--version]\n"), std::string::npos)
-        << result.error;
+    EXPECT_NE(result.error.find("\n" + usage_line(c.program)), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("man " + c.program + "\n"), std::string::npos) << result.error;
   }
   EXPECT_EQ(everything_under(drives.root('C').parent_path()), before);
@@ -63,8 +68,8 @@ TEST_P(CommandLine, AnswersOrRefusesWithoutTouchingAFile) {
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, CommandLine,
     ::testing::Values(
-        CommandLineCase{"quilldock", {"--help"}, 0, "Usage: quilldock [--help] [--version]\n", ""},
-        CommandLineCase{"tollsum", {"--help"}, 0, "Usage: tollsum [--help] [--version]\n", ""},
+        CommandLineCase{"quilldock", {"--help"}, 0, usage_line("quilldock"), ""},
+        CommandLineCase{"tollsum", {"--help"}, 0, usage_line("tollsum"), ""},
         CommandLineCase{"quilldock", {"--version"}, 0, "quilldock 0.1.0\n", ""},
         CommandLineCase{"tollsum", {"--version"}, 0, "tollsum 0.1.0\n", ""},
         CommandLineCase{"quilldock", {"C:\\UPLOADS"}, 2, "", "quilldock: unknown argument 'C:\\UPLOADS'\n"},
@@ -73,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{
             "quilldock", {"--version=2"}, 2, "", "quilldock: option '--version' takes no value\n"},
         CommandLineCase{"quilldock", {"--help", "--help"}, 2, "", "quilldock: option '--help' given twice\n"},
-        CommandLineCase{"tollsum", {""}, 2, "", "tollsum: unknown argument ''\n"}));
+        CommandLineCase{"tollsum", {""}, 2, "", "tollsum: unknown argument ''\n"},
+        CommandLineCase{"quilldock", {"--record"}, 2, "", "quilldock: option '--record' needs FILE\n"},
+        CommandLineCase{"tollsum", {"--record", "R.TXT"}, 2, "", "tollsum: unknown argument '--record'\n"}));
 
 // The help says how a reply file must end its replies, since a Linux editor's lines do not.
 TEST(CommandLineHelp, QuilldocksHelpStatesTheReplyFileRule) {

@@ -1,4 +1,4 @@
-#include "quilldock/durable_files.h"
+#include "platform/durable_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,30 +7,20 @@
 #include <cerrno>
 #include <vector>
 
-namespace quilldock {
+#include "platform/host_io.h"
+
+namespace platform {
 
 namespace fs = std::filesystem;
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return true;
-}
+namespace {
 
-bool sync_folder(const fs::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
-}
+bool written_whole(int fd, std::string_view bytes) { return write_all(fd, bytes).error == 0; }
+
+}  // namespace
 
 std::optional<std::string> read_whole_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_retrying(path.c_str(), O_RDONLY);
   if (fd < 0) return std::nullopt;
   std::string bytes;
   char buffer[65536];
@@ -51,18 +41,18 @@ std::optional<std::string> read_whole_file(const fs::path& path) {
 namespace {
 
 bool write_new_file(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return false;
-  bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
+  bool written = written_whole(fd, bytes) && ::fsync(fd) == 0;
   ::close(fd);
   if (!written) ::unlink(path.c_str());
   return written;
 }
 
 bool copy_into_new_file(const fs::path& from, const fs::path& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = open_retrying(from.c_str(), O_RDONLY);
   if (in < 0) return false;
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int out = open_retrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (out < 0) {
     ::close(in);
     return false;
@@ -74,7 +64,7 @@ bool copy_into_new_file(const fs::path& from, const fs::path& to) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) copied = false;
     if (got <= 0) break;
-    if (!write_all(out, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+    if (!written_whole(out, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
       copied = false;
       break;
     }
@@ -112,10 +102,10 @@ bool remove_durably(const fs::path& path) {
 }
 
 bool cut_file(const fs::path& path, std::uint64_t length, std::string_view tail) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  int fd = open_retrying(path.c_str(), O_WRONLY);
   if (fd < 0) return false;
   bool cut = ::ftruncate(fd, static_cast<off_t>(length)) == 0 &&
-             ::lseek(fd, static_cast<off_t>(length), SEEK_SET) >= 0 && write_all(fd, tail) &&
+             ::lseek(fd, static_cast<off_t>(length), SEEK_SET) >= 0 && written_whole(fd, tail) &&
              ::fsync(fd) == 0;
   ::close(fd);
   return cut;
@@ -129,4 +119,34 @@ std::optional<FileStamp> stamp_of(const fs::path& path) {
                    static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-}  // namespace quilldock
+bool is_standard_input(const fs::path& path) {
+  struct stat input {};
+  struct stat named {};
+  return ::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) && ::stat(path.c_str(), &named) == 0 &&
+         input.st_dev == named.st_dev && input.st_ino == named.st_ino;
+}
+
+int FlushedAppendFile::open(const fs::path& path, Start start, mode_t permissions) {
+  fd_.reset(open_retrying(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, permissions));
+  if (fd_) {
+    if (!sync_folder(path.parent_path())) {
+      int error = errno;
+      fd_.reset();
+      return error;
+    }
+    return 0;
+  }
+  if (errno != EEXIST) return errno;
+  fd_.reset(open_retrying(path, O_WRONLY | O_APPEND | (start == Start::empty ? O_TRUNC : 0)));
+  return fd_ ? 0 : errno;
+}
+
+int FlushedAppendFile::append(std::string_view bytes) {
+  if (!fd_) return EBADF;
+  int error = write_all(fd_.get(), bytes).error;
+  if (error == 0 && ::fdatasync(fd_.get()) != 0 && errno != EINVAL) error = errno;
+  if (error != 0) fd_.reset();
+  return error;
+}
+
+}  // namespace platform

@@ -1,6 +1,8 @@
-// Host file work for the journal and the undo, each step on the disk before it returns: a crash
-// after a call never finds it half done.
+// Host file work for the run journal, its undo and the reply record, each step on the disk before
+// it returns: a crash after a call never finds it half done.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -8,10 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace quilldock {
+#include "platform/unique_fd.h"
 
-bool write_all(int fd, std::string_view bytes);
-bool sync_folder(const std::filesystem::path& folder);
+namespace platform {
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
@@ -39,4 +40,24 @@ struct FileStamp {
 // What an ordinary file is now (links followed), or nothing for a missing or other entry.
 std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
 
-}  // namespace quilldock
+// True when the path names the ordinary file that standard input reads.
+bool is_standard_input(const std::filesystem::path& path);
+
+// A file written one piece at a time, each piece on the disk before append returns, so that a
+// crash or kill keeps every piece whose append returned.
+class FlushedAppendFile {
+ public:
+  enum class Start { keep, empty };
+  // Opens (creating it, and flushing the folder's new entry) for appending after what it holds,
+  // or emptied first; 0 or the host's error number.
+  int open(const std::filesystem::path& path, Start start, mode_t permissions);
+  bool is_open() const { return static_cast<bool>(fd_); }
+  // 0 or the host's error number; after an error the file is closed. A pipe or a terminal has
+  // nothing to flush to a disk: its bytes count as written.
+  int append(std::string_view bytes);
+
+ private:
+  UniqueFd fd_;
+};
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#include "testing/drive_trees.h"
+
+#include <vector>
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string without_free_space(std::string bytes) {
+  std::size_t end = bytes.find(" bytes free\r\n");
+  if (end == std::string::npos) return bytes;
+  std::size_t start = bytes.rfind("  ", end);
+  if (start == std::string::npos) return bytes;
+  start += 2;
+  return bytes.replace(start, end - start, "(free)");
+}
+
+void put_back_folder(const fs::path& top, const Tree& before) {
+  std::vector<fs::path> added;
+  for (const auto& entry : fs::recursive_directory_iterator(top))
+    if (!before.count(fs::relative(entry.path(), top).generic_string())) added.push_back(entry.path());
+  for (const fs::path& path : added) fs::remove_all(path);
+  for (const auto& [below, bytes] : before) {
+    if (bytes == "(folder)")
+      fs::create_directories(top / below);
+    else if (!fs::exists(top / below) || without_free_space(read_file(top / below)) != bytes)
+      write_file(top / below, bytes);
+  }
+}
+
+}  // namespace
+
+Tree tree_of(const fs::path& top) {
+  Tree tree;
+  for (const auto& entry : fs::recursive_directory_iterator(top))
+    tree[fs::relative(entry.path(), top).generic_string()] =
+        entry.is_regular_file() ? without_free_space(read_file(entry.path())) : "(folder)";
+  return tree;
+}
+
+DriveTrees trees_of(const TempDrives& drives) {
+  return {tree_of(drives.root('C')), tree_of(drives.root('D'))};
+}
+
+void put_back(const TempDrives& drives, const DriveTrees& before) {
+  put_back_folder(drives.root('C'), before.c);
+  put_back_folder(drives.root('D'), before.d);
+}
+
+}  // namespace test_support
