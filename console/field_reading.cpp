@@ -122,13 +122,14 @@ void read_field(int channel, float& target) {
   target = single.value;
 }
 
-void read_line(int channel, Text& target) {
+bool read_line(int channel, Text& target, LineEnd line_end) {
   answer_stop();
   select_channel(channel);
   if (buffered_bytes(channel).empty()) {
     if (read_byte(channel) == end_of_data) fail(error::input_past_end);
     unread_byte(channel);
   }
+  const bool line_feed_ends = line_end == LineEnd::any;
 
   // Most lines lie whole in the buffer with nothing but a carriage return and a line feed after
   // them: such a line is copied once, into the target's own storage.
@@ -138,7 +139,12 @@ void read_line(int channel, Text& target) {
     if (end + 1 < run.size() && run[end] == '\r' && end <= max_text_length) {
       target.assign(run.data(), end);
       consume_buffered(channel, end + (run[end + 1] == '\n' ? 2 : 1));
-      return;
+      return true;
+    }
+    if (line_feed_ends && end < run.size() && run[end] == '\n' && end <= max_text_length) {
+      target.assign(run.data(), end);
+      consume_buffered(channel, end + 1);
+      return true;
     }
   }
 
@@ -160,12 +166,12 @@ void read_line(int channel, Text& target) {
         after_line_feed = false;
         continue;
       }
-      if (c == '\r' && !after_line_feed) {
+      if ((c == '\r' && !after_line_feed) || (c == '\n' && line_feed_ends)) {
         append_run(collected, run.substr(start, i - start));
         consume_buffered(channel, i + 1);
-        after_carriage_return(channel);
+        if (c == '\r') after_carriage_return(channel);
         target = std::move(collected);
-        return;
+        return true;
       }
       if (c == 0) {
         append_run(collected, run.substr(start, i - start));
@@ -178,6 +184,7 @@ void read_line(int channel, Text& target) {
     consume_buffered(channel, run.size());
   }
   target = std::move(collected);
+  return false;
 }
 
 }  // namespace console

@@ -182,6 +182,36 @@ INSTANTIATE_TEST_SUITE_P(
                                "c\r\n",
                                {"a", "b"}}));
 
+// With any line end, a line feed alone ends a line as well; the result says whether a line end
+// or the end of the data ended it.
+TEST_F(FieldReadingTest, AnyLineEndAlsoTakesALoneLineFeed) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool last_ended;
+  };
+  for (const Case& c : {
+           Case{"line feeds only", "a\nb\n", {"a", "b"}, true},
+           Case{"every kind in a row", "a\r\nb\rc\nd", {"a", "b", "c", "d"}, false},
+           Case{"a line feed then a carriage return are two ends", "a\n\rb\r\n", {"a", "", "b"}, true},
+           Case{"blanks after the last end", "a\n  ", {"a", "  "}, false},
+           Case{"NULs are still dropped", std::string("a\0b\n", 4), {"ab"}, true},
+       }) {
+    open_with(c.bytes);
+    std::vector<std::string> lines;
+    bool ended = false;
+    while (!at_end(1)) {
+      Text line;
+      ended = read_line(1, line, LineEnd::any);
+      lines.push_back(line);
+    }
+    close_all();
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_EQ(ended, c.last_ended) << c.what;
+  }
+}
+
 TEST_F(FieldReadingTest, ReadLineFailsWith62AtTheEnd) {
   open_with("only\r\n");
   Text line;

@@ -106,5 +106,47 @@ TEST_F(TollsumRun, MissingTempFolderIsPathNotFound) {
       << result.output;
 }
 
+// A work file edited on another system: a line ends at a carriage return and line feed, at a
+// carriage return, or at a line feed alone, so no line feed ends up inside a name.
+TEST_F(TollsumRun, EveryKindOfLineEndEndsAWorkLine) {
+  auto without_line_end = [](const std::string& line) { return line.substr(0, line.size() - 2); };
+  std::string a = without_line_end(work_line("A.ZIP", "D:\\GAMES", "1", "5"));
+  std::string b = without_line_end(work_line("B.ZIP", "D:\\GAMES", "2", "2.5"));
+  std::string c = without_line_end(work_line("C.ZIP", "D:\\GAMES", "3", "-7"));
+  const std::string expected = cost_line("A.ZIP", "5") + cost_line("B.ZIP", "2.5") + cost_line("C.ZIP", "-7");
+  for (const std::string& work : {a + "\n" + b + "\n" + c + "\n", a + "\r" + b + "\r" + c + "\r",
+                                  a + "\r\n" + b + "\n" + c, a + "\n" + b + "\r\n" + c + "\r"}) {
+    drives.write('C', "TEMP/WORKFILE.DAT", work);
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), expected) << work;
+  }
+}
+
+// A refused cost ends the run before anything of its line is written, and blanks after the last
+// line end are read as a field would be: the end of the file. The cost file holds whole lines.
+TEST_F(TollsumRun, AFaultyLastLineEndsTheRunWithWholeLinesOnly) {
+  struct Case {
+    std::string tail;
+    int error;
+    const char* message;
+  };
+  const std::string first = work_line("A.ZIP", "D:\\GAMES", "1", "5");
+  for (const Case& c : {
+           Case{work_line("B.ZIP", "D:\\GAMES", "2", "1.5%"), 13, "Type mismatch"},
+           Case{work_line("B.ZIP", "D:\\GAMES", "2", "1E400"), 6, "Overflow"},
+           Case{"   ", 62, "Input past end of file"},
+           Case{" \t ", 62, "Input past end of file"},
+       }) {
+    drives.write('C', "TEMP/WORKFILE.DAT", first + c.tail);
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, c.error) << c.tail << result.output;
+    EXPECT_NE(result.output.find(std::string(c.message) + " in module TOLLSUM  at address "),
+              std::string::npos)
+        << c.tail << result.output;
+    EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), cost_line("A.ZIP", "5")) << c.tail;
+  }
+}
+
 }  // namespace
 }  // namespace tests

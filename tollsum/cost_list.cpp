@@ -42,11 +42,17 @@ void build_cost_list() {
   Text line;
   while (!at_end(work_file_channel)) {
     // The whole line is one item, so a destination typed with a comma in it cannot split one
-    // work-file line into two cost-file lines.
-    read_line(work_file_channel, line);
+    // work-file line into two cost-file lines. A work file edited on another system may end its
+    // lines with line feeds alone.
+    bool ended = read_line(work_file_channel, line, LineEnd::any);
     Text item = work_line_item(line);
+    // Blanks after the last line end are no line: reading an item there finds the end of the file.
+    if (!ended && item.empty()) fail(error::input_past_end);
+    // The cost is read before anything of its line is written, so a refused one leaves whole
+    // lines only in the cost file.
+    float cost = cost_of(item);
     print_item(cost_file_channel, left(item, 12), Separator::zone);
-    print_item(cost_file_channel, cost_of(item), Separator::end);
+    print_item(cost_file_channel, cost, Separator::end);
   }
   close_all();
 }
