@@ -1,8 +1,11 @@
 #include "shell/pkunzip.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
@@ -11,6 +14,7 @@
 #include "platform/std_streams.h"
 #include "shell/dos_location.h"
 #include "shell/program_search.h"
+#include "shell/zip_directory.h"
 #include "shell/zip_members.h"
 
 namespace shell {
@@ -62,6 +66,157 @@ std::string shown_name(const fs::path& host, const std::string& given) {
   return platform::upper_ascii(fs::path(given).filename().string());
 }
 
+// The argument bytes of one unzip run, well below the host's limit on an argument list.
+constexpr std::size_t most_argument_bytes = 256u << 10;
+
+// unzip compares every member with every name it is given. Up to this many members shown are
+// named; past it unzip extracts the whole archive in one run and the rest is passed over, so the
+// time stays linear in the members.
+constexpr std::size_t most_named_members = 100;
+
+enum class Refusal { none, encrypted, method };
+
+// One member in the output of an unzip run: shown under its " Extracting:" line, or passed over.
+struct Piece {
+  const ZipMember* member;
+  Refusal refusal = Refusal::none;
+  bool shown = true;
+};
+
+bool is_file_member(const ZipMember& member) { return !member.name.empty() && !member.name.ends_with('/'); }
+
+// Every file member in the directory's order, those that match shown. One that unzip cannot
+// extract without asking (encrypted) or at all (its method) is refused; so is every member of the
+// same name, since unzip takes a name for every member that holds it.
+std::vector<Piece> pieces_of(const std::vector<ZipMember>& members,
+                             const std::vector<std::string>& patterns) {
+  std::vector<Piece> pieces;
+  std::unordered_map<std::string_view, Refusal> refused;
+  for (const ZipMember& member : members) {
+    if (!is_file_member(member)) continue;
+    Refusal refusal = member.encrypted                 ? Refusal::encrypted
+                      : !unzip_extracts(member.method) ? Refusal::method
+                                                       : Refusal::none;
+    if (refusal != Refusal::none) refused.emplace(member.name, refusal);
+    pieces.push_back({&member, refusal, member_matches(patterns, member.name)});
+  }
+  if (!refused.empty())
+    for (Piece& piece : pieces)
+      if (auto found = refused.find(piece.member->name);
+          found != refused.end() && piece.refusal == Refusal::none)
+        piece.refusal = found->second;
+  return pieces;
+}
+
+// The output of one unzip run over the pieces [begin, end), cut into the members by their sizes:
+// each shown one under its " Extracting:" line, a refused one reported in its place (unzip
+// extracts no refused member), one passed over left out.
+class MemberStream {
+ public:
+  MemberStream(const std::vector<Piece>& pieces, std::size_t begin, std::size_t end)
+      : pieces_(pieces), at_(begin), end_(end) {}
+
+  void feed(std::string_view bytes) {
+    for (;;) {
+      settle();
+      if (bytes.empty() || at_ == end_) break;
+      std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left_, bytes.size()));
+      if (pieces_[at_].shown) {
+        platform::write_stdout_bytes(bytes.substr(0, count));
+        last_ = bytes[count - 1];
+      }
+      left_ -= count;
+      bytes.remove_prefix(count);
+    }
+    if (!bytes.empty()) overflowed_ = true;
+  }
+
+  // Ends the members that are left; true when the output held each member's bytes exactly.
+  bool finish() {
+    settle();
+    bool complete = at_ == end_ && !overflowed_;
+    while (at_ < end_) {
+      left_ = 0;
+      settle();
+    }
+    return complete;
+  }
+
+ private:
+  // Starts the next member, reports refused ones and ends those whose bytes are all there.
+  void settle() {
+    while (at_ < end_) {
+      const Piece& piece = pieces_[at_];
+      if (!started_) {
+        if (piece.shown) say(" Extracting: " + piece.member->name);
+        if (piece.refusal != Refusal::none) {
+          if (piece.shown)
+            say(piece.refusal == Refusal::encrypted
+                    ? "PKUNZIP: encrypted, not shown (it needs a password) - " + piece.member->name
+                    : "PKUNZIP: stored by a method that cannot be extracted - " + piece.member->name);
+          ++at_;
+          continue;
+        }
+        started_ = true;
+        left_ = piece.member->size;
+        last_ = '\n';
+      }
+      if (left_ != 0) return;
+      if (piece.shown && last_ != '\n') say("");
+      started_ = false;
+      ++at_;
+    }
+  }
+
+  const std::vector<Piece>& pieces_;
+  std::size_t at_;
+  std::size_t end_;
+  bool started_ = false;
+  std::uint64_t left_ = 0;
+  char last_ = '\n';
+  bool overflowed_ = false;
+};
+
+// The unzip runs that extract the pieces, each as its arguments after "-p ARCHIVE" and the pieces
+// [begin, end) its output holds.
+struct UnzipRun {
+  std::vector<std::string> arguments;
+  std::size_t begin;
+  std::size_t end;
+};
+
+std::vector<UnzipRun> unzip_runs(std::vector<Piece>& pieces) {
+  std::size_t shown = 0;
+  for (const Piece& piece : pieces) shown += piece.shown;
+  std::vector<UnzipRun> runs;
+  if (shown > most_named_members) {
+    // The whole archive but the refused members.
+    UnzipRun all{{}, 0, pieces.size()};
+    std::unordered_map<std::string_view, bool> excluded;
+    for (const Piece& piece : pieces)
+      if (piece.refusal != Refusal::none && excluded.emplace(piece.member->name, true).second) {
+        if (all.arguments.empty()) all.arguments.push_back("-x");
+        all.arguments.push_back(unzip_literal(piece.member->name));
+      }
+    runs.push_back(std::move(all));
+    return runs;
+  }
+  // Only the members shown, named (in a few runs, for an argument list too long for one).
+  std::erase_if(pieces, [](const Piece& piece) { return !piece.shown; });
+  for (std::size_t begin = 0; begin < pieces.size();) {
+    UnzipRun run{{}, begin, begin};
+    std::size_t argument_bytes = 0;
+    for (; run.end < pieces.size() && argument_bytes < most_argument_bytes; ++run.end) {
+      if (pieces[run.end].refusal != Refusal::none) continue;
+      run.arguments.push_back(unzip_literal(pieces[run.end].member->name));
+      argument_bytes += run.arguments.back().size() + 1;
+    }
+    runs.push_back(std::move(run));
+    begin = runs.back().end;
+  }
+  return runs;
+}
+
 }  // namespace
 
 int run_pkunzip(const std::vector<std::string>& arguments) {
@@ -101,36 +256,35 @@ int run_pkunzip(const std::vector<std::string>& arguments) {
     return 4;
   }
 
-  std::string listing;
+  auto directory = read_zip_directory(*archive);
   const std::vector<std::string> environment = platform::own_environment();
-  platform::ProgramEnd listed = platform::run_captured(
-      {*unzip, {"-Z1", archive->string()}, environment}, [&](std::string_view chunk) { listing += chunk; },
-      false);
-  if (listed.failure != platform::StartFailure::none) {
-    say("PKUNZIP: unzip could not be started");
-    return 4;
-  }
   say("Searching ZIP: " + shown_name(*archive, given));
-  if (listed.status != 0) {
+  if (!directory) {
     say("PKUNZIP: not a ZIP archive, or a damaged one - " + shown_name(*archive, given));
     return 2;
   }
 
+  std::vector<Piece> pieces = pieces_of(*directory, patterns);
+  std::vector<UnzipRun> runs = unzip_runs(pieces);
   int status = 1;
-  for (const std::string& member : member_names(listing)) {
-    if (!member_matches(patterns, member)) continue;
-    if (status == 1) status = 0;
-    say(" Extracting: " + member);
-    char last = '\n';
-    platform::ProgramEnd written = platform::run_captured(
-        {*unzip, {"-p", archive->string(), unzip_literal(member)}, environment},
-        [&](std::string_view chunk) {
-          platform::write_stdout_bytes(chunk);
-          last = chunk.back();
-        },
-        true);
-    if (last != '\n') say("");
-    if (written.failure != platform::StartFailure::none || written.status != 0) status = 2;
+  // A member left unshown is reported, and the others are shown all the same.
+  for (const Piece& piece : pieces)
+    if (piece.shown) status = std::max(status == 1 ? 0 : status, piece.refusal != Refusal::none ? 2 : 0);
+  // The output of each unzip run is cut into the members by their sizes from the directory.
+  for (const UnzipRun& run : runs) {
+    MemberStream stream(pieces, run.begin, run.end);
+    bool extracted = true;
+    bool extracts_any = false;
+    for (std::size_t at = run.begin; at < run.end; ++at)
+      extracts_any = extracts_any || pieces[at].refusal == Refusal::none;
+    if (extracts_any) {
+      std::vector<std::string> arguments{"-p", archive->string()};
+      arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+      platform::ProgramEnd written = platform::run_captured(
+          {*unzip, arguments, environment}, [&](std::string_view chunk) { stream.feed(chunk); }, true);
+      extracted = written.failure == platform::StartFailure::none && written.status == 0;
+    }
+    if (!stream.finish() || !extracted) status = 2;
   }
   if (status == 1) {
     std::string wanted;

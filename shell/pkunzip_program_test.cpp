@@ -189,6 +189,60 @@ TEST_F(Archives, PkunzipSwitchIsNoFileNameBesideFilesNamedLikeIt) {
   }
 }
 
+TEST_F(Archives, PkunzipReportsAnEncryptedMemberAndShowsTheRest) {
+  // unzip would ask for the password on the terminal and wait there.
+  make(c() / "WORK", {"zip", "-q", "-P", "secret", (c() / "UPLOADS/LOCKED.ZIP").string(), "FILE_ID.DIZ"});
+  make(c() / "WORK", {"zip", "-q", "-r", (c() / "UPLOADS/LOCKED.ZIP").string(), "docs"});
+  ChildResult got = run("PKUNZIP -c C:\\UPLOADS\\LOCKED.ZIP *.DIZ");
+  EXPECT_EQ(got.output,
+            "Searching ZIP: LOCKED.ZIP\r\n"
+            " Extracting: FILE_ID.DIZ\r\n"
+            "PKUNZIP: encrypted, not shown (it needs a password) - FILE_ID.DIZ\r\n"
+            " Extracting: docs/OTHER.DIZ\r\nanother description\r\n");
+  EXPECT_EQ(got.status, 2);
+}
+
+TEST_F(Archives, PkunzipShowsManyMembersEachUnderItsOwnName) {
+  // Members of every size about the chunks of a pipe, empty ones, and ones without a last line end.
+  std::vector<std::pair<std::string, std::string>> members;
+  std::string expected = "Searching ZIP: MANY.ZIP\r\n";
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "M" + std::to_string(i) + ".DIZ";
+    std::string bytes(static_cast<std::size_t>(i * 977 % 70000), static_cast<char>('a' + i % 26));
+    if (i % 3 == 0) bytes += "\r\n";
+    members.emplace_back(name, bytes);
+    expected += " Extracting: " + name + "\r\n" + bytes;
+    if (!bytes.empty() && bytes.back() != '\n') expected += "\r\n";
+  }
+  members.emplace_back("NOT.TXT", "left out\r\n");
+  write_stored_zip(c() / "UPLOADS/MANY.ZIP", members);
+  ChildResult got = run("PKUNZIP -c C:\\UPLOADS\\MANY.ZIP *.DIZ");
+  EXPECT_TRUE(got.output == expected) << got.output.size() << " bytes, " << expected.size() << " expected";
+  EXPECT_EQ(got.status, 0);
+}
+
+TEST_F(Archives, PkunzipReportsAnEncryptedMemberAmongManyAndShowsTheRest) {
+  // Past a hundred members shown, one unzip run extracts the whole archive: the encrypted member
+  // is still reported in its place and the program between the descriptions is passed over.
+  std::string expected = "Searching ZIP: MANY.ZIP\r\n";
+  std::vector<std::string> command{"zip", "-q", (c() / "UPLOADS/MANY.ZIP").string()};
+  for (int i = 0; i < 150; ++i) {
+    std::string name = "D" + std::to_string(1000 + i) + ".DIZ";
+    scratch_.file("WORK/" + name, "description " + std::to_string(i) + "\r\n");
+    command.push_back(name);
+    expected += " Extracting: " + name + "\r\ndescription " + std::to_string(i) + "\r\n";
+    if (i == 70) command.push_back("PROGRAM.EXE");
+  }
+  make(c() / "WORK", command);
+  scratch_.file("WORK/SECRET.DIZ", "the password's description\r\n");
+  make(c() / "WORK", {"zip", "-q", "-P", "secret", (c() / "UPLOADS/MANY.ZIP").string(), "SECRET.DIZ"});
+  expected +=
+      " Extracting: SECRET.DIZ\r\nPKUNZIP: encrypted, not shown (it needs a password) - SECRET.DIZ\r\n";
+  ChildResult got = run("PKUNZIP -c C:\\UPLOADS\\MANY.ZIP *.DIZ");
+  EXPECT_EQ(got.output, expected);
+  EXPECT_EQ(got.status, 2);
+}
+
 TEST_F(Archives, ArjExtractsTheDescriptionsWithoutPathsForType) {
   ChildSettings in_temp;
   in_temp.working_directory = c() / "TEMP";
