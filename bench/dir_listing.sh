@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# DIR of a folder of 100,000 files with long names, against ls -l of the same folder.
-# Goal: within 2x of ls, at most 100 MB of memory. Usage: bench/dir_listing.sh BUILD_FOLDER
+# DIR of a folder of 1,000,000 files with long names, against ls -s of the same folder (which, like
+# DIR, reads, sorts and states every entry). Goal: at most 1.2x ls in time and in peak memory.
+# Usage: bench/dir_listing.sh BUILD_FOLDER (DIR_BENCH_FILES sets the count)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 command="$build/libexec/quilldock/command"
-count=${DIR_BENCH_FILES:-100000}
+count=${DIR_BENCH_FILES:-1000000}
 work=$(mktemp -d /tmp/qd-dir-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/UPLOADS"
@@ -12,7 +13,7 @@ mkdir "$work/UPLOADS"
 
 # One run to warm the page cache for both.
 QUILLDOCK_DRIVE_C="$work" "$command" /C 'DIR C:\UPLOADS' >/dev/null
-ls -l "$work/UPLOADS" >/dev/null
+ls -s "$work/UPLOADS" >/dev/null
 
 measure() {  # prints "SECONDS KILOBYTES" of the best of three runs
   local best_time="" best_memory=""
@@ -26,9 +27,10 @@ measure() {  # prints "SECONDS KILOBYTES" of the best of three runs
 }
 
 read -r dir_time dir_memory < <(QUILLDOCK_DRIVE_C="$work" measure "$command" /C 'DIR C:\UPLOADS')
-read -r ls_time ls_memory < <(measure ls -l "$work/UPLOADS")
+read -r ls_time ls_memory < <(measure ls -s "$work/UPLOADS")
 lines=$(QUILLDOCK_DRIVE_C="$work" "$command" /C 'DIR C:\UPLOADS' | wc -l)
 ratio=$(awk "BEGIN{printf \"%.2f\", ($ls_time > 0 ? $dir_time / $ls_time : 0)}")
+memory_ratio=$(awk "BEGIN{printf \"%.2f\", ($ls_memory > 0 ? $dir_memory / $ls_memory : 0)}")
 echo "DIR of $count files: ${dir_time}s, $((dir_memory / 1024)) MB, $lines lines"
-echo "ls -l of the same:   ${ls_time}s, $((ls_memory / 1024)) MB"
-echo "DIR / ls: ${ratio}x (goal at most 2x); memory goal at most 100 MB"
+echo "ls -s of the same:   ${ls_time}s, $((ls_memory / 1024)) MB"
+echo "DIR / ls -s: time ${ratio}x, memory ${memory_ratio}x (goal at most 1.2x each)"

@@ -1,5 +1,8 @@
 #include "shell/dir_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos_pattern.h"
 #include "platform/host_io.h"
+#include "platform/unique_fd.h"
 #include "shell/dir_listing.h"
 #include "shell/dos_location.h"
 
@@ -24,8 +28,14 @@ class StampMaker {
  public:
   DosStamp operator()(fs::file_time_type modified) {
     auto system = std::chrono::file_clock::to_sys(modified);
-    std::time_t seconds = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+    return (*this)(std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system)));
+  }
+  // A host time as stat gives it, in whole seconds counted toward zero as the clock's time does.
+  DosStamp operator()(const timespec& modified) {
+    return (*this)(modified.tv_sec + (modified.tv_sec < 0 && modified.tv_nsec > 0 ? 1 : 0));
+  }
+  DosStamp operator()(std::time_t seconds) {
     std::time_t minute = seconds / 60 - (seconds % 60 < 0 ? 1 : 0);
     if (known_ && minute == minute_) return stamp_;
     std::tm local{};
@@ -62,18 +72,29 @@ std::string shown_name(const platform::Drives& drives, const fs::path& host, con
   return platform::upper_ascii(typed);
 }
 
+// The entries come from the folder's name table and are stated one by one; only the DOS names
+// shown are copied, so that a folder of a million entries is held once, not three times.
 void add_entries(const fs::path& host, const std::string& pattern, Listing& listing, StampMaker& stamps) {
-  std::vector<platform::DosEntry> found = platform::dos_directory(host);
-  std::vector<ListingEntry> entries;
-  entries.reserve(found.size());
-  for (platform::DosEntry& entry : found) {
-    if (entry.hidden) continue;
-    if (!pattern.empty() && !platform::dos_pattern_matches(pattern, entry.dos_name)) continue;
-    entries.push_back(
-        ListingEntry{std::move(entry.dos_name), entry.directory, entry.size, stamps(entry.modified)});
+  auto table = platform::dos_name_table(host);
+  const std::size_t first = listing.entries.size();
+  listing.entries.reserve(first + table->entries().size());
+  platform::UniqueFd folder(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (const platform::NamedEntry& named : table->entries()) {
+    if (named.dos_name.empty() || named.host_name.front() == '.') continue;  // hidden
+    if (!pattern.empty() && !platform::dos_pattern_matches(pattern, named.dos_name)) continue;
+    ListingEntry entry{named.dos_name, named.directory, 0, {}};
+    struct stat status {};
+    const char* name = named.host_name.c_str();
+    if (folder && (::fstatat(folder.get(), name, &status, 0) == 0 ||
+                   ::fstatat(folder.get(), name, &status, AT_SYMLINK_NOFOLLOW) == 0)) {
+      if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status.st_size);
+      entry.stamp = stamps(status.st_mtim);
+    } else {
+      entry.stamp = stamps(fs::file_time_type{});  // as an entry without a known time always showed
+    }
+    listing.entries.push_back(std::move(entry));
   }
-  sort_by_name_then_extension(entries);
-  for (ListingEntry& entry : entries) listing.entries.push_back(std::move(entry));
+  sort_by_name_then_extension(std::span(listing.entries).subspan(first));
 }
 
 std::optional<std::uintmax_t> free_bytes(const fs::path& host) {
@@ -130,7 +151,7 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
     platform::Resolution where = drives.resolve(parent);
     if (where.status != platform::Resolve::found || !platform::is_host_directory(where.host)) {
       listing.directory = platform::upper_ascii(parent);
-      out.write(format_listing(listing));
+      write_listing(listing, [&out](std::string_view piece) { out.write(piece); });
       return 1;
     }
     directory = where.host;
@@ -139,7 +160,7 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
   }
   add_entries(directory, pattern, listing, stamps);
   listing.free_bytes = free_bytes(directory);
-  out.write(format_listing(listing));
+  write_listing(listing, [&out](std::string_view piece) { out.write(piece); });
   return listing.entries.empty() ? 1 : 0;
 }
 

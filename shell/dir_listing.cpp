@@ -90,7 +90,7 @@ std::string entry_line(const ListingEntry& entry) {
   return line;
 }
 
-void sort_by_name_then_extension(std::vector<ListingEntry>& entries) {
+void sort_by_name_then_extension(std::span<ListingEntry> entries) {
   std::sort(entries.begin(), entries.end(), [](const ListingEntry& a, const ListingEntry& b) {
     NameParts x = parts_of(a.dos_name);
     NameParts y = parts_of(b.dos_name);
@@ -114,14 +114,16 @@ std::string format_header(const Listing& listing) {
   return out;
 }
 
-std::string format_listing(const Listing& listing) {
+void write_listing(const Listing& listing, const std::function<void(std::string_view)>& write) {
+  constexpr std::size_t piece = 64 * 1024;
   std::string out = format_header(listing);
   if (listing.entries.empty()) {
     out += "File not found";
     out += line_end;
-    return out;
+    write(out);
+    return;
   }
-  out.reserve(out.size() + listing.entries.size() * 45 + 100);
+  out.reserve(piece + 100);
   std::uintmax_t files = 0;
   std::uintmax_t bytes = 0;
   for (const ListingEntry& entry : listing.entries) {
@@ -131,6 +133,10 @@ std::string format_listing(const Listing& listing) {
       ++files;
       bytes += entry.size;
     }
+    if (out.size() >= piece) {
+      write(out);
+      out.clear();
+    }
   }
   out +=
       padded_left(std::to_string(files), 9) + " file(s)" + padded_left(with_thousands(bytes), 15) + " bytes";
@@ -139,6 +145,12 @@ std::string format_listing(const Listing& listing) {
     out += padded_left(with_thousands(*listing.free_bytes), 32) + " bytes free";
     out += line_end;
   }
+  write(out);
+}
+
+std::string format_listing(const Listing& listing) {
+  std::string out;
+  write_listing(listing, [&out](std::string_view piece) { out += piece; });
   return out;
 }
 

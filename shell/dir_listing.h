@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,11 +49,14 @@ std::string serial_text(std::uint32_t serial);
 std::string entry_line(const ListingEntry& entry);
 
 // Sorts by name, then by extension, as DIR shows them ("." and ".." are placed by the caller).
-void sort_by_name_then_extension(std::vector<ListingEntry>& entries);
+void sort_by_name_then_extension(std::span<ListingEntry> entries);
 
 // The whole listing, every line ended by CR LF; a listing without entries says "File not found"
 // after the header. The summary counts the files (not directories) and their bytes.
 std::string format_listing(const Listing& listing);
+// The same bytes handed to `write` in pieces of about 64 KiB, so that a listing of a million
+// entries is never held whole.
+void write_listing(const Listing& listing, const std::function<void(std::string_view)>& write);
 
 // Only the header (the empty line, volume, serial number, directory, empty line).
 std::string format_header(const Listing& listing);

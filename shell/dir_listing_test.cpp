@@ -86,5 +86,25 @@ TEST(FormatListing, SaysFileNotFoundWithoutEntries) {
   EXPECT_EQ(format_listing(listing), format_header(listing) + "File not found\r\n");
 }
 
+// A long listing goes out in pieces that end at line ends and add up to every line in order,
+// the summary last.
+TEST(WriteListing, ALongListingComesInPiecesOfWholeLines) {
+  Listing listing;
+  for (int i = 0; i < 5000; ++i)
+    listing.entries.push_back(ListingEntry{"F" + std::to_string(i) + ".ZIP", false, 10, morning});
+  std::vector<std::string> pieces;
+  write_listing(listing, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  ASSERT_GT(pieces.size(), 2u);
+  std::string whole;
+  for (const std::string& piece : pieces) {
+    EXPECT_TRUE(piece.ends_with("\r\n"));
+    whole += piece;
+  }
+  std::string expected = format_header(listing);
+  for (const ListingEntry& entry : listing.entries) expected += entry_line(entry) + "\r\n";
+  expected += "     5000 file(s)         50,000 bytes\r\n";
+  EXPECT_EQ(whole, expected);
+}
+
 }  // namespace
 }  // namespace shell
