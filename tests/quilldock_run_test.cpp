@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/archive_member_name.h"
 #include "tests/scripted_run.h"
 #include "tests/upload_folder.h"
 
@@ -149,6 +150,21 @@ TEST_F(QuilldockRun, ArjDescriptionsInARowShowEachArchivesOwn) {
   expect_in_order(result.output,
                   {"FIRST.ARJ\r\n", "the first description", "SECOND.ARJ\r\n", "the second description"});
   EXPECT_EQ(drives.read('C', "TEMP/FILE_ID.DIZ"), "the second description\r\n");
+}
+
+// DOS names are case-blind: an ARJ archive's file_id.diz is its description as FILE_ID.DIZ is,
+// and the next ARJ view deletes it as one of the working directory's .DIZ files.
+TEST_F(QuilldockRun, ArjViewsShowALowerCaseDescription) {
+  make_archive(drives.path('C', "UPLOADS"), "LOWER.ARJ", "the lower-case description\r\n");
+  rename_archive_member(drives.path('C', "UPLOADS/LOWER.ARJ"), "FILE_ID.DIZ", "file_id.diz");
+  make_archive(drives.path('C', "UPLOADS"), "UPPER.ARJ", "the upper-case description\r\n");
+  RunResult result = run({"C:\\UPLOADS", "y", "n", "y", "n"});
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  expect_in_order(result.output, {"LOWER.ARJ\r\n", "the lower-case description", "UPPER.ARJ\r\n",
+                                  "the upper-case description"});
+  EXPECT_EQ(result.output.find("File not found"), std::string::npos) << result.output;
+  EXPECT_FALSE(drives.exists('C', "TEMP/file_id.diz"));
+  EXPECT_EQ(drives.read('C', "TEMP/FILE_ID.DIZ"), "the upper-case description\r\n");
 }
 
 TEST_F(QuilldockRun, RepliesEndingEarlyFailWithInputPastEndKeepingEarlierWorkLines) {

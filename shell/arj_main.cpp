@@ -1,0 +1,12 @@
+// ARJ, as the programs call it: ARJ e ARCHIVE PATTERN..., the patterns matched case-blind.
+#include <string>
+#include <vector>
+
+#include "platform/stop_signals.h"
+#include "shell/arj.h"
+
+int main(int argc, char** argv) {
+  platform::install_stop_signals();
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return shell::run_arj(arguments);
+}
