@@ -14,6 +14,7 @@ struct ConsoleState {
   bool stdin_terminal = false;
   std::unique_ptr<platform::Terminal> owned_terminal;
   platform::Terminal* terminal = nullptr;
+  bool given_back = false;
   Screen screen;
   int stdout_column = 0;
   std::function<void(std::string_view)> write_stdout;
@@ -44,6 +45,18 @@ void start_console() {
 void stop_console() {
   ConsoleState& s = state();
   if (s.terminal) s.terminal->restore();
+  s.given_back = true;
+}
+
+void stop_console_leaving_screen() {
+  ConsoleState& s = state();
+  if (s.terminal && !s.given_back) s.terminal->restore_leaving_screen();
+  s.given_back = true;
+}
+
+bool screen_on_terminal() {
+  ConsoleState& s = state();
+  return s.terminal != nullptr && !s.given_back;
 }
 
 bool stdin_is_terminal() { return state().stdin_terminal; }
@@ -56,7 +69,7 @@ platform::Terminal* terminal() { return state().terminal; }
 
 void show_screen(platform::CursorShape shape) {
   ConsoleState& s = state();
-  if (!s.terminal) return;
+  if (!s.terminal || s.given_back) return;
   // Column 81 (the deferred wrap) shows the cursor on column 80.
   s.terminal->show(s.screen.grid(), s.screen.row(), std::min(s.screen.column(), width), shape);
 }
@@ -86,6 +99,7 @@ void set_console_for_tests(ConsoleFakes fakes) {
   s.started = true;
   s.owned_terminal.reset();
   s.terminal = fakes.terminal;
+  s.given_back = false;
   s.stdin_terminal = fakes.stdin_is_terminal;
   s.write_stdout = std::move(fakes.write_stdout);
   s.read_stdin_byte = std::move(fakes.read_stdin_byte);

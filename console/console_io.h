@@ -17,6 +17,11 @@ namespace console {
 void start_console();
 // Gives the terminal back as it was found; safe to call more than once.
 void stop_console();
+// The same, and the last screen stays on the terminal's normal screen (rows up to the last one
+// that is not blank), as DOS left it.
+void stop_console_leaving_screen();
+// True while the terminal shows the screen (it is open and not yet given back).
+bool screen_on_terminal();
 
 bool stdin_is_terminal();
 bool stdout_is_terminal();

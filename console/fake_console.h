@@ -18,12 +18,13 @@ class FakeTerminal final : public platform::Terminal {
   std::deque<platform::Key> keys;
   int beeps = 0;
   int discards = 0;
-  std::vector<platform::CursorShape> shapes;  // one for every show
+  std::vector<platform::CursorShape> shapes;  // the one shown at each key read
 
   void show(const platform::CellGrid&, int, int, platform::CursorShape shape) override {
-    shapes.push_back(shape);
+    shown_shape = shape;
   }
   platform::Key read_key() override {
+    shapes.push_back(shown_shape);
     if (keys.empty()) return platform::Key{platform::KeyKind::end_of_input, 0, 0};
     platform::Key key = keys.front();
     keys.pop_front();
@@ -45,6 +46,9 @@ class FakeTerminal final : public platform::Terminal {
       keys.push_back(platform::Key{platform::KeyKind::character, static_cast<std::uint8_t>(c), 0});
   }
   void press(platform::KeyKind kind) { keys.push_back(platform::Key{kind, 0, 0}); }
+
+ private:
+  platform::CursorShape shown_shape = platform::CursorShape::underline;
 };
 
 // The console with the fake terminal on both ends.

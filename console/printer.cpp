@@ -64,6 +64,9 @@ void print_item(const Text& item, Separator separator) {
       break;
     }
   }
+  // What is printed is seen at once, also while the program then works without asking (the
+  // title of a long run stays in view).
+  show_screen();
 }
 
 void print_item(float item, Separator separator) { print_item(number_item(item), separator); }

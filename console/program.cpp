@@ -33,9 +33,27 @@ class ConsoleHost final : public ProgramHost {
     start_console();
   }
   void stop() override { stop_console(); }
+  void stop_leaving_screen() override { stop_console_leaving_screen(); }
   bool interactive() override { return stdin_is_terminal() && stdout_is_terminal(); }
-  void write(std::string_view bytes) override { platform::write_stdout_bytes(bytes); }
-  void wait_for_key() override { platform::wait_for_any_key(last_key_pause_ms); }
+  void write(std::string_view bytes) override {
+    if (!screen_on_terminal()) {
+      platform::write_stdout_bytes(bytes);
+      return;
+    }
+    screen().write_output(bytes);
+    show_screen();
+  }
+  void wait_for_key() override {
+    platform::Terminal* shown = screen_on_terminal() ? terminal() : nullptr;
+    if (shown == nullptr) {
+      platform::wait_for_any_key(last_key_pause_ms);
+      return;
+    }
+    show_screen();
+    platform::pause_for(last_key_pause_ms);
+    shown->discard_typeahead();
+    shown->read_key();  // any key, or a stop from outside: either ends the wait
+  }
 };
 
 }  // namespace
@@ -74,6 +92,7 @@ int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHo
   int status = 0;
   bool failed = false;       // a failure or a break: the operator is asked for the last key
   bool plain_fault = false;  // out of memory or a fault of the program: no last key either
+  bool broke = false;        // Ctrl-C or Ctrl-Break while a reply was typed
   auto report = [&](const Failure& failure) {
     host.write(failure_report(module_name, failure));
     failed = true;
@@ -85,13 +104,15 @@ int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHo
     main_sequence();
   } catch (const EndRequest&) {
   } catch (const Failure& failure) {
-    // The report is written once the terminal is back, so that it stays readable.
-    host.stop();
+    // On the screen while the terminal shows it, so that the screen that led to it stays in view.
     report(failure);
   } catch (const BreakStop&) {
     failed = true;
+    broke = true;
     status = break_status;
   } catch (const OutsideStop& stop) {
+    // Asked to go from outside: the terminal is given back at once, nothing left on it.
+    host.stop();
     status = 128 + stop.signal;
   } catch (const std::bad_alloc&) {
     host.stop();
@@ -99,20 +120,24 @@ int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHo
     status = error::out_of_memory;
     plain_fault = true;
   } catch (const std::exception& fault) {
-    host.stop();
+    host.stop_leaving_screen();
     host.write(std::string("\r\nInternal error: ") + fault.what() + "\r\n");
     status = fault_status;
     plain_fault = true;
   } catch (...) {
-    host.stop();
+    host.stop_leaving_screen();
     host.write("\r\nInternal error\r\n");
     status = fault_status;
     plain_fault = true;
   }
-  host.stop();
-  // A stop that arrived after the last place that answers one still ends the run as a stop.
-  if (status == 0 && !failed)
-    if (int signal = platform::stop_signal()) status = 128 + signal;
+  // A stop that arrived after the last place that answers one still ends the run as a stop, and
+  // gives the terminal back the quick way.
+  if (status == 0 && !failed) {
+    if (int signal = platform::stop_signal()) {
+      host.stop();
+      status = 128 + signal;
+    }
+  }
 
   // Every channel is closed once: one that fails to close is gone before its failure, so each
   // round closes at least one and the rest are closed by the next.
@@ -128,10 +153,14 @@ int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHo
   }
 
   if (failed && !plain_fault && host.interactive()) {
+    // "*Break*" ends the prompt's line: an empty line stands between it and the request, as
+    // after a failure report.
+    if (broke) host.write("\r\n");
     host.write("\r\nHit any key to return to system");
     host.wait_for_key();
     host.write("\r\n");
   }
+  host.stop_leaving_screen();
   return status;
 }
 

@@ -23,11 +23,16 @@ int run_program(std::string_view module_name, void (*main_sequence)());
 class ProgramHost {
  public:
   virtual ~ProgramHost() = default;
-  virtual void start() = 0;                        // the stop signals caught, the console set up
-  virtual void stop() = 0;                         // the terminal given back; safe to call twice
-  virtual bool interactive() = 0;                  // standard input and output both terminals
-  virtual void write(std::string_view bytes) = 0;  // straight to standard output, past the screen
-  virtual void wait_for_key() = 0;                 // the short pause, typeahead dropped, one key
+  virtual void start() = 0;  // the stop signals caught, the console set up
+  // The terminal given back at once (a stop from outside, a fault); safe to call twice.
+  virtual void stop() = 0;
+  // The terminal given back with the last screen left on its normal screen; safe to call twice.
+  virtual void stop_leaving_screen() = 0;
+  virtual bool interactive() = 0;  // standard input and output both terminals
+  // Standard output, past the printer: onto the screen while the terminal shows it (as DOS's
+  // standard output reaches the console), straight out otherwise.
+  virtual void write(std::string_view bytes) = 0;
+  virtual void wait_for_key() = 0;  // the short pause, typeahead dropped, one key
 };
 
 int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHost& host);

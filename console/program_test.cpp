@@ -24,20 +24,21 @@ class RecordingHost final : public ProgramHost {
  public:
   explicit RecordingHost(bool interactive) : interactive_(interactive) {}
   void start() override { events.push_back("start"); }
-  void stop() override {
-    if (!stopped_) events.push_back("stop");
-    stopped_ = true;
-  }
+  void stop() override { give_back("stop"); }
+  void stop_leaving_screen() override { give_back("leave"); }
   bool interactive() override { return interactive_; }
-  void write(std::string_view bytes) override {
-    // Anything written before the terminal is back would be lost in the screen.
-    events.push_back(std::string(stopped_ ? "" : "EARLY ") + std::string(bytes));
-  }
+  void write(std::string_view bytes) override { events.push_back(std::string(bytes)); }
   void wait_for_key() override { events.push_back("key"); }
 
   std::vector<std::string> events;
 
  private:
+  // Only the first one counts: the terminal is given back once.
+  void give_back(const char* how) {
+    if (!stopped_) events.push_back(how);
+    stopped_ = true;
+  }
+
   bool interactive_;
   bool stopped_ = false;
 };
@@ -70,25 +71,28 @@ const std::string not_found = "\r\nFile not found in module TOLLSUM  at address 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RunProgramTest,
     ::testing::Values(
-        RunCase{"the sequence runs out", [] {}, true, 0, {"start", "stop"}},
-        RunCase{"end_program", [] { end_program(); }, true, 0, {"start", "stop"}},
+        RunCase{"the sequence runs out", [] {}, true, 0, {"start", "leave"}},
+        RunCase{"end_program", [] { end_program(); }, true, 0, {"start", "leave"}},
+        // The report and the last key on the screen, and only then the terminal given back.
         RunCase{"a failure, on a terminal",
                 [] { fail(53, here); },
                 true,
                 53,
-                {"start", "stop", not_found, "\r\nHit any key to return to system", "key", "\r\n"}},
-        RunCase{"a failure, redirected", [] { fail(53, here); }, false, 53, {"start", "stop", not_found}},
+                {"start", not_found, "\r\nHit any key to return to system", "key", "\r\n", "leave"}},
+        RunCase{"a failure, redirected", [] { fail(53, here); }, false, 53, {"start", not_found, "leave"}},
         RunCase{
             "an unknown error number",
             [] { fail(200, here); },
             false,
             200,
-            {"start", "stop", "\r\nUnprintable error in module TOLLSUM  at address " + location + "\r\n"}},
+            {"start", "\r\nUnprintable error in module TOLLSUM  at address " + location + "\r\n", "leave"}},
         RunCase{"a break",
                 [] { throw BreakStop{}; },
                 true,
                 130,
-                {"start", "stop", "\r\nHit any key to return to system", "key", "\r\n"}},
+                {"start", "\r\n", "\r\nHit any key to return to system", "key", "\r\n", "leave"}},
+        RunCase{"a break, redirected", [] { throw BreakStop{}; }, false, 130, {"start", "leave"}},
+        // Asked to go from outside: the quick way, nothing left on the normal screen.
         RunCase{"a stop from outside", [] { throw OutsideStop{15}; }, true, 143, {"start", "stop"}},
         RunCase{
             "no memory", [] { throw std::bad_alloc(); }, true, 7, {"start", "stop", "\r\nOut of memory\r\n"}},
@@ -96,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { throw std::logic_error("broken"); },
                 true,
                 255,
-                {"start", "stop", "\r\nInternal error: broken\r\n"}}));
+                {"start", "leave", "\r\nInternal error: broken\r\n"}}));
 
 TEST(RunProgram, TheModuleNameIsPrintedAsStored) {
   EXPECT_EQ(failure_report("TANGENT7", Failure{75, here}),
@@ -147,9 +151,10 @@ TEST(RunProgram, AFailureWhileClosingIsReportedAndTheRestAreClosed) {
   EXPECT_EQ(status, 61);
   const std::string disk_full_prefix = "\r\nDisk full in module TOLLSUM  at address ";
   ASSERT_EQ(host.events.size(), 7u);
+  EXPECT_EQ(host.events[1].substr(0, disk_full_prefix.size()), disk_full_prefix);
   EXPECT_EQ(host.events[2].substr(0, disk_full_prefix.size()), disk_full_prefix);
-  EXPECT_EQ(host.events[3].substr(0, disk_full_prefix.size()), disk_full_prefix);
-  EXPECT_EQ(host.events[4], "\r\nHit any key to return to system");
+  EXPECT_EQ(host.events[3], "\r\nHit any key to return to system");
+  EXPECT_EQ(host.events[6], "leave");
   EXPECT_EQ(memory.files.files["C:\\TEMP\\A.DAT"], "x");
   for (int channel : {1, 2, 3}) EXPECT_FALSE(channel_mode(channel));
   EXPECT_EQ(memory.files.open_handles(), 0u);
@@ -171,7 +176,7 @@ TEST(RunProgram, AFailureAfterAFailureKeepsTheFirstStatus) {
       },
       host);
   EXPECT_EQ(status, 53);
-  ASSERT_EQ(host.events.size(), 4u);  // start, stop, the two reports
+  ASSERT_EQ(host.events.size(), 4u);  // start, the two reports, the terminal given back
 }
 
 // A stop from outside between two prints: both lines reach the file, and the run ends as a stop

@@ -26,14 +26,14 @@ bool input_ready(int timeout_ms) {
   }
 }
 
+}  // namespace
+
 void pause_for(int ms) {
   timespec rest{ms / 1000, (ms % 1000) * 1000000L};
   // A stop ends the pause early; the wait that follows sees it.
   while (::nanosleep(&rest, &rest) != 0 && errno == EINTR && stop_signal() == 0) {
   }
 }
-
-}  // namespace
 
 void wait_for_any_key(int pause_ms) {
   termios before{};

@@ -8,4 +8,7 @@ namespace platform {
 // when standard input is no terminal, when it ends, or when a stop signal arrives.
 void wait_for_any_key(int pause_ms);
 
+// Sleeps for the pause; a stop signal ends it early (the wait that follows sees the stop).
+void pause_for(int ms);
+
 }  // namespace platform

@@ -20,9 +20,6 @@ namespace tests {
 
 namespace {
 
-constexpr int rows = 25;
-constexpr int columns = 80;
-
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -93,7 +90,7 @@ struct TerminalRun::Emulator {
     static_cast<Emulator*>(user)->owner->write_to_program(std::string_view(bytes, length));
   }
 
-  explicit Emulator(TerminalRun* run) : owner(run) {
+  Emulator(TerminalRun* run, int rows, int columns) : owner(run) {
     vt = vterm_new(rows, columns);
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, &Emulator::on_output, this);
@@ -111,13 +108,19 @@ struct TerminalRun::Emulator {
 
 TerminalRun::TerminalRun(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment,
-                         const std::filesystem::path& working_directory)
-    : emulator_(std::make_unique<Emulator>(this)) {
+                         const std::filesystem::path& working_directory, const TerminalSetup& setup)
+    : rows_(setup.rows),
+      columns_(setup.columns),
+      emulator_(std::make_unique<Emulator>(this, rows_, columns_)) {
   // Everything the child needs is built before the fork: after it, only async-signal-safe calls.
   std::vector<std::string> argument_texts{program.string()};
   argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
   std::map<std::string, std::string> env = environment;
-  env["TERM"] = "xterm-256color";
+  if (setup.term) {
+    env["TERM"] = *setup.term;
+  } else {
+    env.erase("TERM");
+  }
   if (!env.count("LANG") && !env.count("LC_ALL")) env["LANG"] = "C.UTF-8";
   std::vector<std::string> env_texts;
   for (const auto& [name, value] : env) env_texts.push_back(name + "=" + value);
@@ -129,8 +132,8 @@ TerminalRun::TerminalRun(const std::filesystem::path& program, const std::vector
   std::string directory = working_directory.string();
 
   winsize size{};
-  size.ws_row = rows;
-  size.ws_col = columns;
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
   pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
   if (pid < 0) throw std::runtime_error(string_of_errno("forkpty"));
   if (pid == 0) {
@@ -209,7 +212,7 @@ void TerminalRun::feed(const char* bytes, std::size_t length) {
 
 ScreenSnapshot TerminalRun::snapshot() const {
   ScreenSnapshot shot;
-  for (int row = 1; row <= rows; ++row) shot.rows.push_back(row_trimmed(row));
+  for (int row = 1; row <= rows_; ++row) shot.rows.push_back(row_trimmed(row));
   shot.cursor_row = cursor_row();
   shot.cursor_column = cursor_column();
   return shot;
@@ -279,6 +282,18 @@ bool TerminalRun::wait_until(const std::function<bool()>& condition, std::chrono
   }
 }
 
+bool TerminalRun::wait_while_working(const std::function<bool()>& condition,
+                                     std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    read_available(0ms);
+    if (condition()) return true;
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline || !running()) return false;
+    read_available(std::min(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now), 20ms));
+  }
+}
+
 bool TerminalRun::wait_for_text(int row, int column, std::string_view text,
                                 std::chrono::milliseconds timeout) {
   std::vector<char32_t> wanted = decode_utf8(text);
@@ -286,7 +301,7 @@ bool TerminalRun::wait_for_text(int row, int column, std::string_view text,
       [&] {
         for (std::size_t i = 0; i < wanted.size(); ++i) {
           int c = column + static_cast<int>(i);
-          if (c > columns || cell(row, c) != wanted[i]) return false;
+          if (c > columns_ || cell(row, c) != wanted[i]) return false;
         }
         return true;
       },
@@ -302,7 +317,7 @@ bool TerminalRun::wait_for_cursor(int row, int column, std::chrono::milliseconds
 }
 
 char32_t TerminalRun::cell(int row, int column) const {
-  if (row < 1 || row > rows || column < 1 || column > columns) return U' ';
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) return U' ';
   VTermScreenCell c{};
   vterm_screen_get_cell(emulator_->screen, VTermPos{row - 1, column - 1}, &c);
   return c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
@@ -310,7 +325,7 @@ char32_t TerminalRun::cell(int row, int column) const {
 
 std::string TerminalRun::row_text(int row) const {
   std::string out;
-  for (int column = 1; column <= columns; ++column) append_utf8(out, cell(row, column));
+  for (int column = 1; column <= columns_; ++column) append_utf8(out, cell(row, column));
   return out;
 }
 
@@ -341,8 +356,8 @@ const std::string& TerminalRun::received() const { return received_; }
 
 std::string TerminalRun::screen_text() const {
   std::string out;
-  for (int row = 1; row <= rows; ++row) {
-    char label[8];
+  for (int row = 1; row <= rows_; ++row) {
+    char label[16];
     std::snprintf(label, sizeof label, "%2d|", row);
     out += label + row_trimmed(row) + "\n";
   }

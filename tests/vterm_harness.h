@@ -62,13 +62,20 @@ struct ScreenSnapshot {
   int cursor_column = 0;
 };
 
+// The terminal a run gets: its size and its type.
+struct TerminalSetup {
+  int rows = 25;
+  int columns = 80;
+  std::optional<std::string> term = "xterm-256color";  // nothing: TERM is not set
+};
+
 class TerminalRun {
  public:
   // Starts the program with the arguments, in the working directory, with exactly the given
-  // environment plus TERM=xterm-256color (and LANG=C.UTF-8 unless LANG or LC_ALL is given).
+  // environment plus TERM (and LANG=C.UTF-8 unless LANG or LC_ALL is given).
   TerminalRun(const std::filesystem::path& program, const std::vector<std::string>& arguments,
               const std::map<std::string, std::string>& environment,
-              const std::filesystem::path& working_directory);
+              const std::filesystem::path& working_directory, const TerminalSetup& setup = {});
   // A program still running is killed (SIGKILL) and reaped.
   ~TerminalRun();
   TerminalRun(const TerminalRun&) = delete;
@@ -121,6 +128,10 @@ class TerminalRun {
   // Row `row`, trimmed, is exactly `text`.
   bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout = default_wait);
   bool wait_for_cursor(int row, int column, std::chrono::milliseconds timeout = default_wait);
+  // Until the condition holds after a read, whatever the program does meanwhile: for what it
+  // shows while it works without asking (it never waits for a key then).
+  bool wait_while_working(const std::function<bool()>& condition,
+                          std::chrono::milliseconds timeout = default_wait);
 
   // --- The process.
   void send_signal(int signal);
@@ -140,6 +151,8 @@ class TerminalRun {
   void feed(const char* bytes, std::size_t length);
   ScreenSnapshot snapshot() const;
 
+  int rows_ = 25;
+  int columns_ = 80;
   std::unique_ptr<Emulator> emulator_;
   int master_ = -1;
   int child_ = -1;
