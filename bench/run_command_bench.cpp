@@ -10,7 +10,10 @@
 
 #include "console/commands.h"
 #include "console/console_io.h"
+#include "console/environment.h"
 #include "console/failure.h"
+#include "console/fake_console.h"
+#include "platform/environment.h"
 #include "platform/program_starter.h"
 #include "platform/self_location.h"
 
@@ -60,9 +63,17 @@ void run_timed(benchmark::State& state) {
   }
 }
 
+// The host's environment with standard output taken for redirected, whatever it is.
+struct NoTerminal final : platform::EnvironmentWrapper {
+  NoTerminal() : EnvironmentWrapper(platform::host_environment()) {}
+  platform::Terminal* terminal() override { return nullptr; }
+  bool stdin_is_terminal() override { return false; }
+};
+
 void BM_RunCommandEmptyRedirected(benchmark::State& state) {
   if (!our_interpreter(state)) return;
-  console::set_console_for_tests({});
+  NoTerminal redirected;
+  console::UsingEnvironment using_redirected(redirected);
   run_timed(state);
 }
 BENCHMARK(BM_RunCommandEmptyRedirected)->Unit(benchmark::kMillisecond);
@@ -83,9 +94,8 @@ class NoKeys final : public platform::Terminal {
 void BM_RunCommandEmptyOnScreen(benchmark::State& state) {
   if (!our_interpreter(state)) return;
   NoKeys terminal;
-  console::set_console_for_tests({&terminal, true, [](std::string_view) {}, [] { return std::nullopt; }});
+  console::OnFakeTerminal on_terminal(terminal);
   run_timed(state);
-  console::set_console_for_tests({});
 }
 BENCHMARK(BM_RunCommandEmptyOnScreen)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +116,8 @@ class IdleKeys final : public platform::Terminal {
 // run_command's own cost, with a program that does nothing in the interpreter's place.
 void BM_RunCommandWithTrueRedirected(benchmark::State& state) {
   setenv("COMSPEC", "/bin/true", 1);
-  console::set_console_for_tests({});
+  NoTerminal redirected;
+  console::UsingEnvironment using_redirected(redirected);
   Quiet quiet;
   for (auto _ : state) console::run_command("DIR");
   unsetenv("COMSPEC");
@@ -116,9 +127,8 @@ BENCHMARK(BM_RunCommandWithTrueRedirected)->Unit(benchmark::kMillisecond);
 void BM_RunCommandWithTrueOnIdleScreen(benchmark::State& state) {
   setenv("COMSPEC", "/bin/true", 1);
   IdleKeys terminal;
-  console::set_console_for_tests({&terminal, true, [](std::string_view) {}, [] { return std::nullopt; }});
+  console::OnFakeTerminal on_terminal(terminal);
   for (auto _ : state) console::run_command("DIR");
-  console::set_console_for_tests({});
   unsetenv("COMSPEC");
 }
 BENCHMARK(BM_RunCommandWithTrueOnIdleScreen)->Unit(benchmark::kMillisecond);

@@ -19,8 +19,6 @@ using platform::KeyKind;
 
 class AskOnScreen : public ::testing::Test {
  protected:
-  AskOnScreen() { use_fake_terminal(terminal); }
-  ~AskOnScreen() override { set_console_for_tests(ConsoleFakes{}); }
   // Types each reply and Enter.
   void replies(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
@@ -29,6 +27,7 @@ class AskOnScreen : public ::testing::Test {
     }
   }
   FakeTerminal terminal;
+  OnFakeTerminal on_terminal{terminal};
 };
 
 TEST_F(AskOnScreen, ThePromptGetsAQuestionMarkAndABlank) {
@@ -134,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AskOnScreen, ARefusedReplyChangesNoTarget) {
   for (const char* typed : {"a,b", "x", "x,5,6", "\"q\"r, 5", "x, 1E39"}) {
-    set_console_for_tests(ConsoleFakes{&terminal, true, nullptr, nullptr});
+    OnFakeTerminal afresh(terminal);  // a cleared screen for each reply
     replies({typed});
     Text text = "old";
     float number = -1;

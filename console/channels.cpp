@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "console/environment.h"
 #include "console/failure.h"
 #include "console/refusal_errors.h"
 #include "console/stop.h"
@@ -46,8 +47,6 @@ struct Channel {
 };
 
 std::array<std::unique_ptr<Channel>, last_channel + 1> table;
-
-platform::FileSystem* fake_file_system = nullptr;
 
 bool in_range(int channel) { return channel >= first_channel && channel <= last_channel; }
 
@@ -218,11 +217,7 @@ void append_scan(int channel) {
 
 }  // namespace
 
-platform::FileSystem& file_system() {
-  return fake_file_system ? *fake_file_system : platform::host_file_system();
-}
-
-void set_file_system_for_tests(platform::FileSystem* fake) { fake_file_system = fake; }
+platform::FileSystem& file_system() { return environment().files(); }
 
 void open_channel(const Text& name, int channel, Mode mode, WriteBlocks blocks) {
   if (name.empty()) fail(error::bad_file_name_or_number);

@@ -62,10 +62,9 @@ std::optional<Mode> channel_mode(int channel);
 // True when a file of this full name is open on some channel (delete_matching's check).
 bool is_open_anywhere(const Text& full_name);
 
-// The file services under the channels, full_path and delete_matching: the host's, unless a test
-// put a fake in their place (nullptr puts the host's back).
+// The file services under the channels, full_path and delete_matching: the environment's
+// (console/environment.h).
 platform::FileSystem& file_system();
-void set_file_system_for_tests(platform::FileSystem* fake);
 
 // True for a name that names a device ("LPT1:", "cons:"): such a name is never a file.
 bool is_device_name(const Text& name);

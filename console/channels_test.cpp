@@ -360,16 +360,7 @@ class HostChannelTest : public ::testing::Test {
   HostChannelTest()
       : drives_({{"QUILLDOCK_DRIVE_C", scratch.path().string()}}),
         host_(platform::make_host_file_system(drives_)),
-        working_(scratch.folder("temp")) {
-    set_file_system_for_tests(host_.get());
-  }
-  ~HostChannelTest() override {
-    try {
-      close_all();
-    } catch (...) {
-    }
-    set_file_system_for_tests(nullptr);
-  }
+        working_(scratch.folder("temp")) {}
   std::string host_bytes(const std::string& relative) {
     return test_support::read_file(scratch.path() / relative);
   }
@@ -378,6 +369,7 @@ class HostChannelTest : public ::testing::Test {
   platform::Drives drives_;
   std::unique_ptr<platform::FileSystem> host_;
   test_support::WorkingIn working_;
+  UsingFiles using_{*host_};
 };
 
 TEST_F(HostChannelTest, FoldedNamesOpenTheirShortForms) {

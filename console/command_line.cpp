@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/std_streams.h"
+#include "console/environment.h"
 
 namespace console {
 
@@ -101,8 +101,8 @@ CommandLine handle_command_line(const ProgramUsage& usage, int argc, const char*
   std::vector<std::string_view> arguments;
   for (int at = 1; at < argc; ++at) arguments.emplace_back(argv[at]);
   CommandLine line = read_command_line(usage, arguments);
-  platform::write_stdout_bytes(line.standard_output);
-  platform::write_stderr_bytes(line.standard_error);
+  environment().write_stdout(line.standard_output);
+  environment().write_stderr(line.standard_error);
   return line;
 }
 

@@ -9,12 +9,12 @@
 
 #include "console/channels.h"
 #include "console/console_io.h"
+#include "console/environment.h"
 #include "console/failure.h"
 #include "console/refusal_errors.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
 #include "platform/program_starter.h"
-#include "platform/self_location.h"
 #include "platform/stop_signals.h"
 
 namespace console {
@@ -25,9 +25,9 @@ constexpr std::size_t longest_command = 124;
 
 // The value of the first entry that begins with "COMSPEC=", as the interpreter's own start code
 // looks it up.
-std::optional<std::string> comspec(const std::vector<std::string>& environment) {
+std::optional<std::string> comspec(const std::vector<std::string>& variables) {
   constexpr std::string_view key = "COMSPEC=";
-  for (const std::string& entry : environment) {
+  for (const std::string& entry : variables) {
     if (entry.starts_with(key)) return entry.substr(key.size());
   }
   return std::nullopt;
@@ -35,9 +35,9 @@ std::optional<std::string> comspec(const std::vector<std::string>& environment) 
 
 // COMSPEC names a host path ("/usr/local/bin/command") or a DOS path ("C:\BIN\COMMAND"), which is
 // found through the drives; without it, our own interpreter beside the program.
-std::filesystem::path interpreter(const std::vector<std::string>& environment) {
-  std::optional<std::string> named = comspec(environment);
-  if (!named) return platform::helper_folder() / "command";
+std::filesystem::path interpreter(const std::vector<std::string>& variables) {
+  std::optional<std::string> named = comspec(variables);
+  if (!named) return environment().helper_folder() / "command";
   if (named->starts_with('/')) return *named;
   if (named->empty()) fail(error::illegal_function_call);
   Text dos;
@@ -47,7 +47,7 @@ std::filesystem::path interpreter(const std::vector<std::string>& environment) {
     // A COMSPEC that is no file name is an interpreter that cannot be started.
     fail(error::illegal_function_call);
   }
-  platform::Resolution where = platform::Drives::from_environment().resolve(dos);
+  platform::Resolution where = environment().drives().resolve(dos);
   if (where.status != platform::Resolve::found) fail(error::illegal_function_call);
   return where.host;
 }
@@ -107,7 +107,7 @@ platform::ProgramEnd run_on_screen(platform::ProgramCall call, platform::Termina
   };
   handlers.stop_requested = [] { return platform::stop_signal(); };
 
-  platform::ProgramEnd end = platform::run_on_pseudo_terminal(call, handlers);
+  platform::ProgramEnd end = environment().programs().run_on_pseudo_terminal(call, handlers);
   grid.after_command();
   show_screen();
   return end;
@@ -125,7 +125,7 @@ void run_command(const Text& command) {
   if (command.size() > longest_command) fail(error::illegal_function_call);
 
   platform::ProgramCall call;
-  call.environment = platform::own_environment();
+  call.environment = environment().variables();
   call.program = interpreter(call.environment);
   // An empty command starts the interpreter with no command: it serves the operator until left.
   if (!command.empty()) call.arguments = {"/C", command};
@@ -135,7 +135,7 @@ void run_command(const Text& command) {
     end = run_on_screen(std::move(call), *shown);
   } else {
     // Without a terminal the command writes straight to our standard output, as a transcript.
-    end = platform::run_with_inherited_output(call, [] { return platform::stop_signal(); });
+    end = environment().programs().run_with_inherited_output(call, [] { return platform::stop_signal(); });
   }
   fail_to_start(end.failure);
   if (end.stop_signal != 0) throw OutsideStop{end.stop_signal};

@@ -1,9 +1,8 @@
 #include "console/console_io.h"
 
 #include <algorithm>
-#include <utility>
 
-#include "platform/std_streams.h"
+#include "console/environment.h"
 
 namespace console {
 
@@ -12,13 +11,10 @@ namespace {
 struct ConsoleState {
   bool started = false;
   bool stdin_terminal = false;
-  std::unique_ptr<platform::Terminal> owned_terminal;
   platform::Terminal* terminal = nullptr;
   bool given_back = false;
   Screen screen;
   int stdout_column = 0;
-  std::function<void(std::string_view)> write_stdout;
-  std::function<std::optional<unsigned char>()> read_stdin_byte;
 };
 
 ConsoleState& state() {
@@ -32,14 +28,8 @@ void start_console() {
   ConsoleState& s = state();
   if (s.started) return;
   s.started = true;
-  s.stdin_terminal = platform::stdin_is_tty();
-  if (platform::stdout_is_tty()) {
-    s.owned_terminal = platform::open_terminal();
-    s.terminal = s.owned_terminal.get();
-  }
-  // A standard output that refuses bytes has nowhere left to report it: they are lost.
-  s.write_stdout = [](std::string_view bytes) { platform::write_stdout_bytes(bytes); };
-  s.read_stdin_byte = [] { return platform::read_stdin_byte(); };
+  s.stdin_terminal = environment().stdin_is_terminal();
+  s.terminal = environment().terminal();
 }
 
 void stop_console() {
@@ -57,6 +47,16 @@ void stop_console_leaving_screen() {
 bool screen_on_terminal() {
   ConsoleState& s = state();
   return s.terminal != nullptr && !s.given_back;
+}
+
+void reset_console() {
+  ConsoleState& s = state();
+  s.started = false;
+  s.stdin_terminal = false;
+  s.terminal = nullptr;
+  s.given_back = false;
+  s.screen.clear();
+  s.stdout_column = 0;
 }
 
 bool stdin_is_terminal() { return state().stdin_terminal; }
@@ -78,33 +78,11 @@ void beep() {
   if (platform::Terminal* t = state().terminal) t->beep();
 }
 
-void write_stdout(std::string_view bytes) {
-  ConsoleState& s = state();
-  if (s.write_stdout) {
-    s.write_stdout(bytes);
-  } else {
-    platform::write_stdout_bytes(bytes);
-  }
-}
+// A standard output that refuses bytes has nowhere left to report it: they are lost.
+void write_stdout(std::string_view bytes) { environment().write_stdout(bytes); }
 
 int& stdout_print_column() { return state().stdout_column; }
 
-std::optional<unsigned char> read_stdin_byte() {
-  ConsoleState& s = state();
-  return s.read_stdin_byte ? s.read_stdin_byte() : platform::read_stdin_byte();
-}
-
-void set_console_for_tests(ConsoleFakes fakes) {
-  ConsoleState& s = state();
-  s.started = true;
-  s.owned_terminal.reset();
-  s.terminal = fakes.terminal;
-  s.given_back = false;
-  s.stdin_terminal = fakes.stdin_is_terminal;
-  s.write_stdout = std::move(fakes.write_stdout);
-  s.read_stdin_byte = std::move(fakes.read_stdin_byte);
-  s.screen.clear();
-  s.stdout_column = 0;
-}
+std::optional<unsigned char> read_stdin_byte() { return environment().read_stdin_byte(); }
 
 }  // namespace console

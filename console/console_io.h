@@ -2,7 +2,6 @@
 // shows the screen when standard output is one, and the screen model itself.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -12,8 +11,8 @@
 
 namespace console {
 
-// Finds out what standard input and output are and opens the terminal when standard output is
-// one. Calling it again does nothing.
+// Finds out from the environment what standard input and output are, and takes its terminal when
+// standard output is one. Calling it again does nothing.
 void start_console();
 // Gives the terminal back as it was found; safe to call more than once.
 void stop_console();
@@ -44,14 +43,8 @@ int& stdout_print_column();
 // One byte of standard input when it is not a terminal, or nothing at its end.
 std::optional<unsigned char> read_stdin_byte();
 
-// Stand-ins for tests: a fake terminal (or null for a redirected standard output), and the byte
-// streams of standard output and input. Every call starts from a cleared screen.
-struct ConsoleFakes {
-  platform::Terminal* terminal = nullptr;
-  bool stdin_is_terminal = false;
-  std::function<void(std::string_view)> write_stdout;
-  std::function<std::optional<unsigned char>()> read_stdin_byte;
-};
-void set_console_for_tests(ConsoleFakes fakes);
+// Forgets what start_console found and clears the screen, so that the next start asks the
+// environment (console/environment.h) anew; its changes call this.
+void reset_console();
 
 }  // namespace console

@@ -1,77 +1,66 @@
-// A console for tests: a fake terminal with keys queued in advance, or a redirected standard
-// output and input held in strings.
+// A console for tests: the fake terminal with keys queued in advance, or a redirected standard
+// output and input held in strings; each in place for as long as it lives.
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "console/console_io.h"
-#include "platform/keys.h"
-#include "platform/terminal.h"
+#include "console/environment.h"
+#include "testing/fake_terminal.h"
 
 namespace console {
 
-class FakeTerminal final : public platform::Terminal {
+using test_support::FakeTerminal;
+
+// The console on the fake terminal (or another of the test's), at both ends.
+class OnFakeTerminal {
  public:
-  std::deque<platform::Key> keys;
-  int beeps = 0;
-  int discards = 0;
-  std::vector<platform::CursorShape> shapes;  // the one shown at each key read
-
-  void show(const platform::CellGrid&, int, int, platform::CursorShape shape) override {
-    shown_shape = shape;
-  }
-  platform::Key read_key() override {
-    shapes.push_back(shown_shape);
-    if (keys.empty()) return platform::Key{platform::KeyKind::end_of_input, 0, 0};
-    platform::Key key = keys.front();
-    keys.pop_front();
-    return key;
-  }
-  std::optional<platform::Key> read_key_within(int) override {
-    if (keys.empty()) return std::nullopt;
-    return read_key();
-  }
-  void discard_typeahead() override {
-    ++discards;
-    keys.clear();
-  }
-  void beep() override { ++beeps; }
-  void restore() override {}
-
-  void type(const std::string& text) {
-    for (char c : text)
-      keys.push_back(platform::Key{platform::KeyKind::character, static_cast<std::uint8_t>(c), 0});
-  }
-  void press(platform::KeyKind kind) { keys.push_back(platform::Key{kind, 0, 0}); }
+  explicit OnFakeTerminal(platform::Terminal& terminal) : environment_(environment(), terminal) {}
+  OnFakeTerminal(const OnFakeTerminal&) = delete;
+  OnFakeTerminal& operator=(const OnFakeTerminal&) = delete;
 
  private:
-  platform::CursorShape shown_shape = platform::CursorShape::underline;
+  struct OnTerminal final : platform::EnvironmentWrapper {
+    OnTerminal(platform::Environment& target, platform::Terminal& shown)
+        : EnvironmentWrapper(target), shown(shown) {}
+    platform::Terminal* terminal() override { return &shown; }
+    bool stdin_is_terminal() override { return true; }
+    platform::Terminal& shown;
+  };
+  OnTerminal environment_;
+  UsingEnvironment using_{environment_};
 };
 
-// The console with the fake terminal on both ends.
-inline void use_fake_terminal(FakeTerminal& terminal) {
-  set_console_for_tests(ConsoleFakes{&terminal, true, nullptr, nullptr});
-}
-
 // Standard output and input redirected: what is written collects in `out`, `in` is read from.
-struct RedirectedStreams {
+class RedirectedStreams {
+ public:
+  RedirectedStreams() = default;
+  RedirectedStreams(const RedirectedStreams&) = delete;
+  RedirectedStreams& operator=(const RedirectedStreams&) = delete;
+
   std::string out;
   std::string in;
   std::size_t next = 0;
 
-  RedirectedStreams() {
-    set_console_for_tests(ConsoleFakes{nullptr, false, [this](std::string_view bytes) { out += bytes; },
-                                       [this]() -> std::optional<unsigned char> {
-                                         if (next >= in.size()) return std::nullopt;
-                                         return static_cast<unsigned char>(in[next++]);
-                                       }});
-  }
-  ~RedirectedStreams() { set_console_for_tests(ConsoleFakes{}); }
-  RedirectedStreams(const RedirectedStreams&) = delete;
-  RedirectedStreams& operator=(const RedirectedStreams&) = delete;
+ private:
+  struct Streams final : platform::EnvironmentWrapper {
+    Streams(platform::Environment& target, RedirectedStreams& held)
+        : EnvironmentWrapper(target), held(held) {}
+    platform::Terminal* terminal() override { return nullptr; }
+    bool stdin_is_terminal() override { return false; }
+    bool write_stdout(std::string_view bytes) override {
+      held.out += bytes;
+      return true;
+    }
+    std::optional<unsigned char> read_stdin_byte() override {
+      if (held.next >= held.in.size()) return std::nullopt;
+      return static_cast<unsigned char>(held.in[held.next++]);
+    }
+    RedirectedStreams& held;
+  };
+  Streams environment_{environment(), *this};
+  UsingEnvironment using_{environment_};
 };
 
 // The text of a screen row, trailing blanks kept.

@@ -39,9 +39,8 @@ std::string repeat(int n, char c) { return std::string(static_cast<std::size_t>(
 
 class ScreenPrinting : public ::testing::Test {
  protected:
-  ScreenPrinting() { use_fake_terminal(terminal); }
-  ~ScreenPrinting() override { set_console_for_tests(ConsoleFakes{}); }
   FakeTerminal terminal;
+  OnFakeTerminal on_terminal{terminal};
 };
 
 struct ScreenCase {

@@ -7,10 +7,10 @@
 
 #include "console/channels.h"
 #include "console/console_io.h"
+#include "console/environment.h"
 #include "platform/any_key.h"
 #include "platform/drives.h"
 #include "platform/run_lock.h"
-#include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 
 namespace console {
@@ -37,7 +37,7 @@ class ConsoleHost final : public ProgramHost {
   bool interactive() override { return stdin_is_terminal() && stdout_is_terminal(); }
   void write(std::string_view bytes) override {
     if (!screen_on_terminal()) {
-      platform::write_stdout_bytes(bytes);
+      environment().write_stdout(bytes);
       return;
     }
     screen().write_output(bytes);
@@ -64,11 +64,11 @@ int run_program(std::string_view module_name, void (*main_sequence)()) {
   // The closed standard descriptors are opened first, so that the lock cannot take one of them.
   platform::install_stop_signals();
   // Two runs on one C:\TEMP would lose each other's cost lines and review each other's file list.
-  platform::Resolution temp = platform::Drives::from_environment().resolve("C:\\TEMP");
+  platform::Resolution temp = environment().drives().resolve("C:\\TEMP");
   std::optional<platform::RunLock> lock;
   if (temp.status == platform::Resolve::found) lock.emplace(temp.host);
   if (lock && lock->held_by_another()) {
-    platform::write_stdout_bytes(
+    environment().write_stdout(
         "\r\nAnother run of quilldock or tollsum holds C:\\TEMP; this one ends without touching it\r\n");
     return error::permission_denied;
   }

@@ -1,0 +1,61 @@
+#include "platform/environment.h"
+
+#include <memory>
+
+#include "platform/self_location.h"
+#include "platform/std_streams.h"
+
+namespace platform {
+
+namespace {
+
+class HostProgramStarter final : public ProgramStarter {
+ public:
+  ProgramEnd run_on_pseudo_terminal(const ProgramCall& call,
+                                    const PseudoTerminalHandlers& handlers) override {
+    return platform::run_on_pseudo_terminal(call, handlers);
+  }
+  ProgramEnd run_with_inherited_output(const ProgramCall& call,
+                                       const std::function<int()>& stop_requested) override {
+    return platform::run_with_inherited_output(call, stop_requested);
+  }
+  ProgramEnd run_captured(const ProgramCall& call, const std::function<void(std::string_view)>& output,
+                          bool keep_errors) override {
+    return platform::run_captured(call, output, keep_errors);
+  }
+};
+
+class HostEnvironment final : public Environment {
+ public:
+  FileSystem& files() override { return host_file_system(); }
+  ProgramStarter& programs() override { return programs_; }
+  const Drives& drives() override { return Drives::from_environment(); }
+  std::filesystem::path helper_folder() override { return platform::helper_folder(); }
+  std::vector<std::string> variables() override { return own_environment(); }
+
+  Terminal* terminal() override {
+    if (!terminal_asked_) {
+      terminal_asked_ = true;
+      if (stdout_is_tty()) terminal_ = open_terminal();
+    }
+    return terminal_.get();
+  }
+  bool stdin_is_terminal() override { return stdin_is_tty(); }
+  bool write_stdout(std::string_view bytes) override { return write_stdout_bytes(bytes); }
+  bool write_stderr(std::string_view bytes) override { return write_stderr_bytes(bytes); }
+  std::optional<unsigned char> read_stdin_byte() override { return platform::read_stdin_byte(); }
+
+ private:
+  HostProgramStarter programs_;
+  bool terminal_asked_ = false;
+  std::unique_ptr<Terminal> terminal_;
+};
+
+}  // namespace
+
+Environment& host_environment() {
+  static HostEnvironment environment;
+  return environment;
+}
+
+}  // namespace platform

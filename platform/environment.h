@@ -1,0 +1,81 @@
+// Everything the console library reaches the host through, as one object: the file services, the
+// terminal, starting programs, the standard streams, the drives, the helper folder and the
+// environment variables. The host's is host_environment(); a test puts in one of its own.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/file_system.h"
+#include "platform/program_starter.h"
+#include "platform/terminal.h"
+
+namespace platform {
+
+// The three ways of starting a program (program_starter.h), as one service.
+class ProgramStarter {
+ public:
+  virtual ~ProgramStarter() = default;
+  virtual ProgramEnd run_on_pseudo_terminal(const ProgramCall& call,
+                                            const PseudoTerminalHandlers& handlers) = 0;
+  virtual ProgramEnd run_with_inherited_output(const ProgramCall& call,
+                                               const std::function<int()>& stop_requested) = 0;
+  virtual ProgramEnd run_captured(const ProgramCall& call,
+                                  const std::function<void(std::string_view)>& output, bool keep_errors) = 0;
+};
+
+class Environment {
+ public:
+  virtual ~Environment() = default;
+
+  virtual FileSystem& files() = 0;
+  virtual ProgramStarter& programs() = 0;
+  virtual const Drives& drives() = 0;
+  // The folder of the programs that quilldock starts (self_location.h).
+  virtual std::filesystem::path helper_folder() = 0;
+  // The program's environment variables, as "NAME=value" entries in their order.
+  virtual std::vector<std::string> variables() = 0;
+
+  // The terminal on standard output, opened on the first ask; null when standard output is no
+  // terminal (or it cannot be worked), and the byte-stream rules hold.
+  virtual Terminal* terminal() = 0;
+  virtual bool stdin_is_terminal() = 0;
+  // Every byte to standard output (or error); false when it refuses them.
+  virtual bool write_stdout(std::string_view bytes) = 0;
+  virtual bool write_stderr(std::string_view bytes) = 0;
+  // One byte of standard input, or nothing at its end.
+  virtual std::optional<unsigned char> read_stdin_byte() = 0;
+};
+
+// An environment that hands every service to another one: a test overrides only the services it
+// stands in for, and the rest stay those of the environment it wraps.
+class EnvironmentWrapper : public Environment {
+ public:
+  explicit EnvironmentWrapper(Environment& target) : target_(target) {}
+  Environment& target() const { return target_; }
+
+  FileSystem& files() override { return target_.files(); }
+  ProgramStarter& programs() override { return target_.programs(); }
+  const Drives& drives() override { return target_.drives(); }
+  std::filesystem::path helper_folder() override { return target_.helper_folder(); }
+  std::vector<std::string> variables() override { return target_.variables(); }
+  Terminal* terminal() override { return target_.terminal(); }
+  bool stdin_is_terminal() override { return target_.stdin_is_terminal(); }
+  bool write_stdout(std::string_view bytes) override { return target_.write_stdout(bytes); }
+  bool write_stderr(std::string_view bytes) override { return target_.write_stderr(bytes); }
+  std::optional<unsigned char> read_stdin_byte() override { return target_.read_stdin_byte(); }
+
+ private:
+  Environment& target_;
+};
+
+// The host's own: its file services over the drives of its environment variables, the terminal
+// on standard output, the real program starter.
+Environment& host_environment();
+
+}  // namespace platform

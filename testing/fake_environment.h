@@ -1,0 +1,55 @@
+// An environment of fakes: files in memory, the fake terminal, the fake program starter, standard
+// streams held in strings, and drives, a helper folder and variables that the test sets.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+#include "testing/fake_program_starter.h"
+#include "testing/fake_terminal.h"
+#include "testing/memory_file_system.h"
+
+namespace test_support {
+
+class FakeEnvironment final : public platform::Environment {
+ public:
+  MemoryFileSystem memory_files;
+  platform::FileSystem* file_system = &memory_files;  // a test may put the host's in, over its drives
+  FakeProgramStarter starter;
+  FakeTerminal fake_terminal;
+  bool on_terminal = false;  // standard input and output are the fake terminal
+  // No drive at all unless the test maps some.
+  platform::Drives drive_map{
+      platform::Drives::Environment{{"QUILLDOCK_DRIVE_C", ""}, {"QUILLDOCK_DRIVE_Z", ""}}};
+  std::filesystem::path helpers = "/quilldock-test/libexec";
+  std::vector<std::string> variable_entries;
+  std::string out;  // what went to standard output
+  std::string err;
+  std::string in;  // what standard input holds
+  std::size_t next_in = 0;
+
+  platform::FileSystem& files() override { return *file_system; }
+  platform::ProgramStarter& programs() override { return starter; }
+  const platform::Drives& drives() override { return drive_map; }
+  std::filesystem::path helper_folder() override { return helpers; }
+  std::vector<std::string> variables() override { return variable_entries; }
+  platform::Terminal* terminal() override { return on_terminal ? &fake_terminal : nullptr; }
+  bool stdin_is_terminal() override { return on_terminal; }
+  bool write_stdout(std::string_view bytes) override {
+    out += bytes;
+    return true;
+  }
+  bool write_stderr(std::string_view bytes) override {
+    err += bytes;
+    return true;
+  }
+  std::optional<unsigned char> read_stdin_byte() override {
+    if (next_in >= in.size()) return std::nullopt;
+    return static_cast<unsigned char>(in[next_in++]);
+  }
+};
+
+}  // namespace test_support

@@ -1,0 +1,73 @@
+// A program starter for tests: it records every call and plays a prepared run back (its output,
+// its status), and hands the operator's keys it is given to the test, so that the console's
+// commands are tested without starting a process.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/environment.h"
+
+namespace test_support {
+
+class FakeProgramStarter final : public platform::ProgramStarter {
+ public:
+  enum class Way { pseudo_terminal, inherited_output, captured };
+  struct Call {
+    Way way;
+    platform::ProgramCall call;
+  };
+
+  // What every run plays back: these chunks of output, then this end.
+  std::vector<std::string> output;
+  platform::ProgramEnd end;
+
+  std::vector<Call> calls;
+  // What the program got: the key bytes of a pseudo-terminal run, the output of an inherited run.
+  std::string keys_received;
+  std::string inherited_output;
+
+  // The chunks go to the handler; then the keys are asked for until none come, the input ends,
+  // or a stop arrives (the program is ended then and the stop given back).
+  platform::ProgramEnd run_on_pseudo_terminal(const platform::ProgramCall& call,
+                                              const platform::PseudoTerminalHandlers& handlers) override {
+    calls.push_back({Way::pseudo_terminal, call});
+    if (end.failure != platform::StartFailure::none) return end;
+    for (const std::string& chunk : output) handlers.output(chunk);
+    platform::ProgramEnd ended = end;
+    for (;;) {
+      if (int stop = handlers.stop_requested()) return stopped(stop);
+      platform::ChildKeys keys = handlers.keys(0);
+      if (keys.stop_signal != 0) return stopped(keys.stop_signal);
+      keys_received += keys.bytes;
+      if (keys.bytes.empty() || keys.input_ended) break;
+    }
+    return ended;
+  }
+  platform::ProgramEnd run_with_inherited_output(const platform::ProgramCall& call,
+                                                 const std::function<int()>& stop_requested) override {
+    calls.push_back({Way::inherited_output, call});
+    if (end.failure != platform::StartFailure::none) return end;
+    for (const std::string& chunk : output) inherited_output += chunk;
+    if (int stop = stop_requested ? stop_requested() : 0) return stopped(stop);
+    return end;
+  }
+  platform::ProgramEnd run_captured(const platform::ProgramCall& call,
+                                    const std::function<void(std::string_view)>& handler, bool) override {
+    calls.push_back({Way::captured, call});
+    if (end.failure != platform::StartFailure::none) return end;
+    for (const std::string& chunk : output) handler(chunk);
+    return end;
+  }
+
+ private:
+  platform::ProgramEnd stopped(int signal) const {
+    platform::ProgramEnd ended = end;
+    ended.stop_signal = signal;
+    ended.status = 128 + signal;
+    return ended;
+  }
+};
+
+}  // namespace test_support
