@@ -1,12 +1,15 @@
 # The two commands of the quick start are `make run` and `make test`.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+RELEASE_BUILD ?= build-release
+BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_WERROR=ON $(CMAKE_FLAGS)
 
-.PHONY: all setup build test test-sanitize check-install run bench fuzz install uninstall deb clean long-run
+.PHONY: all setup build programs test test-sanitize check-install check-format release run bench fuzz install \
+	uninstall deb clean long-run
 
 PREFIX ?= /usr/local
 
@@ -19,6 +22,12 @@ build: setup
 	@$(CONFIGURE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
+# Only the programs and the helpers in libexec that they start, not the tests.
+PROGRAMS = quilldock tollsum command pkunzip
+programs: setup
+	@$(CONFIGURE) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) -- --no-print-directory
+
 # Every test, in the normal build.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -29,6 +38,16 @@ test-sanitize: setup
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) -- --no-print-directory
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# A packager's build: Release with warnings as errors, and its tests.
+release: setup
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DQD_WERROR=ON >/dev/null
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) -- --no-print-directory
+	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -j $(JOBS)
+
+# Every tracked C++ source in the house style (.clang-format); changes nothing.
+check-format: setup
+	scripts/check-format
+
 # make install into a DESTDIR tree and the Debian package into a dpkg root of its own, each run from
 # there; the machine's own files and package database are left alone.
 check-install: build
@@ -36,15 +55,18 @@ check-install: build
 
 # quilldock on the demo drives: C: and D: under the build folder, working in C:\TEMP.
 DEMO = $(abspath $(BUILD))/demo
-run: build
+HINT = At the prompt type C:\\UPLOADS; the work file will be $(DEMO)/c/TEMP/WORKFILE.DAT
+run: programs
 	@scripts/demo-drive $(DEMO)
-	@echo "At the prompt type C:\\UPLOADS; the work file will be $(DEMO)/c/TEMP/WORKFILE.DAT"
-	@cd $(DEMO)/c/TEMP && QUILLDOCK_DRIVE_C=$(DEMO)/c QUILLDOCK_DRIVE_D=$(DEMO)/d $(abspath $(BUILD))/bin/quilldock
+	@echo "$(HINT)"
+	@cd $(DEMO)/c/TEMP && QUILLDOCK_DRIVE_C=$(DEMO)/c QUILLDOCK_DRIVE_D=$(DEMO)/d $(abspath $(BUILD))/bin/quilldock; \
+	  status=$$?; echo "$(HINT)"; exit $$status
 
+# The benchmarks in a build folder of their own, so that the test build is left as it is.
 bench: setup
-	@$(CONFIGURE) -DQD_BENCH=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
-	scripts/bench $(BUILD)
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_WERROR=ON -DQD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) -- --no-print-directory
+	scripts/bench $(BENCH_BUILD)
 
 # A scripted review of 10,000 files under valgrind: no leak, no descriptor left open, flat memory.
 long-run: build
@@ -72,4 +94,4 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(BENCH_BUILD) build-fuzz
