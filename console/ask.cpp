@@ -8,6 +8,7 @@
 #include "console/key_bytes.h"
 #include "console/number_syntax.h"
 #include "console/printer.h"
+#include "console/program.h"
 #include "console/reply_editor.h"
 #include "console/reply_observer.h"
 #include "console/stop.h"
@@ -16,6 +17,10 @@
 namespace console {
 
 namespace {
+
+constexpr const char* reply_file_rule =
+    "Input ended inside a reply that holds line feeds: a reply ends with a carriage return, "
+    "a line feed is ignored";
 
 using platform::Key;
 using platform::KeyKind;
@@ -94,10 +99,20 @@ Text read_reply() {
   if (!on_screen) scratch.move_to(1, stdout_print_column() % width + 1);
   Screen& echo = on_screen ? screen() : scratch;
   ReplyEditor editor(echo);
+  // A line feed after the reply's first key: the one that follows the carriage return of the
+  // reply before (CR LF) comes first, and is no sign of a file with line feeds alone.
+  bool line_feed_in_reply = false;
+  bool first_key = true;
   for (;;) {
     Key key = next_key(editor.insert_mode());
     if (key.kind == KeyKind::stop) throw OutsideStop{key.signal};
-    if (key.kind == KeyKind::end_of_input) fail(error::input_past_end);
+    if (key.kind == KeyKind::end_of_input) {
+      // A reply file written with line feeds alone reads as one long reply: say why it ended.
+      if (line_feed_in_reply) explain_after_run(reply_file_rule);
+      fail(error::input_past_end);
+    }
+    if (key.kind == KeyKind::line_feed && !first_key) line_feed_in_reply = true;
+    first_key = false;
     switch (editor.feed(key)) {
       case ReplyEditor::Step::editing: break;
       case ReplyEditor::Step::beep: beep(); break;

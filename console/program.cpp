@@ -4,6 +4,8 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "console/channels.h"
 #include "console/console_io.h"
@@ -43,6 +45,7 @@ class ConsoleHost final : public ProgramHost {
     screen().write_output(bytes);
     show_screen();
   }
+  void write_error(std::string_view bytes) override { environment().write_stderr(bytes); }
   void wait_for_key() override {
     platform::Terminal* shown = screen_on_terminal() ? terminal() : nullptr;
     if (shown == nullptr) {
@@ -56,9 +59,16 @@ class ConsoleHost final : public ProgramHost {
   }
 };
 
+std::string& explanation() {
+  static std::string line;
+  return line;
+}
+
 }  // namespace
 
 void end_program() { throw EndRequest{}; }
+
+void explain_after_run(std::string line) { explanation() = std::move(line); }
 
 int run_program(std::string_view module_name, void (*main_sequence)()) {
   // The closed standard descriptors are opened first, so that the lock cannot take one of them.
@@ -161,6 +171,11 @@ int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHo
     host.write("\r\n");
   }
   host.stop_leaving_screen();
+  // After the terminal is back, so that the line stays readable.
+  if (!explanation().empty()) {
+    host.write_error(explanation() + "\n");
+    explanation().clear();
+  }
   return status;
 }
 

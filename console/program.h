@@ -18,6 +18,11 @@ int run_program(std::string_view module_name, void (*main_sequence)());
 // The normal end, from inside the main sequence; never returns.
 [[noreturn]] void end_program();
 
+// One line for standard error, written when the run has ended and the terminal is back: why a
+// run ended, where the failure report alone cannot tell (never in the transcript). The line
+// set last is the one written.
+void explain_after_run(std::string line);
+
 // What a run needs from outside the console library: the real one works the screen and the
 // terminal; tests put in their own.
 class ProgramHost {
@@ -32,7 +37,8 @@ class ProgramHost {
   // Standard output, past the printer: onto the screen while the terminal shows it (as DOS's
   // standard output reaches the console), straight out otherwise.
   virtual void write(std::string_view bytes) = 0;
-  virtual void wait_for_key() = 0;  // the short pause, typeahead dropped, one key
+  virtual void write_error(std::string_view bytes) = 0;  // to standard error, past the screen
+  virtual void wait_for_key() = 0;                       // the short pause, typeahead dropped, one key
 };
 
 int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHost& host);

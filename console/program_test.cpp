@@ -28,6 +28,7 @@ class RecordingHost final : public ProgramHost {
   void stop_leaving_screen() override { give_back("leave"); }
   bool interactive() override { return interactive_; }
   void write(std::string_view bytes) override { events.push_back(std::string(bytes)); }
+  void write_error(std::string_view bytes) override { events.push_back("error: " + std::string(bytes)); }
   void wait_for_key() override { events.push_back("key"); }
 
   std::vector<std::string> events;
@@ -80,6 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                 53,
                 {"start", not_found, "\r\nHit any key to return to system", "key", "\r\n", "leave"}},
         RunCase{"a failure, redirected", [] { fail(53, here); }, false, 53, {"start", not_found, "leave"}},
+        RunCase{"a failure with its explanation, once the terminal is given back",
+                [] {
+                  explain_after_run("why it ended");
+                  fail(53, here);
+                },
+                true,
+                53,
+                {"start", not_found, "\r\nHit any key to return to system", "key", "\r\n", "leave",
+                 "error: why it ended\n"}},
         RunCase{
             "an unknown error number",
             [] { fail(200, here); },

@@ -23,7 +23,8 @@ constexpr std::string_view notes =
     "\n"
     "Replies from a file (quilldock < replies): a carriage return ends a reply and a line feed\n"
     "is ignored, as on the keyboard; write each reply followed by \\r (or \\r\\n). A file whose\n"
-    "lines end in a line feed alone reads as one long reply.\n"
+    "lines end in a line feed alone reads as one long reply: the run ends with 62, Input past\n"
+    "end of file, and standard error says that a reply ends with a carriage return.\n"
     "\n"
     "Manual: man quilldock\n";
 

@@ -178,6 +178,37 @@ TEST_F(QuilldockRun, RepliesEndingEarlyFailWithInputPastEndKeepingEarlierWorkLin
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "A.TXT         D:\\            4             0 \r\n");
 }
 
+// A reply file written with line feeds alone runs as one long reply: the run still ends with 62,
+// and standard error (never the transcript) says why; input that ends otherwise says nothing more.
+TEST_F(QuilldockRun, RepliesWithLineFeedsOnlyAreExplainedOnStandardError) {
+  drives.write('C', "UPLOADS/A.TXT", "a");
+  const std::string rule =
+      "Input ended inside a reply that holds line feeds: a reply ends with a carriage return, a line feed "
+      "is ignored\n";
+  struct Case {
+    std::string input;
+    std::string error;
+  };
+  for (const Case& c : {
+           Case{"C:\\UPLOADS\ny\nD:\\\n1\nn\n", rule},  // a Linux editor's reply file
+           Case{"C:\\UPLOADS\r\ny\n", rule},            // the line feeds come later
+           Case{"C:\\UPLOADS\r\ny\r\n", ""},            // ends between two replies
+           Case{"C:\\UPLOADS\r\ny", ""},                // ends inside a reply, but no line feed
+       }) {
+    RunResult result = run_with_arguments(built_program("quilldock"), {}, c.input, drives.environment(),
+                                          drives.path('C', "TEMP"));
+    EXPECT_EQ(result.exit_status, 62) << c.input << result.output;
+    EXPECT_NE(result.output.find("Input past end of file in module TANGENT7"), std::string::npos) << c.input;
+    EXPECT_EQ(result.output.find("a reply ends with"), std::string::npos) << c.input;
+    EXPECT_EQ(result.error, c.error) << c.input;
+  }
+  // --help states the rule.
+  RunResult help = run_with_arguments(built_program("quilldock"), {"--help"}, "", drives.environment(),
+                                      drives.path('C', "TEMP"));
+  EXPECT_NE(help.output.find("a carriage return ends a reply and a line feed\nis ignored"), std::string::npos)
+      << help.output;
+}
+
 // A destination that is no directory gets no COPY, and a COPY that left no whole file gets no
 // work-file line: WCFILE is never told of a file that is not there. Each such turn still asks
 // the cost question, so the replies after it stay in step.
