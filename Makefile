@@ -23,7 +23,7 @@ build: setup
 	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 # Only the programs and the helpers in libexec that they start, not the tests.
-PROGRAMS = quilldock tollsum command pkunzip
+PROGRAMS = quilldock tollsum command pkunzip arj
 programs: setup
 	@$(CONFIGURE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) -- --no-print-directory
