@@ -15,6 +15,7 @@
 #include "console/printer.h"
 #include "console/program.h"
 #include "platform/stop_signals.h"
+#include "testing/child_run.h"
 
 namespace console {
 namespace {
@@ -192,14 +193,13 @@ TEST(RunProgram, AFailureAfterAFailureKeepsTheFirstStatus) {
 // A stop from outside between two prints: both lines reach the file, and the run ends as a stop
 // where it next reads. The stop stays set for the whole process, so the run is in a child.
 TEST(RunProgram, AStopBetweenTwoPrintsKeepsBothLines) {
-  pid_t child = fork();
-  if (child == 0) {
+  int status = test_support::run_in_child("a run stopped between two prints", [] {
     UsingMemoryFiles memory;
     memory.files.folders.insert("C:\\TEMP");
     memory.files.files["C:\\TEMP\\IN.DAT"] = "more\r\n";
     platform::install_stop_signals();
     RecordingHost host(false);
-    int status = run_program(
+    int ended = run_program(
         "TOLLSUM ",
         [] {
           open_channel("C:\\TEMP\\OUT.DAT", 1, Mode::output);
@@ -213,12 +213,9 @@ TEST(RunProgram, AStopBetweenTwoPrintsKeepsBothLines) {
         },
         host);
     bool kept = memory.files.files["C:\\TEMP\\OUT.DAT"] == "FIRST\r\nSECOND\r\n";
-    _exit(status == 128 + SIGTERM && kept ? 0 : 1);
-  }
-  int wait_status = 0;
-  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
-  ASSERT_TRUE(WIFEXITED(wait_status));
-  EXPECT_EQ(WEXITSTATUS(wait_status), 0);
+    return ended == 128 + SIGTERM && kept ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

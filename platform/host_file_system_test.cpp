@@ -11,6 +11,7 @@
 
 #include "platform/drives.h"
 #include "platform/file_system.h"
+#include "testing/child_run.h"
 #include "testing/files.h"
 #include "testing/scratch_folder.h"
 
@@ -172,15 +173,12 @@ TEST_F(HostFiles, FullDiskIsAShortWrite) {
 // Nothing when the child could not give root up.
 std::optional<Refusal> as_unprivileged(const std::function<Refusal()>& call) {
   constexpr int could_not = 100;
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(could_not);
-    ::_exit(static_cast<int>(call()));
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) == could_not) return std::nullopt;
-  return static_cast<Refusal>(WEXITSTATUS(status));
+  int status = test_support::run_in_child("an unprivileged check", [&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return could_not;
+    return static_cast<int>(call());
+  });
+  if (status >= 128 || status == could_not) return std::nullopt;
+  return static_cast<Refusal>(status);
 }
 
 TEST_F(HostFiles, ReadOnlyFileAndFolder) {

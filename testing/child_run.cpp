@@ -138,6 +138,19 @@ ChildRun::ChildRun(const std::filesystem::path& program, ChildSettings settings)
   if (settings.keep_input_open && settings.input) write_input(*settings.input);
 }
 
+ChildRun::ChildRun(const std::string& name, const std::function<int()>& body,
+                   std::chrono::milliseconds deadline)
+    : program_(name), deadline_(Clock::now() + deadline) {
+  child_ = fork();
+  if (child_ < 0) throw system_error("fork");
+  if (child_ == 0) {
+    setpgid(0, 0);
+    _exit(body());
+  }
+  setpgid(child_, child_);
+  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));
+}
+
 ChildRun::~ChildRun() {
   close_input();
   if (!exit_status_) {
@@ -239,6 +252,12 @@ ChildResult run_child(const std::filesystem::path& program, ChildSettings settin
   result.output = run.output();
   result.errors = run.errors();
   return result;
+}
+
+int run_in_child(const std::string& name, const std::function<int()>& body,
+                 std::chrono::milliseconds deadline) {
+  ChildRun run(name, body, deadline);
+  return run.finish();
 }
 
 }  // namespace test_support

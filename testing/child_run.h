@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +52,11 @@ class ChildRun {
   // ends with status 127; a working directory that cannot be entered, 126; a user that cannot be
   // taken on, 125.
   ChildRun(const std::filesystem::path& program, ChildSettings settings);
+  // Runs the function in a forked copy of the test program instead (in a process group of its
+  // own), for checks that change the whole process: a user id given up, a signal that stays
+  // caught. The function's result is the exit status; the copy writes where the test program does.
+  ChildRun(const std::string& name, const std::function<int()>& body,
+           std::chrono::milliseconds deadline = default_deadline);
   // A child still running is killed with its process group, and reaped.
   ~ChildRun();
   ChildRun(const ChildRun&) = delete;
@@ -89,5 +95,10 @@ class ChildRun {
 
 // Runs the program to its end (or its deadline, see ChildRun::finish).
 ChildResult run_child(const std::filesystem::path& program, ChildSettings settings);
+
+// Runs the function in a forked copy of the test program to its end (or its deadline); the exit
+// status: the function's result, or 128 plus the signal that ended the copy.
+int run_in_child(const std::string& name, const std::function<int()>& body,
+                 std::chrono::milliseconds deadline = default_deadline);
 
 }  // namespace test_support

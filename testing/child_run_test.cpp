@@ -100,5 +100,29 @@ TEST(ChildRun, ARunPastItsDeadlineIsKilledWithItsGroupAndFails) {
   EXPECT_TRUE(eventually([&] { return process_gone(grandchild); })) << "left running: " << grandchild;
 }
 
+TEST(RunInChild, TheFunctionsResultIsTheStatusAndItsChangesStayInTheCopy) {
+  std::string before = getenv("PATH") ? getenv("PATH") : "";
+  EXPECT_EQ(run_in_child("exit seven",
+                         [] {
+                           setenv("PATH", "changed", 1);
+                           return 7;
+                         }),
+            7);
+  EXPECT_EQ(getenv("PATH") ? getenv("PATH") : "", before);
+  EXPECT_EQ(run_in_child("killed", [] { return raise(SIGKILL); }), 128 + SIGKILL);
+
+  ::testing::TestPartResultArray failures;
+  int status = 0;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    status = run_in_child(
+        "hung", [] { return pause(); }, 1ms);
+  }
+  EXPECT_EQ(status, 128 + SIGKILL);
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("hung"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace test_support
