@@ -18,7 +18,8 @@ struct WriteEnd {
   int error = 0;  // 0 once all went, else the host's error number (ENOSPC for a write that took none)
 };
 
-// Writes every byte, retrying short writes and interrupted calls.
+// Writes every byte, retrying short writes and interrupted calls. It makes no call but write(2),
+// so a signal handler may use it too (the crash report).
 WriteEnd write_all(int fd, std::string_view bytes);
 
 // True for a path that names a directory, following links.

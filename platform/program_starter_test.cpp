@@ -173,27 +173,44 @@ TEST(ProgramStarterPty, GrandchildHoldingTheTerminalDoesNotHoldUpTheRun) {
   EXPECT_EQ(session.output, "done\r\n");
 }
 
+// For as long as it lives: SIGUSR2 blocked, SIGUSR1 ignored and descriptor 57 open without
+// close-on-exec, none of which a started program may keep.
+class SignalsAndDescriptorsAChildMustNotInherit {
+ public:
+  SignalsAndDescriptorsAChildMustNotInherit() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigprocmask(SIG_BLOCK, &blocked, &before_mask_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGUSR1, &ignore, &before_usr1_);
+    leaked_ = dup2(STDERR_FILENO, 57);
+  }
+  ~SignalsAndDescriptorsAChildMustNotInherit() {
+    close(leaked_);
+    sigaction(SIGUSR1, &before_usr1_, nullptr);
+    sigprocmask(SIG_SETMASK, &before_mask_, nullptr);
+  }
+  SignalsAndDescriptorsAChildMustNotInherit(const SignalsAndDescriptorsAChildMustNotInherit&) = delete;
+  SignalsAndDescriptorsAChildMustNotInherit& operator=(const SignalsAndDescriptorsAChildMustNotInherit&) =
+      delete;
+
+ private:
+  sigset_t before_mask_{};
+  struct sigaction before_usr1_ {};
+  int leaked_ = -1;
+};
+
 TEST(ProgramStarterPty, ChildStartsWithDefaultSignalsAndNoInheritedDescriptors) {
-  sigset_t blocked, before_mask;
-  sigemptyset(&blocked);
-  sigaddset(&blocked, SIGUSR2);
-  sigprocmask(SIG_BLOCK, &blocked, &before_mask);
-  struct sigaction ignore {
-  }, before_usr1{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGUSR1, &ignore, &before_usr1);
-  int leaked = dup2(STDERR_FILENO, 57);  // not close-on-exec
+  SignalsAndDescriptorsAChildMustNotInherit disturbed;
 
   Session session;
   ProgramEnd end = run_on_pseudo_terminal({"/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {}},
                                           session.handlers());
   Session descriptors;
   run_on_pseudo_terminal({"/bin/ls", {"/proc/self/fd"}, {}}, descriptors.handlers());
-
-  close(leaked);
-  sigaction(SIGUSR1, &before_usr1, nullptr);
-  sigprocmask(SIG_SETMASK, &before_mask, nullptr);
 
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(session.output, "SigBlk:\t0000000000000000\r\nSigIgn:\t0000000000000000\r\n");
@@ -282,24 +299,11 @@ TEST(ProgramStarterCaptured, InputIsNothingAndErrorsAreKeptOrDropped) {
 }
 
 TEST(ProgramStarterCaptured, ChildStartsWithDefaultSignalsAndNoInheritedDescriptors) {
-  sigset_t blocked, before_mask;
-  sigemptyset(&blocked);
-  sigaddset(&blocked, SIGUSR2);
-  sigprocmask(SIG_BLOCK, &blocked, &before_mask);
-  struct sigaction ignore {
-  }, before_usr1{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGUSR1, &ignore, &before_usr1);
-  int leaked = dup2(STDERR_FILENO, 57);  // not close-on-exec
+  SignalsAndDescriptorsAChildMustNotInherit disturbed;
 
   std::string signals =
       captured_output({"/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {}}, true);
   std::string descriptors = captured_output({"/bin/ls", {"/proc/self/fd"}, {}}, true);
-
-  close(leaked);
-  sigaction(SIGUSR1, &before_usr1, nullptr);
-  sigprocmask(SIG_SETMASK, &before_mask, nullptr);
 
   EXPECT_EQ(signals, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
   EXPECT_EQ(descriptors.find("57"), std::string::npos) << descriptors;

@@ -1,5 +1,7 @@
 #include "platform/stop_signals.h"
 
+#include "platform/host_io.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -23,16 +25,6 @@ volatile std::size_t crash_length = 0;
 termios crash_settings;
 volatile sig_atomic_t crash_fd = -1;
 
-void write_all(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 void on_stop(int signal) {
   int saved_errno = errno;
   if (stop_number == 0) stop_number = signal;
@@ -44,7 +36,7 @@ void on_stop(int signal) {
 // Gives the terminal back, then dies of the same signal as it would have without us.
 void on_crash(int signal) {
   const char* bytes = crash_bytes;
-  if (bytes != nullptr) write_all(STDOUT_FILENO, bytes, crash_length);
+  if (bytes != nullptr) write_all(STDOUT_FILENO, std::string_view(bytes, crash_length));
   if (crash_fd >= 0) tcsetattr(crash_fd, TCSANOW, &crash_settings);
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;

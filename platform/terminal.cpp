@@ -20,24 +20,13 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/host_io.h"
 #include "platform/key_decoding.h"
 #include "platform/stop_signals.h"
 
 namespace platform {
 
 namespace {
-
-void write_all(int fd, const std::string& bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a terminal that is gone: nothing more to do
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
 
 // A terminfo string capability, "" when the terminal lacks it.
 std::string capability(const char* name) {
