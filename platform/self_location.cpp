@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/host_io.h"
+
 namespace platform {
 
 std::filesystem::path own_folder() {
@@ -14,8 +16,7 @@ std::filesystem::path own_folder() {
 std::filesystem::path helper_folder() {
   std::filesystem::path own = own_folder();
   std::filesystem::path libexec = own.parent_path() / "libexec" / "quilldock";
-  std::error_code error;
-  if (std::filesystem::is_directory(libexec, error)) return libexec;
+  if (is_host_directory(libexec)) return libexec;
   return own;
 }
 
