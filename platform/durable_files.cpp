@@ -96,6 +96,17 @@ bool rename_durably(const fs::path& from, const fs::path& to) {
   return sync_folder(to.parent_path()) && sync_folder(from.parent_path());
 }
 
+bool put_back_kept_file(const fs::path& kept, const fs::path& original) {
+  if (::rename(kept.c_str(), original.c_str()) == 0)
+    return sync_folder(original.parent_path()) && sync_folder(kept.parent_path());
+  if (errno != EXDEV) return false;
+  fs::path temporary = original;
+  temporary += ".quilldock-undo";
+  ::unlink(temporary.c_str());
+  if (!copy_into_new_file(kept, temporary)) return false;
+  return rename_durably(temporary, original);
+}
+
 bool remove_durably(const fs::path& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
   return sync_folder(path.parent_path());

@@ -27,6 +27,9 @@ bool keep_file(const std::filesystem::path& original, const std::filesystem::pat
 
 // Renames `from` over `to` and flushes both folders.
 bool rename_durably(const std::filesystem::path& from, const std::filesystem::path& to);
+// Gives `original` back the content that keep_file kept: by a rename where both lie on one file
+// system, else by a copy beside `original` renamed over it (the kept file then stays).
+bool put_back_kept_file(const std::filesystem::path& kept, const std::filesystem::path& original);
 bool remove_durably(const std::filesystem::path& path);
 // Cuts a file to `length` bytes and appends `tail`, flushed.
 bool cut_file(const std::filesystem::path& path, std::uint64_t length, std::string_view tail);

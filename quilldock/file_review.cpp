@@ -11,6 +11,7 @@
 #include "console/printer.h"
 #include "quilldock/descriptions.h"
 #include "quilldock/program_values.h"
+#include "quilldock/run_steps.h"
 
 namespace quilldock {
 
@@ -90,12 +91,17 @@ void review_files() {
       ask("What is the WILDCAT Area Number matching this filepath", area_number);
       print_item("Copying the file to :", Separator::join);
       print_item(destination, Separator::end);
+      journal_copy_about_to_run(destination, area_number);
       copied = copy_to(destination);
+      journal_copy_ran();
       // A file that is not where the work file would say gets no line, so WCFILE never adds it.
       if (!copied) print_item("File not copied: no work-file line", Separator::end);
       print_item("", Separator::end);
       ask("Do you wish to place a 'cost' on this file (Y\\N) ", answer);
-      if (is_yes(answer)) enter_cost(values.last_cost);
+      if (is_yes(answer)) {
+        enter_cost(values.last_cost);
+        journal_cost_added(values.last_cost);
+      }
     }
 
     if (!equals(destination, "0") && is_yes(add_answer) && copied) {

@@ -6,16 +6,41 @@
 #include "quilldock/file_review.h"
 #include "quilldock/options.h"
 #include "quilldock/reply_recording.h"
+#include "quilldock/run_history.h"
+#include "quilldock/run_steps.h"
 #include "quilldock/start_screen.h"
+#include "quilldock/undo.h"
 
 namespace {
 
 void main_sequence() {
   quilldock::show_start_screen();
   quilldock::ask_source_directory();
+  quilldock::journal_source_directory();
+  quilldock::journal_files_before_scan();
   quilldock::scan_directory();
   quilldock::review_files();
   console::end_program();
+}
+
+// --undo [--force] and --history, which run no review.
+int journal_command(const console::CommandLine& command_line) {
+  bool undo = command_line.has("--undo");
+  if (command_line.has("--record") || (undo && command_line.has("--history")) ||
+      (command_line.has("--force") && !undo)) {
+    console::CommandLine refused = console::refused_command_line(
+        quilldock::usage(), "--force goes only with --undo; --undo, --history and --record one at a time");
+    platform::write_stderr_bytes(refused.standard_error);
+    return *refused.exit_status;
+  }
+  if (!undo) {
+    platform::write_stdout_bytes(quilldock::run_history());
+    return 0;
+  }
+  std::string report;
+  int status = quilldock::undo_last_run(command_line.has("--force"), report);
+  platform::write_stdout_bytes(report);
+  return status;
 }
 
 }  // namespace
@@ -23,6 +48,8 @@ void main_sequence() {
 int main(int argc, char** argv) {
   console::CommandLine command_line = console::handle_command_line(quilldock::usage(), argc, argv);
   if (command_line.exit_status) return *command_line.exit_status;
+  if (command_line.has("--undo") || command_line.has("--history") || command_line.has("--force"))
+    return journal_command(command_line);
   if (command_line.has("--record")) {
     const std::string& file = command_line.given.find("--record")->second;
     std::string complaint = quilldock::start_reply_recording(file);
@@ -32,7 +59,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  quilldock::start_run_journal();
   int status = console::run_program("TANGENT7", main_sequence);
+  quilldock::end_run_journal(status);
+  if (std::string fault = quilldock::run_journal_fault(); !fault.empty())
+    platform::write_stderr_bytes("quilldock: the run journal is not whole (" + fault +
+                                 "): quilldock --undo cannot take this run back in full\n");
   // The run's own status stands: its files are written whether the record is whole or not.
   if (std::string fault = quilldock::reply_recording_fault(); !fault.empty())
     platform::write_stderr_bytes("quilldock: the record file " + command_line.given.find("--record")->second +

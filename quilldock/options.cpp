@@ -9,6 +9,9 @@ namespace {
 // A new option is a row here and a line of its description; main reads it from the command line.
 const std::vector<console::OptionRow> option_rows = {
     {"--record", "FILE", "write every reply to FILE as it is typed; quilldock < FILE replays the run"},
+    {"--undo", "", "take back the newest journaled run that is not yet taken back"},
+    {"--force", "", "with --undo: take back what can be taken back and list the rest"},
+    {"--history", "", "list the journaled runs, newest first, and the journal's size"},
 };
 
 constexpr std::string_view about =
@@ -25,6 +28,9 @@ constexpr std::string_view notes =
     "is ignored, as on the keyboard; write each reply followed by \\r (or \\r\\n). A file whose\n"
     "lines end in a line feed alone reads as one long reply: the run ends with 62, Input past\n"
     "end of file, and standard error says that a reply ends with a carriage return.\n"
+    "\n"
+    "Journal: each run records what it needs to be taken back in\n"
+    "${XDG_STATE_HOME:-$HOME/.local/state}/quilldock/journal/ (the newest 30 runs).\n"
     "\n"
     "Manual: man quilldock\n";
 

@@ -24,8 +24,9 @@ std::map<std::string, std::string> everything_under(const fs::path& top) {
 
 // Each program's usage line, which names its options.
 std::string usage_line(const std::string& program) {
-  return program == "quilldock" ? "Usage: quilldock [--record FILE] [--help] [--version]\n"
-                                : "Usage: " + program + " [--help] [--version]\n";
+  return program == "quilldock"
+             ? "Usage: quilldock [--record FILE] [--undo] [--force] [--history] [--help] [--version]\n"
+             : "Usage: " + program + " [--help] [--version]\n";
 }
 
 struct CommandLineCase {
@@ -80,7 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"quilldock", {"--help", "--help"}, 2, "", "quilldock: option '--help' given twice\n"},
         CommandLineCase{"tollsum", {""}, 2, "", "tollsum: unknown argument ''\n"},
         CommandLineCase{"quilldock", {"--record"}, 2, "", "quilldock: option '--record' needs FILE\n"},
-        CommandLineCase{"tollsum", {"--record", "R.TXT"}, 2, "", "tollsum: unknown argument '--record'\n"}));
+        CommandLineCase{"tollsum", {"--record", "R.TXT"}, 2, "", "tollsum: unknown argument '--record'\n"},
+        CommandLineCase{"quilldock", {"--force"}, 2, "", "quilldock: --force goes only with --undo"},
+        CommandLineCase{
+            "quilldock", {"--undo", "--history"}, 2, "", "quilldock: --force goes only with --undo"},
+        CommandLineCase{"quilldock", {"--record", "R.TXT", "--undo"}, 2, "", "quilldock: --force goes only"},
+        // An empty journal: nothing to take back, nothing to list, and no journal folder made.
+        CommandLineCase{"quilldock", {"--undo"}, 1, "No run in the journal is left to take back.\n", ""},
+        CommandLineCase{"quilldock", {"--history"}, 0, "No run in the journal.\n", ""}));
 
 // The help says how a reply file must end its replies, since a Linux editor's lines do not.
 TEST(CommandLineHelp, QuilldocksHelpStatesTheReplyFileRule) {

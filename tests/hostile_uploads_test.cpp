@@ -103,10 +103,12 @@ class HostileUploads : public ::testing::Test {
   }
 
   // Nothing changed outside C:\TEMP (the program's own files, and what an ARJ view extracts
-  // there) and the destination D:\OUT\DEST.
+  // there), the destination D:\OUT\DEST and the run journal in the state folder.
   void expect_nothing_written_outside(const Tree& before) const {
     for (const std::string& path : changes(before, snapshot(top())))
-      EXPECT_TRUE(starts_with(path, "c/TEMP/") || starts_with(path, "d/OUT/DEST/")) << "written: " << path;
+      EXPECT_TRUE(starts_with(path, "c/TEMP/") || starts_with(path, "d/OUT/DEST/") ||
+                  starts_with(path, "state"))
+          << "written: " << path;
   }
 
   void expect_nothing_ran() const {

@@ -1,0 +1,106 @@
+#include "quilldock/journal_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/host_io.h"
+
+namespace quilldock {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view run_prefix = "run-";
+
+std::optional<int> run_number_of(const std::string& name) {
+  if (!name.starts_with(run_prefix) || name.size() != run_prefix.size() + 6) return std::nullopt;
+  int number = 0;
+  for (char c : name.substr(run_prefix.size())) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+std::string run_folder_name(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "run-%06d", number);
+  return name;
+}
+
+std::vector<std::pair<int, fs::path>> run_folders(const fs::path& journal) {
+  std::vector<std::pair<int, fs::path>> folders;
+  std::error_code error;
+  for (fs::directory_iterator it(journal, error), end; !error && it != end; it.increment(error)) {
+    if (auto number = run_number_of(it->path().filename().string()))
+      folders.emplace_back(*number, it->path());
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+}  // namespace
+
+std::optional<fs::path> journal_folder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && *state == '/') return fs::path(state) / "quilldock" / "journal";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return fs::path(home) / ".local" / "state" / "quilldock" / "journal";
+  return std::nullopt;
+}
+
+std::vector<StoredRun> stored_runs(const fs::path& journal) {
+  std::vector<StoredRun> runs;
+  for (const auto& [number, folder] : run_folders(journal)) {
+    StoredRun run{number, folder, {}};
+    run.records = read_journal(run.steps_file());
+    // A folder whose first record never reached the disk holds no run.
+    if (!run.records.empty() && run.records.front().kind == "run") runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+std::optional<StoredRun> make_run_folder(const fs::path& journal) {
+  std::error_code error;
+  fs::create_directories(journal, error);
+  if (error) return std::nullopt;
+  auto folders = run_folders(journal);
+  int number = folders.empty() ? 1 : folders.back().first + 1;
+  // Two runs starting at once both try a number; the one that makes the folder has it.
+  for (int attempt = 0; attempt < 100; ++attempt, ++number) {
+    fs::path folder = journal / run_folder_name(number);
+    if (fs::create_directory(folder, error)) {
+      fs::permissions(folder, fs::perms::owner_all, error);
+      if (error || !platform::sync_folder(journal)) return std::nullopt;
+      return StoredRun{number, folder, {}};
+    }
+    if (error) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void remove_old_runs(const fs::path& journal, int keep) {
+  auto folders = run_folders(journal);
+  std::error_code ignored;
+  for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < folders.size(); ++i)
+    fs::remove_all(folders[i].second, ignored);
+}
+
+std::uint64_t journal_space(const fs::path& journal) {
+  std::uint64_t bytes = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(journal, error), end; !error && it != end; it.increment(error)) {
+    std::error_code size_error;
+    if (it->is_regular_file(size_error)) {
+      std::uintmax_t size = it->file_size(size_error);
+      if (!size_error) bytes += size;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace quilldock

@@ -1,0 +1,45 @@
+// Where the journal of the runs lives, and the runs it holds.
+//
+// ${XDG_STATE_HOME:-$HOME/.local/state}/quilldock/journal/ holds one folder a run, run-000001,
+// run-000002, ...: its steps file (run_journal.h) and the files kept to take the run back. Only
+// the newest `kept_runs` folders are kept; a new run removes the older ones.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quilldock/run_journal.h"
+
+namespace quilldock {
+
+constexpr int kept_runs = 30;
+
+// The journal folder by the environment; nothing when neither XDG_STATE_HOME nor HOME is set.
+std::optional<std::filesystem::path> journal_folder();
+
+struct StoredRun {
+  int number = 0;
+  std::filesystem::path folder;
+  std::vector<JournalRecord> records;
+
+  std::filesystem::path steps_file() const { return folder / "steps"; }
+};
+
+// The runs in the journal, oldest first.
+std::vector<StoredRun> stored_runs(const std::filesystem::path& journal);
+
+// Makes the next run's folder (the journal folder too when it is missing); nothing when the host
+// refuses.
+std::optional<StoredRun> make_run_folder(const std::filesystem::path& journal);
+
+// Removes the oldest runs so that at most `keep` stay.
+void remove_old_runs(const std::filesystem::path& journal, int keep);
+
+// The bytes of every file in the journal (a kept file that shares its disk space with a file on
+// a drive counts in full).
+std::uint64_t journal_space(const std::filesystem::path& journal);
+
+}  // namespace quilldock

@@ -1,0 +1,387 @@
+#include "quilldock/run_steps.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "console/channels.h"
+#include "console/failure.h"
+#include "console/number_text.h"
+#include "platform/ascii.h"
+#include "platform/dos_names.h"
+#include "platform/drives.h"
+#include "platform/durable_files.h"
+#include "quilldock/journal_store.h"
+#include "quilldock/program_values.h"
+#include "quilldock/run_journal.h"
+#include "quilldock/sha256.h"
+
+namespace quilldock {
+
+namespace fs = std::filesystem;
+using platform::FileStamp;
+using platform::keep_file;
+using platform::read_whole_file;
+using platform::remove_durably;
+using platform::replace_file_durably;
+using platform::stamp_of;
+
+namespace {
+
+constexpr std::uint64_t cost_tail_length = 128;  // how far back from the end an append looks for the mark
+
+struct PendingCopy {
+  std::string seq;
+  fs::path target;
+  std::uint64_t size = 0;
+  fs::path kept;  // empty when the destination was new
+  std::optional<FileStamp> kept_stamp;
+};
+
+struct AddedFile {
+  std::uint64_t size = 0;
+  std::string sha256;
+  std::string name;
+  std::string dos_folder;
+  std::string date;
+};
+
+struct RunJournal {
+  bool on = false;
+  std::time_t started = 0;
+  StoredRun run;
+  JournalFile file;
+  int copies = 0;
+  std::optional<PendingCopy> pending;
+  std::vector<std::pair<std::string, fs::path>> rewritten;  // role, host path
+  std::optional<fs::path> cost_file;
+  // The last file hashed, so that the notice and the copy's record hash an upload once.
+  fs::path hashed_path;
+  FileStamp hashed_stamp;
+  std::string hashed_sha;
+  std::optional<std::vector<AddedFile>> earlier_additions;
+
+  std::string fault;  // why the journal stopped, for the end of the run
+
+  void record(const std::string& kind, std::vector<std::string> fields) {
+    if (on && !file.append({kind, std::move(fields)}))
+      stop("its steps file " + run.steps_file().string() + " cannot be written");
+  }
+  void note(const std::string& why) {
+    if (fault.empty()) fault = why;
+  }
+  void stop(const std::string& why) {
+    on = false;
+    if (fault.empty()) fault = why;
+  }
+};
+
+RunJournal& journal() {
+  static RunJournal state;
+  return state;
+}
+
+std::string decimal(std::uint64_t value) { return std::to_string(value); }
+
+std::string stamp_text(const FileStamp& stamp) {
+  return decimal(stamp.size) + ":" + std::to_string(stamp.modified_ns) + ":" + decimal(stamp.inode);
+}
+
+// The full DOS form of a name as the console makes it; nothing for a name it refuses.
+std::optional<std::string> full_dos_path(const console::Text& name) {
+  try {
+    return console::full_path(name).path;
+  } catch (const console::Failure&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<fs::path> host_file(const console::Text& name) {
+  auto dos = full_dos_path(name);
+  if (!dos) return std::nullopt;
+  platform::Resolution where = platform::Drives::from_environment().resolve(*dos);
+  if (where.status != platform::Resolve::found) return std::nullopt;
+  return where.host;
+}
+
+std::string dos_folder_of(const std::string& dos_path) {
+  std::size_t slash = dos_path.rfind('\\');
+  if (slash == std::string::npos) return dos_path;
+  return dos_path.substr(0, slash == 2 ? 3 : slash);  // "D:\" for the root
+}
+
+std::optional<std::string> sha_of_upload(const fs::path& path, const FileStamp& stamp) {
+  RunJournal& j = journal();
+  if (j.hashed_path == path && j.hashed_stamp.size == stamp.size &&
+      j.hashed_stamp.modified_ns == stamp.modified_ns && j.hashed_stamp.inode == stamp.inode)
+    return j.hashed_sha;
+  auto digest = digest_of_file(path);
+  if (!digest || digest->size != stamp.size) return std::nullopt;
+  j.hashed_path = path;
+  j.hashed_stamp = stamp;
+  j.hashed_sha = digest->sha256;
+  return digest->sha256;
+}
+
+std::string local_time(const char* format, std::time_t when) {
+  struct tm parts {};
+  ::localtime_r(&when, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, format, &parts);
+  return text;
+}
+
+// Where `COPY SOURCE DESTINATION` puts its copy, by the interpreter's rules: into a folder under
+// the source's DOS name, else onto the file named. Nothing when the COPY would refuse, or when
+// the line holds more than the two names that the journal can follow.
+std::optional<fs::path> copy_target(const console::Text& destination) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : destination + " ") {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty() && !word.starts_with('/')) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (words.size() > 1) return std::nullopt;
+  const platform::Drives& drives = platform::Drives::from_environment();
+  std::optional<std::string> dos;
+  if (words.empty()) {
+    auto drive = drives.current_drive();
+    if (!drive) return std::nullopt;
+    dos = std::string(1, *drive) + ":\\" + drives.current_directory(*drive).value_or("");
+  } else {
+    dos = full_dos_path(words[0]);
+  }
+  if (!dos) return std::nullopt;
+  bool names_folder = !words.empty() && (words[0].ends_with('\\') || words[0].ends_with('/'));
+  platform::Resolution where = drives.resolve(*dos);
+  std::error_code error;
+  fs::path target;
+  if (where.status == platform::Resolve::found && fs::is_directory(where.host, error)) {
+    std::string name = platform::upper_ascii(program_values().current_name);
+    auto host_name = platform::host_name_for(where.host, name);
+    target = where.host / (host_name ? *host_name : name);
+  } else if ((where.status == platform::Resolve::found || where.status == platform::Resolve::missing_leaf) &&
+             !names_folder) {
+    target = where.host;
+  } else {
+    return std::nullopt;
+  }
+  // A link is followed: its target is the file that the copy replaces.
+  fs::file_status entry = fs::symlink_status(target, error);
+  if (entry.type() == fs::file_type::not_found) return target;
+  if (error) return std::nullopt;
+  if (entry.type() == fs::file_type::symlink) {
+    target = fs::canonical(target, error);
+    if (error) return std::nullopt;
+    entry = fs::status(target, error);
+  }
+  if (error || entry.type() != fs::file_type::regular) return std::nullopt;
+  return target;
+}
+
+std::vector<AddedFile> additions_of_earlier_runs() {
+  std::vector<AddedFile> added;
+  auto folder = journal_folder();
+  if (!folder) return added;
+  for (const StoredRun& run : stored_runs(*folder)) {
+    if (run.number == journal().run.number) continue;
+    // A copy that an undo took back is no longer on the board.
+    std::vector<std::string> undone;
+    for (const JournalRecord& r : run.records)
+      if (r.kind == "undone") undone.push_back(r.field(0));
+    std::string date = run.records.front().field(2);
+    std::vector<AddedFile> intended;
+    std::vector<std::string> seqs;
+    for (const JournalRecord& r : run.records) {
+      if (r.kind == "copy-intended") {
+        intended.push_back({std::strtoull(r.field(7).c_str(), nullptr, 10), r.field(8), r.field(1),
+                            dos_folder_of(r.field(5)), date});
+        seqs.push_back(r.field(0));
+      } else if (r.kind == "copy-done") {
+        for (std::size_t i = 0; i < seqs.size(); ++i) {
+          if (seqs[i] == r.field(0) &&
+              std::find(undone.begin(), undone.end(), "copy:" + seqs[i]) == undone.end())
+            added.push_back(intended[i]);
+        }
+      }
+    }
+  }
+  return added;
+}
+
+}  // namespace
+
+void start_run_journal() { journal().started = std::time(nullptr); }
+
+// The run's folder is made once the source folder is known, just before the run first writes a
+// file: a run refused or broken off before then changed nothing and leaves no journal.
+void journal_source_directory() {
+  RunJournal& j = journal();
+  auto folder = journal_folder();
+  if (!folder) return;
+  remove_old_runs(*folder, kept_runs - 1);
+  auto run = make_run_folder(*folder);
+  if (!run || !j.file.open(run->steps_file())) {
+    j.fault = "the folder " + folder->string() + " cannot be written";
+    return;
+  }
+  j.run = *run;
+  j.on = true;
+  std::time_t now = j.started;
+  j.record("run", {"1", std::to_string(now), local_time("%Y-%m-%d", now), local_time("%H:%M", now)});
+  j.record("source", {program_values().source_directory});
+}
+
+void journal_files_before_scan() {
+  RunJournal& j = journal();
+  if (!j.on) return;
+  const platform::Drives& drives = platform::Drives::from_environment();
+  for (auto [role, dos] : {std::pair<std::string, std::string>{"listing", "C:\\TEMP\\FILELIST.BBS"},
+                           std::pair<std::string, std::string>{"list", "C:\\TEMP\\FILES.BBS"},
+                           std::pair<std::string, std::string>{"work", "C:\\TEMP\\WORKFILE.DAT"}}) {
+    platform::Resolution where = drives.resolve(dos);
+    if (where.status == platform::Resolve::missing_leaf) {
+      j.record("kept", {role, dos, where.host.string(), std::string("absent")});
+    } else if (where.status == platform::Resolve::found && stamp_of(where.host)) {
+      auto bytes = read_whole_file(where.host);
+      std::string kept = "kept-" + role;
+      if (!bytes || !replace_file_durably(j.run.folder / kept, *bytes)) {
+        j.note("the earlier " + dos + " could not be kept");
+        continue;
+      }
+      j.record("kept", {role, dos, where.host.string(), std::string(kept)});
+    } else {
+      continue;
+    }
+    j.rewritten.emplace_back(role, where.host);
+  }
+
+  const std::string cost_dos = "C:\\TEMP\\COSTFILE.DAT";
+  platform::Resolution cost = drives.resolve(cost_dos);
+  if (cost.status == platform::Resolve::missing_leaf) {
+    j.record("cost-before", {cost_dos, cost.host.string(), "absent"});
+  } else if (cost.status == platform::Resolve::found && stamp_of(cost.host)) {
+    auto bytes = read_whole_file(cost.host);
+    if (!bytes) {
+      j.note(cost_dos + " could not be read");
+      return;
+    }
+    // The append starts at the first end-of-file mark in the file's last bytes and cuts what
+    // follows it: the part before stays, the part from the mark on is kept here to be put back.
+    std::uint64_t scan = bytes->size() - std::min<std::uint64_t>(bytes->size(), cost_tail_length);
+    std::size_t mark = bytes->find('\x1a', scan);
+    std::uint64_t prefix = mark == std::string::npos ? bytes->size() : mark;
+    j.record("cost-before", {cost_dos, cost.host.string(), "present", decimal(bytes->size()), decimal(prefix),
+                             sha256_hex(std::string_view(*bytes).substr(0, prefix)), bytes->substr(prefix)});
+  } else {
+    return;
+  }
+  j.cost_file = cost.host;
+}
+
+void journal_copy_about_to_run(const console::Text& destination, float area_number) {
+  RunJournal& j = journal();
+  j.pending.reset();
+  if (!j.on) return;
+  const ProgramValues& values = program_values();
+  std::string seq = std::to_string(++j.copies);
+  auto source = host_file(values.source_directory + "\\" + values.current_name);
+  if (!source || values.source_directory.find_first_of(" \t") != std::string::npos) return;
+  auto source_stamp = stamp_of(*source);
+  auto target = copy_target(destination);
+  if (!source_stamp || !target) return;
+  auto sha = sha_of_upload(*source, *source_stamp);
+  if (!sha) return;
+  // The copy is not there yet: its DOS name is its folder's and the name it gets.
+  auto dos = platform::Drives::from_environment().dos_path_of(target->parent_path());
+  if (dos)
+    *dos = (dos->ends_with('\\') ? *dos : *dos + "\\") + platform::upper_ascii(target->filename().string());
+
+  PendingCopy pending{seq, *target, source_stamp->size, {}, std::nullopt};
+  std::string kept_field = "none";
+  if (stamp_of(*target)) {
+    kept_field = "kept-copy-" + seq;
+    pending.kept = j.run.folder / kept_field;
+    std::error_code ignored;
+    fs::remove(pending.kept, ignored);
+    pending.kept_stamp = keep_file(*target, pending.kept) ? stamp_of(pending.kept) : std::nullopt;
+    if (!pending.kept_stamp) {
+      j.note("the file that the copy to " + dos.value_or(target->string()) + " replaces could not be kept");
+      return;
+    }
+  }
+  j.record("copy-intended",
+           {seq, values.current_name, destination, console::number_text(area_number), source->string(),
+            dos.value_or(""), target->string(), decimal(source_stamp->size), *sha, kept_field,
+            pending.kept_stamp ? stamp_text(*pending.kept_stamp) : "none"});
+  if (j.on) j.pending = std::move(pending);
+}
+
+void journal_copy_ran() {
+  RunJournal& j = journal();
+  if (!j.pending) return;
+  PendingCopy pending = std::move(*j.pending);
+  j.pending.reset();
+  auto now = stamp_of(pending.target);
+  bool replaced = !pending.kept_stamp || (now && now->inode != pending.kept_stamp->inode);
+  if (now && now->size == pending.size && replaced) {
+    j.record("copy-done", {pending.seq});
+  } else {
+    j.record("copy-failed", {pending.seq});
+    if (!pending.kept.empty()) remove_durably(pending.kept);
+  }
+}
+
+void journal_cost_added(float cost) {
+  RunJournal& j = journal();
+  if (!j.on || !j.cost_file) return;
+  auto digest = digest_of_file(*j.cost_file);
+  if (!digest) return;
+  j.record("cost", {std::to_string(j.copies), program_values().current_name, console::number_text(cost),
+                    decimal(digest->size), digest->sha256});
+}
+
+void end_run_journal(int exit_status) {
+  RunJournal& j = journal();
+  if (!j.on) return;
+  std::vector<std::string> fields = {std::to_string(exit_status)};
+  for (const auto& [role, host] : j.rewritten) {
+    auto digest = digest_of_file(host);
+    fields.push_back(role + "=" + (digest ? digest->sha256 : "absent"));
+  }
+  j.record("end", fields);
+}
+
+std::string run_journal_fault() { return journal().fault; }
+
+console::Text duplicate_notice() {
+  RunJournal& j = journal();
+  if (!j.on) return {};
+  if (!j.earlier_additions) j.earlier_additions = additions_of_earlier_runs();
+  const ProgramValues& values = program_values();
+  auto source = host_file(values.source_directory + "\\" + values.current_name);
+  if (!source) return {};
+  auto stamp = stamp_of(*source);
+  if (!stamp) return {};
+  // Only an upload whose size an earlier addition shares is hashed here.
+  const AddedFile* match = nullptr;
+  std::optional<std::string> sha;
+  for (const AddedFile& added : *j.earlier_additions) {
+    if (added.size != stamp->size) continue;
+    if (!sha) sha = sha_of_upload(*source, *stamp);
+    if (!sha) return {};
+    if (added.sha256 == *sha) match = &added;  // the newest such addition is named
+  }
+  if (!match) return {};
+  return "Same content as " + match->name + ", added to " + match->dos_folder + " on " + match->date;
+}
+
+}  // namespace quilldock

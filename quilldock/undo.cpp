@@ -1,0 +1,323 @@
+#include "quilldock/undo.h"
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/durable_files.h"
+#include "quilldock/journal_store.h"
+#include "quilldock/sha256.h"
+
+namespace quilldock {
+
+namespace fs = std::filesystem;
+using platform::cut_file;
+using platform::FileStamp;
+using platform::put_back_kept_file;
+using platform::read_whole_file;
+using platform::remove_durably;
+using platform::replace_file_durably;
+using platform::stamp_of;
+
+namespace {
+
+enum class Found {
+  as_run_left,  // the step is to be taken back
+  taken_back,   // it already is (or never happened)
+  conflict,     // something else changed it since
+};
+
+struct UndoStep {
+  std::string key;
+  Found found = Found::conflict;
+  std::string what;                 // the DOS name and host path of what the step concerns
+  std::string done;                 // what taking it back does, for the report
+  std::string conflict;             // why it cannot be taken back
+  std::function<bool()> take_back;  // nothing on the disk before it starts
+  bool forced = false;              // --force takes it back despite its conflict
+};
+
+std::uint64_t number_of(const std::string& text) { return std::strtoull(text.c_str(), nullptr, 10); }
+
+std::string named(const std::string& dos, const std::string& host) {
+  return (dos.empty() ? std::string("(no DOS name)") : dos) + " (" + host + ")";
+}
+
+bool holds(const fs::path& path, std::uint64_t size, const std::string& sha) {
+  auto stamp = stamp_of(path);
+  if (!stamp || stamp->size != size) return false;
+  auto digest = digest_of_file(path);
+  return digest && digest->sha256 == sha;
+}
+
+bool stamp_matches(const std::optional<FileStamp>& stamp, const std::string& recorded) {
+  if (!stamp) return false;
+  return std::to_string(stamp->size) + ":" + std::to_string(stamp->modified_ns) + ":" +
+             std::to_string(stamp->inode) ==
+         recorded;
+}
+
+bool same_content(const fs::path& a, const fs::path& b) {
+  auto a_stamp = stamp_of(a);
+  auto b_stamp = stamp_of(b);
+  if (!a_stamp || !b_stamp || a_stamp->size != b_stamp->size) return false;
+  auto a_digest = digest_of_file(a);
+  auto b_digest = digest_of_file(b);
+  return a_digest && b_digest && a_digest->sha256 == b_digest->sha256;
+}
+
+// A copy: removed, or the file it replaced put back. `confirmed` when the run recorded the copy as
+// made; `undo_started` when an undo of the run began before (and may have taken it back already).
+UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool confirmed, bool undo_started) {
+  UndoStep step;
+  step.key = "copy:" + intended.field(0);
+  fs::path target = intended.field(6);
+  std::uint64_t size = number_of(intended.field(7));
+  const std::string& sha = intended.field(8);
+  bool had_earlier = intended.field(9) != "none";
+  fs::path kept = run.folder / intended.field(9);
+  step.what = named(intended.field(5), target.string());
+  auto target_stamp = stamp_of(target);
+
+  if (had_earlier) {
+    auto kept_stamp = stamp_of(kept);
+    bool kept_sound = stamp_matches(kept_stamp, intended.field(10));
+    step.done = "Put back the earlier " + step.what;
+    step.take_back = [kept, target] { return put_back_kept_file(kept, target); };
+    if (kept_sound && target_stamp && target_stamp->inode == kept_stamp->inode &&
+        target_stamp->device == kept_stamp->device) {
+      // The copy never replaced it: only the kept link goes.
+      step.found = Found::taken_back;
+      step.take_back = [kept] { return remove_durably(kept); };
+    } else if (!kept_stamp && stamp_matches(target_stamp, intended.field(10))) {
+      step.found = Found::taken_back;  // renamed back already
+      step.take_back = nullptr;
+    } else if (kept_sound && same_content(kept, target)) {
+      step.found = Found::taken_back;  // copied back already, across file systems
+      step.take_back = nullptr;
+    } else if (!kept_sound) {
+      step.conflict =
+          "the earlier file that the copy replaced, kept as " + kept.string() + ", is changed or gone";
+    } else if (!target_stamp) {
+      step.conflict = "the copy is gone";
+    } else if (!holds(target, size, sha)) {
+      step.conflict = "the copy was changed since the run";
+    } else {
+      step.found = Found::as_run_left;
+    }
+    return step;
+  }
+
+  std::error_code error;
+  if (!target_stamp && fs::exists(fs::symlink_status(target, error))) {
+    step.conflict = "something that is no file stands where the copy was";
+  } else if (!target_stamp) {
+    // Never made, or already removed by an undo broken off; else someone removed it.
+    if (!confirmed || undo_started) step.found = Found::taken_back;
+    step.conflict = "the copy is gone";
+  } else if (!holds(target, size, sha)) {
+    step.conflict = "the copy was changed since the run";
+  } else {
+    step.found = Found::as_run_left;
+  }
+  step.done = "Removed " + step.what;
+  step.take_back = [target] { return remove_durably(target); };
+  if (step.found == Found::taken_back) step.take_back = nullptr;
+  return step;
+}
+
+// A file that the run rewrote (the listing, the file list, the work file): put back as it was.
+UndoStep rewritten_step(const StoredRun& run, const JournalRecord& kept_record,
+                        const std::string& after_sha) {
+  UndoStep step;
+  step.key = "file:" + kept_record.field(0);
+  fs::path host = kept_record.field(2);
+  step.what = named(kept_record.field(1), host.string());
+  bool was_absent = kept_record.field(3) == "absent";
+  std::optional<std::string> earlier;
+  if (!was_absent) earlier = read_whole_file(run.folder / kept_record.field(3));
+  auto now = read_whole_file(host);
+  std::optional<std::string> now_sha;
+  if (now) now_sha = sha256_hex(*now);
+
+  if (!was_absent && !earlier) {
+    step.conflict =
+        "its earlier content, kept in " + (run.folder / kept_record.field(3)).string() + ", is gone";
+  } else if (was_absent ? !now : (now && *now == *earlier)) {
+    step.found = Found::taken_back;
+  } else if (after_sha.empty() || (now_sha ? *now_sha : "absent") == after_sha) {
+    step.found = Found::as_run_left;  // a run broken off has no record of its end: its own file
+  } else {
+    step.conflict = "it was changed since the run";
+  }
+  if (was_absent) {
+    step.done = "Removed " + step.what + ", which the run made";
+    step.take_back = [host] { return remove_durably(host); };
+  } else {
+    step.done = "Put back the earlier " + step.what;
+    std::string bytes = earlier.value_or("");
+    step.take_back = [host, bytes] { return replace_file_durably(host, bytes); };
+  }
+  if (step.found == Found::taken_back) step.take_back = nullptr;
+  return step;
+}
+
+// The cost file: cut back to its length before the run when its first part is as it was then.
+// `last_cost` is the file's size and hash after the run's last cost, when one was recorded; a run
+// that was broken off may have appended a cost whose record never reached the disk.
+UndoStep cost_step(const JournalRecord& before, const std::optional<JournalRecord>& last_cost, bool run_ended,
+                   bool undo_started) {
+  UndoStep step;
+  step.key = "cost";
+  fs::path host = before.field(1);
+  step.what = named(before.field(0), host.string());
+  bool existed = before.field(2) == "present";
+  std::uint64_t length = number_of(before.field(3));
+  std::uint64_t prefix = number_of(before.field(4));
+  const std::string& prefix_sha = before.field(5);
+  const std::string& tail = before.field(6);
+  auto now = read_whole_file(host);
+
+  bool first_part_kept = existed && now && now->size() >= prefix &&
+                         sha256_hex(std::string_view(*now).substr(0, prefix)) == prefix_sha;
+  bool as_before = existed ? (first_part_kept && now->substr(prefix) == tail) : !now;
+  bool as_left = now && last_cost && std::to_string(now->size()) == last_cost->field(3) &&
+                 sha256_hex(*now) == last_cost->field(4);
+  // A cut that an undo broke off leaves the first part and the start of the earlier end.
+  bool cut_broken_off = undo_started && first_part_kept && tail.starts_with(now->substr(prefix));
+  if (as_before) {
+    step.found = Found::taken_back;
+  } else if (as_left || cut_broken_off || (!run_ended && (existed ? first_part_kept : now.has_value()))) {
+    step.found = Found::as_run_left;
+  } else {
+    step.conflict = now ? "it was rewritten since the run (by TOLLSUM?)" : "it is gone";
+    // The first part as it was before the run: --force may cut back to it.
+    step.forced = first_part_kept;
+  }
+  if (existed) {
+    step.done = "Cut " + step.what + " back to its " + std::to_string(length) + " bytes before the run";
+    step.take_back = [host, prefix, tail] { return cut_file(host, prefix, tail); };
+  } else {
+    step.done = "Removed " + step.what + ", which the run made";
+    step.take_back = [host] { return remove_durably(host); };
+  }
+  if (step.found == Found::taken_back) step.take_back = nullptr;
+  return step;
+}
+
+std::string when_of(const StoredRun& run) {
+  return run.records.front().field(2) + " " + run.records.front().field(3);
+}
+
+}  // namespace
+
+int undo_last_run(bool force, std::string& report) {
+  auto folder = journal_folder();
+  std::vector<StoredRun> runs;
+  if (folder) runs = stored_runs(*folder);
+  const StoredRun* run = nullptr;
+  for (auto it = runs.rbegin(); it != runs.rend() && !run; ++it) {
+    bool taken_back = false;
+    for (const JournalRecord& r : it->records) taken_back = taken_back || r.kind == "undo-end";
+    if (!taken_back) run = &*it;
+  }
+  if (!run) {
+    report += "No run in the journal is left to take back.\n";
+    return 1;
+  }
+
+  // The steps in the order they are taken back: the cost file, the copies newest first, then the
+  // files that the run rewrote.
+  std::vector<std::string> undone;
+  std::map<std::string, std::string> after;  // role to its SHA-256 at the run's end
+  std::optional<JournalRecord> cost_before;
+  std::optional<JournalRecord> last_cost;
+  std::vector<JournalRecord> copies;
+  std::vector<std::string> made;  // the copies the run recorded as made
+  std::vector<JournalRecord> rewritten;
+  std::string source;
+  bool run_ended = false;
+  bool undo_started = false;
+  for (const JournalRecord& r : run->records) {
+    if (r.kind == "undo-start") undo_started = true;
+    if (r.kind == "source") source = r.field(0);
+    if (r.kind == "undone") undone.push_back(r.field(0));
+    if (r.kind == "cost-before") cost_before = r;
+    if (r.kind == "cost") last_cost = r;
+    if (r.kind == "copy-intended") copies.push_back(r);
+    if (r.kind == "copy-done") made.push_back(r.field(0));
+    if (r.kind == "kept") rewritten.push_back(r);
+    if (r.kind == "end") {
+      run_ended = true;
+      for (std::size_t i = 1; i < r.fields.size(); ++i) {
+        std::size_t equals = r.fields[i].find('=');
+        if (equals != std::string::npos)
+          after[r.fields[i].substr(0, equals)] = r.fields[i].substr(equals + 1);
+      }
+    }
+  }
+  std::vector<UndoStep> steps;
+  // A run that ended without a cost left the cost file alone: whatever it holds now is not its own.
+  if (cost_before && (last_cost || !run_ended))
+    steps.push_back(cost_step(*cost_before, last_cost, run_ended, undo_started));
+  for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+    bool confirmed = std::find(made.begin(), made.end(), it->field(0)) != made.end();
+    steps.push_back(copy_step(*run, *it, confirmed, undo_started));
+  }
+  for (auto it = rewritten.rbegin(); it != rewritten.rend(); ++it)
+    steps.push_back(rewritten_step(*run, *it, after[it->field(0)]));
+
+  auto is_undone = [&](const std::string& key) {
+    return std::find(undone.begin(), undone.end(), key) != undone.end();
+  };
+  report += "Taking back run " + std::to_string(run->number) + " of " + when_of(*run) + " (source " +
+            (source.empty() ? "not given" : source) + "):\n";
+  int conflicts = 0;
+  for (const UndoStep& step : steps) {
+    if (step.found == Found::conflict && !is_undone(step.key)) {
+      report += "Conflict: " + step.what + ": " + step.conflict + "\n";
+      ++conflicts;
+    }
+  }
+  if (conflicts > 0 && !force) {
+    report += "Nothing was changed. quilldock --undo --force takes back the rest and leaves these.\n";
+    return 1;
+  }
+
+  JournalFile journal;
+  if (!journal.open(run->steps_file()) ||
+      !journal.append({"undo-start", {std::to_string(std::time(nullptr))}})) {
+    report += "The journal " + run->steps_file().string() + " cannot be written; nothing was changed.\n";
+    return 1;
+  }
+  int left = 0;
+  for (UndoStep& step : steps) {
+    if (is_undone(step.key)) continue;
+    bool take = step.found == Found::as_run_left || (step.found == Found::conflict && step.forced);
+    if (step.found == Found::conflict && !take) {
+      report += "Left as it is: " + step.what + "\n";
+      ++left;
+      continue;
+    }
+    if (take || step.take_back) {
+      if (step.take_back && !step.take_back()) {
+        report += "Could not take back: " + step.what + "\n";
+        ++left;
+        continue;
+      }
+      if (take) report += step.done + "\n";
+    }
+    if (!journal.append({"undone", {step.key}})) {
+      report += "The journal cannot be written; quilldock --undo finishes the rest.\n";
+      return 1;
+    }
+  }
+  journal.append({"undo-end", {left == 0 ? "complete" : "partial"}});
+  report += left == 0 ? "The run is taken back.\n" : "The run is taken back in part.\n";
+  return left == 0 ? 0 : 1;
+}
+
+}  // namespace quilldock

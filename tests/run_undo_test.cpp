@@ -1,0 +1,316 @@
+// The run journal and quilldock --undo: a run taken back gives back the drives byte for byte, a
+// change made since is refused with nothing changed, and a kill at any journal step leaves a
+// state that --undo takes back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/drive_trees.h"
+#include "tests/scripted_run.h"
+
+namespace tests {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::DriveTrees;
+using test_support::trees_of;
+
+std::string replies(const std::vector<std::string>& lines) {
+  std::string input;
+  for (const auto& line : lines) input += line + "\r\n";
+  return input;
+}
+
+// Drives that hold what a board holds between runs: an earlier listing, file list, work file and
+// cost file (ended by an end-of-file mark that the append cuts away), and a file in D:\GAMES that
+// the run's copy replaces.
+void make_board(const TempDrives& drives) {
+  drives.write('C', "UPLOADS/NEW.TXT", "a new file\r\n");
+  drives.write('C', "UPLOADS/SAME.TXT", "the newer SAME\r\n");
+  drives.write('C', "UPLOADS/SKIP.TXT", "not added\r\n");
+  drives.write('C', "TEMP/FILELIST.BBS", "an earlier listing\r\n");
+  drives.write('C', "TEMP/FILES.BBS", "OLD.ZIP\r\n");
+  drives.write('C', "TEMP/WORKFILE.DAT", "OLD.ZIP       D:\\GAMES       3             0 \r\n");
+  drives.write('C', "TEMP/COSTFILE.DAT", std::string("OLD.ZIP        3 \r\n") + "\x1a");
+  drives.write('D', "GAMES/SAME.TXT", "the earlier SAME\r\n");
+}
+
+// NEW.TXT and SAME.TXT to D:\GAMES with costs, SKIP.TXT not added.
+const std::string board_replies =
+    replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5", "y", "D:\\GAMES", "2", "y", "7", "n"});
+
+class RunUndo : public ::testing::Test {
+ protected:
+  RunResult quilldock(const std::vector<std::string>& arguments, const std::string& input = "",
+                      const std::map<std::string, std::string>& extra = {}) {
+    auto environment = drives.environment();
+    for (const auto& [name, value] : extra) environment[name] = value;
+    return run_with_arguments(built_program("quilldock"), arguments, input, environment,
+                              drives.path('C', "TEMP"));
+  }
+
+  TempDrives drives;
+};
+
+struct BoardCase {
+  const char* name;
+  std::function<void(const TempDrives&)> make;
+  std::string input;
+};
+
+class RunThenUndo : public RunUndo, public ::testing::WithParamInterface<BoardCase> {};
+
+TEST_P(RunThenUndo, GivesBackTheDriveTreesByteForByte) {
+  GetParam().make(drives);
+  DriveTrees before = trees_of(drives);
+  RunResult run = quilldock({}, GetParam().input);
+  ASSERT_EQ(run.exit_status, 0) << run.output << run.error;
+  EXPECT_EQ(run.error, "");
+  ASSERT_FALSE(trees_of(drives) == before);
+
+  RunResult undo = quilldock({"--undo"});
+  EXPECT_EQ(undo.exit_status, 0) << undo.output << undo.error;
+  DriveTrees after = trees_of(drives);
+  EXPECT_EQ(after.c, before.c);
+  EXPECT_EQ(after.d, before.d);
+  // What it did, by DOS name and host path.
+  EXPECT_NE(
+      undo.output.find("Removed D:\\GAMES\\NEW.TXT (" + drives.path('D', "GAMES/NEW.TXT").string() + ")"),
+      std::string::npos)
+      << undo.output;
+
+  // Nothing is left to take back, and a second undo changes nothing.
+  RunResult again = quilldock({"--undo"});
+  EXPECT_EQ(again.exit_status, 1);
+  EXPECT_EQ(again.output, "No run in the journal is left to take back.\n");
+  EXPECT_TRUE(trees_of(drives) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, RunThenUndo,
+    ::testing::Values(BoardCase{"EarlierFilesAndAReplacedCopy", make_board, board_replies},
+                      BoardCase{"AnEmptyBoard",
+                                [](const TempDrives& drives) {
+                                  drives.write('C', "UPLOADS/NEW.TXT", "a new file\r\n");
+                                  fs::create_directories(drives.path('D', "GAMES"));
+                                },
+                                replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5"})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunUndo, TheUndoneRunIsReportedInDosNamesAndHostPaths) {
+  make_board(drives);
+  ASSERT_EQ(quilldock({}, board_replies).exit_status, 0);
+  RunResult undo = quilldock({"--undo"});
+  auto host = [&](char drive, const std::string& below) {
+    return " (" + drives.path(drive, below).string() + ")";
+  };
+  for (const std::string& line :
+       {"Cut C:\\TEMP\\COSTFILE.DAT" + host('C', "TEMP/COSTFILE.DAT") +
+            " back to its 20 bytes before the run",
+        "Put back the earlier D:\\GAMES\\SAME.TXT" + host('D', "GAMES/SAME.TXT"),
+        "Removed D:\\GAMES\\NEW.TXT" + host('D', "GAMES/NEW.TXT"),
+        "Put back the earlier C:\\TEMP\\WORKFILE.DAT" + host('C', "TEMP/WORKFILE.DAT"),
+        "Put back the earlier C:\\TEMP\\FILES.BBS" + host('C', "TEMP/FILES.BBS"),
+        "Put back the earlier C:\\TEMP\\FILELIST.BBS" + host('C', "TEMP/FILELIST.BBS"),
+        std::string("The run is taken back.")})
+    EXPECT_NE(undo.output.find(line + "\n"), std::string::npos) << line << "\n" << undo.output;
+}
+
+// A change made since the run, to one file.
+struct ConflictCase {
+  const char* name;
+  char drive;
+  std::string below;  // the file changed
+  std::function<void(const fs::path&)> change;
+  std::string conflict;  // the report's line
+};
+
+class UndoConflict : public RunUndo, public ::testing::WithParamInterface<ConflictCase> {};
+
+TEST_P(UndoConflict, IsListedWithNothingChangedAndForceLeavesOnlyIt) {
+  const ConflictCase& c = GetParam();
+  make_board(drives);
+  DriveTrees before = trees_of(drives);
+  ASSERT_EQ(quilldock({}, board_replies).exit_status, 0);
+  c.change(drives.path(c.drive, c.below));
+  DriveTrees changed = trees_of(drives);
+
+  RunResult undo = quilldock({"--undo"});
+  EXPECT_EQ(undo.exit_status, 1) << undo.output;
+  EXPECT_NE(undo.output.find(c.conflict), std::string::npos) << undo.output;
+  EXPECT_NE(undo.output.find("Nothing was changed."), std::string::npos) << undo.output;
+  EXPECT_TRUE(trees_of(drives) == changed) << "a refused undo changes nothing";
+
+  // --force takes back everything else; the changed file stays as it was changed.
+  RunResult forced = quilldock({"--undo", "--force"});
+  EXPECT_EQ(forced.exit_status, 1) << forced.output;
+  EXPECT_NE(forced.output.find("Left as it is: "), std::string::npos) << forced.output;
+  DriveTrees expected = before;
+  auto& tree = c.drive == 'C' ? expected.c : expected.d;
+  auto& now = c.drive == 'C' ? changed.c : changed.d;
+  if (now.count(c.below))
+    tree[c.below] = now[c.below];
+  else
+    tree.erase(c.below);
+  DriveTrees after = trees_of(drives);
+  EXPECT_EQ(after.c, expected.c);
+  EXPECT_EQ(after.d, expected.d);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UndoConflict,
+    ::testing::Values(ConflictCase{"ACopyEdited", 'D', "GAMES/NEW.TXT",
+                                   [](const fs::path& p) { write_file(p, "edited since\r\n"); },
+                                   "Conflict: D:\\GAMES\\NEW.TXT"},
+                      ConflictCase{"ACopyGone", 'D', "GAMES/NEW.TXT",
+                                   [](const fs::path& p) { fs::remove(p); }, "Conflict: D:\\GAMES\\NEW.TXT"},
+                      ConflictCase{"AReplacingCopyEdited", 'D', "GAMES/SAME.TXT",
+                                   [](const fs::path& p) { write_file(p, "edited since\r\n"); },
+                                   "Conflict: D:\\GAMES\\SAME.TXT"},
+                      ConflictCase{"TheCostFileRewritten", 'C', "TEMP/COSTFILE.DAT",
+                                   [](const fs::path& p) { write_file(p, "NEW.TXT        5 \r\n"); },
+                                   "Conflict: C:\\TEMP\\COSTFILE.DAT"},
+                      ConflictCase{"TheWorkFileChanged", 'C', "TEMP/WORKFILE.DAT",
+                                   [](const fs::path& p) { write_file(p, read_file(p) + "MORE.ZIP\r\n"); },
+                                   "Conflict: C:\\TEMP\\WORKFILE.DAT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Lines appended to the cost file after the run are not the run's: cutting them away would lose
+// them, so the undo refuses; --force cuts back to the length before the run, whose first part
+// is still as it was.
+TEST_F(RunUndo, CostsAppendedSinceAreAConflictThatForceCutsAway) {
+  make_board(drives);
+  DriveTrees before = trees_of(drives);
+  ASSERT_EQ(quilldock({}, board_replies).exit_status, 0);
+  fs::path cost = drives.path('C', "TEMP/COSTFILE.DAT");
+  write_file(cost, read_file(cost) + "LATER.ZIP      9 \r\n");
+  EXPECT_EQ(quilldock({"--undo"}).exit_status, 1);
+  RunResult forced = quilldock({"--undo", "--force"});
+  EXPECT_EQ(forced.exit_status, 0) << forced.output;
+  EXPECT_TRUE(trees_of(drives) == before) << forced.output;
+}
+
+// The kill points of a run and of an undo, counted from 1: the program ends with SIGKILL at the
+// K-th, as a crash would. Every K up to the first that the program outlives is tried.
+const char* const kill_setting = "QUILLDOCK_TEST_KILL_AT_JOURNAL_STEP";
+
+TEST_F(RunUndo, AKillAtEveryStepOfTheRunLeavesARunThatUndoTakesBack) {
+  int points = 0;
+  for (int k = 1; k < 200; ++k) {
+    SCOPED_TRACE("killed at journal step " + std::to_string(k));
+    TempDrives board;
+    make_board(board);
+    DriveTrees before = trees_of(board);
+    auto environment = board.environment();
+    environment[kill_setting] = std::to_string(k);
+    RunResult run = run_with_arguments(built_program("quilldock"), {}, board_replies, environment,
+                                       board.path('C', "TEMP"));
+    if (run.exit_status != 128 + 9) {
+      EXPECT_EQ(run.exit_status, 0) << run.output;
+      break;
+    }
+    ++points;
+    RunResult undo = run_with_arguments(built_program("quilldock"), {"--undo"}, "", board.environment(),
+                                        board.path('C', "TEMP"));
+    // Killed before the run's first record was whole, the journal holds no run to take back.
+    if (undo.output != "No run in the journal is left to take back.\n") {
+      EXPECT_EQ(undo.exit_status, 0) << undo.output;
+    }
+    DriveTrees after = trees_of(board);
+    EXPECT_EQ(after.c, before.c) << undo.output;
+    EXPECT_EQ(after.d, before.d) << undo.output;
+  }
+  EXPECT_GT(points, 10);
+}
+
+TEST_F(RunUndo, AKillAtEveryStepOfTheUndoIsFinishedByTheNextUndo) {
+  int points = 0;
+  for (int k = 1; k < 200; ++k) {
+    SCOPED_TRACE("undo killed at journal step " + std::to_string(k));
+    TempDrives board;
+    make_board(board);
+    DriveTrees before = trees_of(board);
+    ASSERT_EQ(run_with_arguments(built_program("quilldock"), {}, board_replies, board.environment(),
+                                 board.path('C', "TEMP"))
+                  .exit_status,
+              0);
+    auto environment = board.environment();
+    environment[kill_setting] = std::to_string(k);
+    RunResult killed =
+        run_with_arguments(built_program("quilldock"), {"--undo"}, "", environment, board.path('C', "TEMP"));
+    if (killed.exit_status != 128 + 9) {
+      EXPECT_EQ(killed.exit_status, 0) << killed.output;
+      break;
+    }
+    ++points;
+    RunResult undo = run_with_arguments(built_program("quilldock"), {"--undo"}, "", board.environment(),
+                                        board.path('C', "TEMP"));
+    // Killed after its last record, the undo was whole and the next one finds nothing to do.
+    if (undo.output != "No run in the journal is left to take back.\n") {
+      EXPECT_EQ(undo.exit_status, 0) << undo.output;
+    }
+    DriveTrees after = trees_of(board);
+    EXPECT_EQ(after.c, before.c) << undo.output;
+    EXPECT_EQ(after.d, before.d) << undo.output;
+  }
+  EXPECT_GT(points, 5);
+}
+
+TEST_F(RunUndo, HistoryListsTheRunsNewestFirstWithWhatTheyAddedAndWhetherTakenBack) {
+  make_board(drives);
+  ASSERT_EQ(quilldock({}, board_replies).exit_status, 0);
+  drives.write('C', "LATER/LAST.TXT", "last\r\n");
+  ASSERT_EQ(quilldock({}, replies({"C:\\LATER", "y", "D:\\GAMES", "4", "n"})).exit_status, 0);
+  ASSERT_EQ(quilldock({"--undo"}).exit_status, 0);
+
+  RunResult history = quilldock({"--history"});
+  EXPECT_EQ(history.exit_status, 0);
+  const std::string& text = history.output;
+  std::size_t second = text.find("Run 2  ");
+  std::size_t first = text.find("Run 1  ");
+  ASSERT_NE(second, std::string::npos) << text;
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_LT(second, first) << text;
+  EXPECT_NE(text.find("  from C:\\LATER  ended normally, taken back\n  LAST.TXT     to D:\\GAMES, area 4\n",
+                      second),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  from C:\\UPLOADS  ended normally, not taken back\n"
+                      "  NEW.TXT      to D:\\GAMES, area 1, cost 5\n"
+                      "  SAME.TXT     to D:\\GAMES, area 2, cost 7\n",
+                      first),
+            std::string::npos)
+      << text;
+  EXPECT_NE(
+      text.find("The journal " + (drives.state() / "quilldock" / "journal").string() + " holds 2 runs in "),
+      std::string::npos)
+      << text;
+}
+
+// The journal keeps the newest 30 runs; a new run removes the oldest.
+TEST_F(RunUndo, TheJournalKeepsTheNewest30Runs) {
+  fs::create_directories(drives.path('C', "UPLOADS"));
+  for (int run = 1; run <= 31; ++run) ASSERT_EQ(quilldock({}, replies({"C:\\UPLOADS"})).exit_status, 0);
+  fs::path journal = drives.state() / "quilldock" / "journal";
+  EXPECT_FALSE(fs::exists(journal / "run-000001"));
+  EXPECT_TRUE(fs::exists(journal / "run-000002"));
+  EXPECT_TRUE(fs::exists(journal / "run-000031"));
+  EXPECT_NE(quilldock({"--history"}).output.find(" holds 30 runs in "), std::string::npos);
+}
+
+// A journal that cannot be written changes nothing of the run but says so at its end.
+TEST_F(RunUndo, AJournalThatCannotBeWrittenLeavesTheRunAsItIsAndSaysSo) {
+  make_board(drives);
+  write_file(drives.state(), "a file where the state folder should be");
+  RunResult run = quilldock({}, board_replies);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(drives.read('D', "GAMES/NEW.TXT"), "a new file\r\n");
+  EXPECT_NE(run.error.find("quilldock: the run journal is not whole"), std::string::npos) << run.error;
+}
+
+}  // namespace
+}  // namespace tests
