@@ -1,6 +1,7 @@
 #include "platform/dos_names.h"
 
 #include "platform/ascii.h"
+#include "platform/kept_dos_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -76,16 +77,29 @@ class AliasMaker {
   std::unordered_map<std::string, std::uint32_t> next_number_;
 };
 
-// Sorts the entries and names them, filling the index of DOS names as it goes.
-void name_entries(std::vector<NamedEntry>& entries, DosIndex& by_dos) {
+// Sorts the entries and names them, filling the index of DOS names as it goes. An entry keeps
+// the alias it was given before; then plain names are taken, then new aliases are made.
+void name_entries(std::vector<NamedEntry>& entries, DosIndex& by_dos, const KeptAliases& kept) {
   std::sort(entries.begin(), entries.end(),
             [](const NamedEntry& a, const NamedEntry& b) { return a.host_name < b.host_name; });
   by_dos.clear();
   by_dos.reserve(entries.size());
-  std::vector<std::size_t> needing_alias;
+  std::vector<std::size_t> unnamed;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     NamedEntry& entry = entries[i];
     entry.dos_name.clear();
+    if (!kept.empty()) {
+      if (auto found = kept.find(entry.host_name); found != kept.end()) {
+        entry.dos_name = found->second;
+        if (by_dos.emplace(entry.dos_name, i).second) continue;
+        entry.dos_name.clear();
+      }
+    }
+    unnamed.push_back(i);
+  }
+  std::vector<std::size_t> needing_alias;
+  for (std::size_t i : unnamed) {
+    NamedEntry& entry = entries[i];
     if (is_short_name(entry.host_name)) {
       entry.dos_name = upper_ascii(entry.host_name);
       if (by_dos.emplace(entry.dos_name, i).second) continue;
@@ -147,7 +161,8 @@ std::filesystem::file_time_type file_time_of(const timespec& time) {
 }  // namespace
 
 bool is_own_dos_name(std::string_view host_name) {
-  return is_short_name(host_name) && upper_ascii(host_name) == host_name;
+  return is_short_name(host_name) && upper_ascii(host_name) == host_name &&
+         host_name.find('~') == std::string_view::npos;
 }
 
 bool is_short_name(std::string_view host_name) {
@@ -165,8 +180,18 @@ bool is_short_name(std::string_view host_name) {
                      [](char c) { return is_dos_character(static_cast<unsigned char>(c)); });
 }
 
-DosNameTable::DosNameTable(std::vector<NamedEntry> entries) : entries_(std::move(entries)) {
-  name_entries(entries_, by_dos_);
+DosNameTable::DosNameTable(std::vector<NamedEntry> entries, const KeptAliases& kept)
+    : entries_(std::move(entries)) {
+  name_entries(entries_, by_dos_, kept);
+}
+
+KeptAliases DosNameTable::aliases() const {
+  KeptAliases aliases;
+  for (const NamedEntry& entry : entries_)
+    if (!entry.dos_name.empty() &&
+        !(is_short_name(entry.host_name) && upper_ascii(entry.host_name) == entry.dos_name))
+      aliases.emplace(entry.host_name, entry.dos_name);
+  return aliases;
 }
 
 const NamedEntry* DosNameTable::find_dos(std::string_view dos_name) const {
@@ -198,7 +223,28 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
 
   timespec read_start{};
   ::clock_gettime(CLOCK_REALTIME, &read_start);
-  auto table = std::make_shared<const DosNameTable>(read_entries(host_directory));
+  std::vector<NamedEntry> entries = read_entries(host_directory);
+  auto table = std::make_shared<const DosNameTable>(entries);
+  // A folder whose entries all hold their own names, and that never gave an alias, touches no
+  // kept table. Else the kept aliases are read, the entries named and the new aliases written
+  // under one lock, the entries read again under it unless the folder is unchanged since, so that
+  // two processes never give one alias to two files.
+  if (known && (!table->aliases().empty() || KeptDosNames::exists(status.st_dev, status.st_ino))) {
+    if (auto kept = KeptDosNames::open(status.st_dev, status.st_ino)) {
+      struct stat now {};
+      bool unchanged = ::stat(host_directory.c_str(), &now) == 0 && now.st_ino == status.st_ino &&
+                       now.st_mtim.tv_sec == status.st_mtim.tv_sec &&
+                       now.st_mtim.tv_nsec == status.st_mtim.tv_nsec &&
+                       is_trusted_age(status.st_mtim, read_start);
+      if (!unchanged) {
+        entries = read_entries(host_directory);
+        if (::stat(host_directory.c_str(), &status) != 0) known = false;
+        ::clock_gettime(CLOCK_REALTIME, &read_start);
+      }
+      table = std::make_shared<const DosNameTable>(std::move(entries), kept->aliases());
+      kept->write(table->aliases());
+    }
+  }
   if (known) {
     if (kept_tables.size() >= most_kept_tables) kept_tables.clear();
     kept_tables[key] = KeptTable{table, status.st_dev, status.st_ino, status.st_mtim,

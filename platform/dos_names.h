@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/kept_dos_names.h"
+
 namespace platform {
 
 struct DosEntry {
@@ -30,9 +32,10 @@ std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory)
 // characters, and a dot with one to three extension characters or no dot at all.
 bool is_short_name(std::string_view host_name);
 
-// True for a host name that is a valid 8.3 name in upper case: such an entry always holds that
-// very name as its DOS name (it sorts before every other spelling of it, and plain names are given
-// out before aliases), so it needs no look at the rest of its folder.
+// True for a host name that is a valid 8.3 name in upper case and has no "~": such an entry
+// always holds that very name as its DOS name (it sorts before every other spelling of it, plain
+// names are given out before new aliases, and a kept alias always has a "~"), so it needs no look
+// at the rest of its folder.
 bool is_own_dos_name(std::string_view host_name);
 
 // One entry of a directory as the name table keeps it.
@@ -43,12 +46,12 @@ struct NamedEntry {
 };
 
 // The DOS names of one host directory, read once. The entries are sorted by host name (byte order)
-// and each is given its DOS name: plain names are taken before aliases are made, and no alias
-// equals another entry's DOS name. Looked up by DOS name (case-blind) or by host name through hash
-// maps.
+// and each is given its DOS name: an entry keeps the alias it was given before (`kept`), then plain
+// names are taken, then aliases are made, and no alias equals another entry's DOS name. Looked up
+// by DOS name (case-blind) or by host name through hash maps.
 class DosNameTable {
  public:
-  explicit DosNameTable(std::vector<NamedEntry> entries);
+  explicit DosNameTable(std::vector<NamedEntry> entries, const KeptAliases& kept = {});
   // The lookups point into the entries: a table stays where it was made.
   DosNameTable(const DosNameTable&) = delete;
   DosNameTable& operator=(const DosNameTable&) = delete;
@@ -56,6 +59,8 @@ class DosNameTable {
   const std::vector<NamedEntry>& entries() const { return entries_; }
   const NamedEntry* find_dos(std::string_view dos_name) const;
   const NamedEntry* find_host(std::string_view host_name) const;
+  // The entries whose DOS name is not their own host name, with it: what is kept for later.
+  KeptAliases aliases() const;
 
  private:
   std::vector<NamedEntry> entries_;
@@ -63,9 +68,10 @@ class DosNameTable {
   mutable std::unordered_map<std::string_view, std::size_t> by_host_;
 };
 
-// The name table of a host directory; an empty table when it cannot be read. Tables are kept per
-// directory and used again while the directory's modification time is unchanged and old enough
-// that a later change cannot share it.
+// The name table of a host directory; an empty table when it cannot be read. Its aliases are
+// kept between processes and runs (kept_dos_names.h), so that an alias stays with its file while
+// the file exists. Tables are kept per directory in the process and used again while the
+// directory's modification time is unchanged and old enough that a later change cannot share it.
 std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& host_directory);
 
 // Drops the kept table of a directory (after this process changed its entries).

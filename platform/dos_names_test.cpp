@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/ascii.h"
+#include "testing/environment_setting.h"
 #include "testing/scratch_folder.h"
 
 namespace platform {
@@ -208,6 +209,63 @@ TEST(DosNames, AFreshlyChangedFolderIsReadAgain) {
 TEST(DosNames, UnreadableFolderGivesAnEmptyTable) {
   EXPECT_TRUE(dos_name_table("/nonexistent/quilldock")->entries().empty());
   EXPECT_FALSE(host_name_for("/nonexistent/quilldock", "A.TXT"));
+}
+
+TEST(DosNames, AKeptAliasStaysWithItsFileAgainstNewcomersAndPlainNamesLikeIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> host_names;
+    KeptAliases kept;
+    std::map<std::string, std::string> expected;
+  } cases[] = {
+      {"a newcomer that sorts first",
+       {"newgame-deluxe.zip", "newgame-alpha.zip"},
+       {{"newgame-deluxe.zip", "NEWGAM~1.ZIP"}},
+       {{"newgame-deluxe.zip", "NEWGAM~1.ZIP"}, {"newgame-alpha.zip", "NEWGAM~2.ZIP"}}},
+      {"a newcomer spelt as the alias itself",
+       {"newgame-deluxe.zip", "NEWGAM~1.ZIP"},
+       {{"newgame-deluxe.zip", "NEWGAM~1.ZIP"}},
+       {{"newgame-deluxe.zip", "NEWGAM~1.ZIP"}, {"NEWGAM~1.ZIP", "NEWGAM~2.ZIP"}}},
+      {"the file that held the lower number is gone",
+       {"newgame-deluxe.zip", "newgame-beta.zip"},
+       {{"newgame-deluxe.zip", "NEWGAM~2.ZIP"}},
+       {{"newgame-deluxe.zip", "NEWGAM~2.ZIP"}, {"newgame-beta.zip", "NEWGAM~1.ZIP"}}},
+      {"nothing kept: aliases by sorted host names",
+       {"newgame-deluxe.zip", "newgame-alpha.zip"},
+       {},
+       {{"newgame-alpha.zip", "NEWGAM~1.ZIP"}, {"newgame-deluxe.zip", "NEWGAM~2.ZIP"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<NamedEntry> entries;
+    for (const std::string& name : c.host_names) entries.push_back(NamedEntry{name, "", false});
+    DosNameTable table(std::move(entries), c.kept);
+    std::map<std::string, std::string> got;
+    for (const NamedEntry& entry : table.entries()) got[entry.host_name] = entry.dos_name;
+    EXPECT_EQ(got, c.expected) << c.what;
+    for (const auto& [host, dos] : c.expected) EXPECT_EQ(table.find_dos(dos)->host_name, host) << c.what;
+  }
+}
+
+TEST(DosNames, AliasesAreKeptBetweenProcessesInTheStateFolder) {
+  ScratchFolder scratch;
+  ScratchFolder state;
+  test_support::EnvironmentSetting kept_in("XDG_STATE_HOME", state.path().string());
+  std::filesystem::create_directory(scratch.path() / "up");
+  scratch.file("up/newgame-deluxe.zip");
+  EXPECT_EQ(host_name_for(scratch.path() / "up", "NEWGAM~1.ZIP"), "newgame-deluxe.zip");
+  scratch.file("up/newgame-alpha.zip");
+  // Another process: nothing of this one's own tables.
+  forget_dos_name_table(scratch.path() / "up");
+  EXPECT_EQ(host_name_for(scratch.path() / "up", "NEWGAM~1.ZIP"), "newgame-deluxe.zip");
+  EXPECT_EQ(host_name_for(scratch.path() / "up", "NEWGAM~2.ZIP"), "newgame-alpha.zip");
+  // A folder of plain names writes no table at all.
+  std::filesystem::create_directory(scratch.path() / "plain");
+  scratch.file("plain/README.TXT");
+  EXPECT_EQ(host_name_for(scratch.path() / "plain", "README.TXT"), "README.TXT");
+  std::size_t tables = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(state.path() / "quilldock" / "names"))
+    tables += entry.path().extension() != ".lock";
+  EXPECT_EQ(tables, 1u);
 }
 
 }  // namespace

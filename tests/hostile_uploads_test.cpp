@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/built_programs.h"
 #include "tests/archive_member_name.h"
 #include "tests/background_run.h"
 #include "tests/scripted_run.h"
@@ -103,7 +104,8 @@ class HostileUploads : public ::testing::Test {
   }
 
   // Nothing changed outside C:\TEMP (the program's own files, and what an ARJ view extracts
-  // there), the destination D:\OUT\DEST and the run journal in the state folder.
+  // there), the destination D:\OUT\DEST and the program's state folder (the run journal and the
+  // kept DOS names).
   void expect_nothing_written_outside(const Tree& before) const {
     for (const std::string& path : changes(before, snapshot(top())))
       EXPECT_TRUE(starts_with(path, "c/TEMP/") || starts_with(path, "d/OUT/DEST/") ||
@@ -423,6 +425,37 @@ TEST_F(HostileUploads, ASecondRunOnOneTempFolderSaysSoAndTouchesNothing) {
       run_scripted(built_program("tollsum"), "", drives.environment(), drives.path('C', "TEMP")).exit_status,
       0);
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "F000.TXT       5 \r\n");
+}
+
+TEST_F(HostileUploads, ANewcomerThatSortsFirstCannotTakeTheReviewedFilesAlias) {
+  // The reviewed newgame-deluxe.zip is NEWGAM~1.ZIP; newgame-alpha.zip arrives while the sysop
+  // reviews it and sorts first, but gets a free name: the approved name copies the reviewed file.
+  plant("newgame-deluxe.zip");
+  fs::create_directories(drives.root('D') / "OUT" / "DEST");
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun review(built_program("quilldock"), "C:\\UPLOADS\r\n", drives.environment(),
+                       drives.path('C', "TEMP"), open_input);
+  ASSERT_TRUE(review.wait_for_output("NEWGAM~1.ZIP")) << review.output();
+  plant("newgame-alpha.zip");
+  review.write_input(review_replies({"NEWGAM~1.ZIP"}, {"NEWGAM~1.ZIP"}));
+  review.close_input();
+  ASSERT_EQ(review.wait_for_exit(), 0) << review.output();
+  EXPECT_EQ(drives.read('D', "OUT/DEST/NEWGAM~1.ZIP"), "newgame-deluxe.zip");
+  EXPECT_NE(drives.read('C', "TEMP/WORKFILE.DAT").find("NEWGAM~1.ZIP"), std::string::npos);
+
+  // Later processes and runs: the interpreter names each file as before, the newcomer by a free name.
+  test_support::ChildSettings in_uploads;
+  in_uploads.environment = drives.environment();
+  std::string listing = test_support::run_interpreter(drives.root('C'), "DIR C:\\UPLOADS", in_uploads).output;
+  EXPECT_NE(listing.find("NEWGAM~1 ZIP"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("NEWGAM~2 ZIP"), std::string::npos) << listing;
+  fs::remove(drives.root('D') / "OUT" / "DEST" / "NEWGAM~1.ZIP");
+  ASSERT_EQ(test_support::run_interpreter(drives.root('C'), "COPY C:\\UPLOADS\\NEWGAM~2.ZIP D:\\OUT\\DEST",
+                                          in_uploads)
+                .status,
+            0);
+  EXPECT_EQ(drives.read('D', "OUT/DEST/NEWGAM~2.ZIP"), "newgame-alpha.zip");
 }
 
 }  // namespace
