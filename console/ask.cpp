@@ -118,8 +118,13 @@ Text read_reply() {
       case ReplyEditor::Step::beep: beep(); break;
       case ReplyEditor::Step::enter:
         editor.place_after_reply();
-        if (!on_screen) screen_write(editor.reply());
-        screen_line_end();
+        if (terminal_echoes_replies()) {
+          // The terminal's own echo has shown the reply and ended its line: it is shown once.
+          stdout_print_column() = 0;
+        } else {
+          if (!on_screen) screen_write(editor.reply());
+          screen_line_end();
+        }
         reply_entered(editor.reply());
         return editor.reply();
       case ReplyEditor::Step::break_key:

@@ -113,6 +113,18 @@ platform::ProgramEnd run_on_screen(platform::ProgramCall call, platform::Termina
   return end;
 }
 
+// A terminal that gets the byte stream: the command's output (a description among it) comes back
+// through us and reaches the terminal as glyphs, so that an escape sequence in a file cannot reset
+// it, set its title or clipboard, or have it answer a query as if the operator had typed it.
+platform::ProgramEnd run_onto_stream_terminal(platform::ProgramCall call) {
+  std::erase_if(call.environment, [](const std::string& entry) { return entry.starts_with("TERM="); });
+  call.environment.push_back("TERM=dumb");
+  platform::PseudoTerminalHandlers handlers;
+  handlers.output = [](std::string_view bytes) { write_stdout(bytes); };
+  handlers.stop_requested = [] { return platform::stop_signal(); };
+  return environment().programs().run_on_pseudo_terminal(call, handlers);
+}
+
 // A refused deletion: a device error by the device-error rule, access denied 75, all else 53.
 int delete_error(platform::Refusal refusal) {
   if (is_device_error(refusal)) return device_error(refusal);
@@ -133,6 +145,8 @@ void run_command(const Text& command) {
   platform::ProgramEnd end;
   if (platform::Terminal* shown = terminal()) {
     end = run_on_screen(std::move(call), *shown);
+  } else if (stdout_is_stream_terminal()) {
+    end = run_onto_stream_terminal(std::move(call));
   } else {
     // Without a terminal the command writes straight to our standard output, as a transcript.
     end = environment().programs().run_with_inherited_output(call, [] { return platform::stop_signal(); });

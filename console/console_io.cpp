@@ -13,6 +13,8 @@ struct ConsoleState {
   bool stdin_terminal = false;
   platform::Terminal* terminal = nullptr;
   bool given_back = false;
+  bool stream_terminal = false;
+  bool replies_echoed = false;
   Screen screen;
   int stdout_column = 0;
 };
@@ -30,6 +32,8 @@ void start_console() {
   s.started = true;
   s.stdin_terminal = environment().stdin_is_terminal();
   s.terminal = environment().terminal();
+  s.stream_terminal = s.terminal == nullptr && environment().stdout_is_terminal();
+  s.replies_echoed = s.stream_terminal && s.stdin_terminal && environment().stdin_echoes_lines();
 }
 
 void stop_console() {
@@ -55,6 +59,8 @@ void reset_console() {
   s.stdin_terminal = false;
   s.terminal = nullptr;
   s.given_back = false;
+  s.stream_terminal = false;
+  s.replies_echoed = false;
   s.screen.clear();
   s.stdout_column = 0;
 }
@@ -62,6 +68,10 @@ void reset_console() {
 bool stdin_is_terminal() { return state().stdin_terminal; }
 
 bool stdout_is_terminal() { return state().terminal != nullptr; }
+
+bool stdout_is_stream_terminal() { return state().stream_terminal; }
+
+bool terminal_echoes_replies() { return state().replies_echoed; }
 
 Screen& screen() { return state().screen; }
 

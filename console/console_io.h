@@ -23,7 +23,15 @@ void stop_console_leaving_screen();
 bool screen_on_terminal();
 
 bool stdin_is_terminal();
+// Standard output is the terminal that shows the screen.
 bool stdout_is_terminal();
+// Standard output is a terminal that gets the byte stream instead (its type cannot place the
+// cursor, or standard input is not a terminal): what reaches it is drawn as code page 437
+// glyphs, so that no byte of a file or a command steers it.
+bool stdout_is_stream_terminal();
+// That terminal is also standard input, in its own line mode with echo: it has shown each reply,
+// line end included, as it was typed.
+bool terminal_echoes_replies();
 
 Screen& screen();
 // The terminal that shows the screen; null when standard output is not a terminal.
@@ -36,7 +44,8 @@ void show_screen(platform::CursorShape shape = platform::CursorShape::underline)
 // Sends a beep to the terminal; without one it does nothing (a transcript stays byte for byte).
 void beep();
 
-// The bytes of standard output when it is not a terminal (the redirected screen).
+// The bytes of standard output when it does not show the screen (the redirected screen); on a
+// terminal as glyphs.
 void write_stdout(std::string_view bytes);
 // The columns used since the last line end on a redirected standard output.
 int& stdout_print_column();

@@ -36,7 +36,9 @@ class ConsoleHost final : public ProgramHost {
   }
   void stop() override { stop_console(); }
   void stop_leaving_screen() override { stop_console_leaving_screen(); }
-  bool interactive() override { return stdin_is_terminal() && stdout_is_terminal(); }
+  bool interactive() override {
+    return stdin_is_terminal() && (stdout_is_terminal() || stdout_is_stream_terminal());
+  }
   void write(std::string_view bytes) override {
     if (!screen_on_terminal()) {
       environment().write_stdout(bytes);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/cp437.h"
 #include "platform/self_location.h"
 #include "platform/std_streams.h"
 
@@ -41,13 +42,18 @@ class HostEnvironment final : public Environment {
     return terminal_.get();
   }
   bool stdin_is_terminal() override { return stdin_is_tty(); }
-  bool write_stdout(std::string_view bytes) override { return write_stdout_bytes(bytes); }
+  bool stdout_is_terminal() override { return stdout_tty_; }
+  bool stdin_echoes_lines() override { return stdin_tty_echoes_lines(); }
+  bool write_stdout(std::string_view bytes) override {
+    return write_stdout_bytes(stdout_tty_ ? terminal_glyphs(bytes) : std::string(bytes));
+  }
   bool write_stderr(std::string_view bytes) override { return write_stderr_bytes(bytes); }
   std::optional<unsigned char> read_stdin_byte() override { return platform::read_stdin_byte(); }
 
  private:
   HostProgramStarter programs_;
   bool terminal_asked_ = false;
+  bool stdout_tty_ = stdout_is_tty();
   std::unique_ptr<Terminal> terminal_;
 };
 

@@ -45,7 +45,13 @@ class Environment {
   // terminal (or it cannot be worked), and the byte-stream rules hold.
   virtual Terminal* terminal() = 0;
   virtual bool stdin_is_terminal() = 0;
-  // Every byte to standard output (or error); false when it refuses them.
+  // Standard output is a terminal, whether it shows the screen or gets the byte stream.
+  virtual bool stdout_is_terminal() = 0;
+  // Standard input is a terminal in its own line mode with echo: it shows each line as typed.
+  virtual bool stdin_echoes_lines() = 0;
+  // Every byte to standard output (or error); false when it refuses them. Raw bytes go only to
+  // files and pipes: a terminal gets every byte but carriage return, line feed, backspace, tab
+  // and bell as its code page 437 glyph, so that no byte of a file or a command steers it.
   virtual bool write_stdout(std::string_view bytes) = 0;
   virtual bool write_stderr(std::string_view bytes) = 0;
   // One byte of standard input, or nothing at its end.
@@ -66,6 +72,8 @@ class EnvironmentWrapper : public Environment {
   std::vector<std::string> variables() override { return target_.variables(); }
   Terminal* terminal() override { return target_.terminal(); }
   bool stdin_is_terminal() override { return target_.stdin_is_terminal(); }
+  bool stdout_is_terminal() override { return target_.stdout_is_terminal(); }
+  bool stdin_echoes_lines() override { return target_.stdin_echoes_lines(); }
   bool write_stdout(std::string_view bytes) override { return target_.write_stdout(bytes); }
   bool write_stderr(std::string_view bytes) override { return target_.write_stderr(bytes); }
   std::optional<unsigned char> read_stdin_byte() override { return target_.read_stdin_byte(); }

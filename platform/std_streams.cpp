@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,12 @@ namespace platform {
 bool stdin_is_tty() { return isatty(STDIN_FILENO) == 1; }
 
 bool stdout_is_tty() { return isatty(STDOUT_FILENO) == 1; }
+
+bool stdin_tty_echoes_lines() {
+  termios settings{};
+  if (tcgetattr(STDIN_FILENO, &settings) != 0) return false;
+  return (settings.c_lflag & ICANON) && (settings.c_lflag & ECHO);
+}
 
 bool write_stdout_bytes(std::string_view bytes) {
   // A pipe that nobody reads must not hold a stop from outside up: each write waits for room or

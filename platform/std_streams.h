@@ -11,6 +11,9 @@ namespace platform {
 
 bool stdin_is_tty();
 bool stdout_is_tty();
+// Standard input is a terminal in its own line mode with echo on: it shows each line as it is
+// typed, line end included.
+bool stdin_tty_echoes_lines();
 
 // Writes every byte (retrying short writes and interrupted calls); false when standard output
 // refuses them (closed, full), or when a stop from outside arrives while a pipe has no room. The

@@ -38,6 +38,8 @@ class FakeEnvironment final : public platform::Environment {
   std::vector<std::string> variables() override { return variable_entries; }
   platform::Terminal* terminal() override { return on_terminal ? &fake_terminal : nullptr; }
   bool stdin_is_terminal() override { return on_terminal; }
+  bool stdout_is_terminal() override { return on_terminal; }
+  bool stdin_echoes_lines() override { return false; }
   bool write_stdout(std::string_view bytes) override {
     out += bytes;
     return true;
