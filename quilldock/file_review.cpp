@@ -84,6 +84,8 @@ void review_files() {
     }
     print_item("", Separator::end);
 
+    // A file that an earlier journaled run added already: one line says which and where.
+    if (Text notice = duplicate_notice(); !notice.empty()) print_item(notice, Separator::end);
     ask("Do you wish to add this file to the database ", add_answer);
     bool copied = false;
     if (is_yes(add_answer)) {

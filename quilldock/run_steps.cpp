@@ -203,7 +203,7 @@ std::vector<AddedFile> additions_of_earlier_runs() {
     for (const JournalRecord& r : run.records) {
       if (r.kind == "copy-intended") {
         intended.push_back({std::strtoull(r.field(7).c_str(), nullptr, 10), r.field(8), r.field(1),
-                            dos_folder_of(r.field(5)), date});
+                            r.field(5).empty() ? r.field(2) : dos_folder_of(r.field(5)), date});
         seqs.push_back(r.field(0));
       } else if (r.kind == "copy-done") {
         for (std::size_t i = 0; i < seqs.size(); ++i) {

@@ -17,19 +17,6 @@ std::string without_free_space(std::string bytes) {
   return bytes.replace(start, end - start, "(free)");
 }
 
-void put_back_folder(const fs::path& top, const Tree& before) {
-  std::vector<fs::path> added;
-  for (const auto& entry : fs::recursive_directory_iterator(top))
-    if (!before.count(fs::relative(entry.path(), top).generic_string())) added.push_back(entry.path());
-  for (const fs::path& path : added) fs::remove_all(path);
-  for (const auto& [below, bytes] : before) {
-    if (bytes == "(folder)")
-      fs::create_directories(top / below);
-    else if (!fs::exists(top / below) || without_free_space(read_file(top / below)) != bytes)
-      write_file(top / below, bytes);
-  }
-}
-
 }  // namespace
 
 Tree tree_of(const fs::path& top) {
@@ -42,11 +29,6 @@ Tree tree_of(const fs::path& top) {
 
 DriveTrees trees_of(const TempDrives& drives) {
   return {tree_of(drives.root('C')), tree_of(drives.root('D'))};
-}
-
-void put_back(const TempDrives& drives, const DriveTrees& before) {
-  put_back_folder(drives.root('C'), before.c);
-  put_back_folder(drives.root('D'), before.d);
 }
 
 }  // namespace test_support

@@ -1,5 +1,4 @@
-// Snapshots of the temporary drives, to compare a run's files byte for byte and to put the
-// drives back as they were before a run.
+// Snapshots of the temporary drives, to compare a run's files byte for byte.
 #pragma once
 
 #include <filesystem>
@@ -22,9 +21,5 @@ struct DriveTrees {
   bool operator==(const DriveTrees&) const = default;
 };
 DriveTrees trees_of(const TempDrives& drives);
-
-// Removes what was added below the drives since `before` and writes back each file that changed
-// (a file that did not change keeps its date).
-void put_back(const TempDrives& drives, const DriveTrees& before);
 
 }  // namespace test_support

@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::DriveTrees;
-using test_support::put_back;
 using test_support::tree_of;
 using test_support::trees_of;
 
@@ -56,9 +55,11 @@ TEST_P(RecordAndReplay, TheRecordHoldsEachReplyAndReplaysTheSameRun) {
   EXPECT_EQ(read_file(record), c.recorded);
   DriveTrees after_recorded = trees_of(drives);
 
-  // The same uploads again: the drives put back as they were, the listing's dates unchanged.
-  put_back(drives, before);
-  ASSERT_TRUE(trees_of(drives) == before);
+  // The same uploads again: the run taken back, which puts the drives back as they were (the
+  // listing's dates unchanged) and leaves no copy for a duplicate notice to name.
+  RunResult undo = run_quilldock(drives, {"--undo"}, "");
+  ASSERT_EQ(undo.exit_status, 0) << undo.output;
+  ASSERT_TRUE(trees_of(drives) == before) << undo.output;
   RunResult replayed = run_quilldock(drives, {}, read_file(record));
   EXPECT_EQ(replayed.exit_status, recorded.exit_status);
   EXPECT_EQ(replayed.output, recorded.output);

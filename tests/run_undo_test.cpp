@@ -312,5 +312,49 @@ TEST_F(RunUndo, AJournalThatCannotBeWrittenLeavesTheRunAsItIsAndSaysSo) {
   EXPECT_NE(run.error.find("quilldock: the run journal is not whole"), std::string::npos) << run.error;
 }
 
+// The date of the newest run, as --history shows it ("Run 1  2026-12-20 14:05  ...").
+std::string date_of_last_run(const std::string& history) {
+  return history.substr(history.find("  ") + 2, 10);
+}
+
+TEST_F(RunUndo, AReUploadGetsTheDuplicateNoticeAndOtherFilesTheClassicTurn) {
+  drives.write('C', "UPLOADS/NEW.TXT", "a new file\r\n");
+  fs::create_directories(drives.path('D', "GAMES"));
+  ASSERT_EQ(quilldock({}, replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n"})).exit_status, 0);
+  std::string date = date_of_last_run(quilldock({"--history"}).output);
+
+  // The same content under another name, and a file of the same size with other bytes.
+  auto make_second_batch = [](const TempDrives& board) {
+    board.write('C', "AGAIN/OTHER.TXT", "a new fil3\r\n");
+    board.write('C', "AGAIN/RENAMED.TXT", "a new file\r\n");
+    fs::create_directories(board.path('D', "GAMES"));
+  };
+  make_second_batch(drives);
+  const std::string second_replies = replies({"C:\\AGAIN", "n", "n"});
+  RunResult second = quilldock({}, second_replies);
+  EXPECT_EQ(second.exit_status, 0) << second.output;
+  const std::string notice = "Same content as NEW.TXT, added to D:\\GAMES on " + date + "\r\n";
+  std::size_t at = second.output.find(notice);
+  ASSERT_NE(at, std::string::npos) << second.output;
+  EXPECT_EQ(second.output.find("Same content as", at + 1), std::string::npos)
+      << "one notice: " << second.output;
+  // The notice stands just before RENAMED.TXT's add question, the second file's.
+  EXPECT_EQ(second.output.substr(at + notice.size(), 46), "Do you wish to add this file to the database ?");
+  EXPECT_NE(second.output.rfind("Do you wish to add this file to the database ? n\r\n", at),
+            std::string::npos);
+
+  // Without the notice line the run is the one a board without a journal sees.
+  TempDrives fresh;
+  make_second_batch(fresh);
+  RunResult classic = run_with_arguments(built_program("quilldock"), {}, second_replies, fresh.environment(),
+                                         fresh.path('C', "TEMP"));
+  EXPECT_EQ(std::string(second.output).erase(at, notice.size()), classic.output);
+
+  // A copy taken back is no longer on the board: no notice.
+  ASSERT_EQ(quilldock({"--undo"}).exit_status, 0);  // the second run, which added nothing
+  ASSERT_EQ(quilldock({"--undo"}).exit_status, 0);  // the first
+  EXPECT_EQ(quilldock({}, second_replies).output.find("Same content as"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tests
