@@ -169,5 +169,33 @@ TEST_F(LastScreen, TheTerminalsOwnCursorShapeIsGivenBack) {
   EXPECT_GT(reset, got.rfind("\x1b[4 q"));
 }
 
+// LINES and COLUMNS left in the environment by an earlier window (eval $(resize)) say nothing:
+// the size is the terminal's own.
+TEST_F(LastScreen, TheSizeIsTheTerminalsOwnNotLinesAndColumns) {
+  struct Case {
+    int rows, columns;
+    const char* lines;
+    const char* columns_setting;
+    bool shown;
+  };
+  for (const Case& c :
+       {Case{25, 80, "10", "40", true}, Case{24, 80, "20", "60", true}, Case{20, 60, "25", "80", false}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    auto environment = drives.environment();
+    environment["LINES"] = c.lines;
+    environment["COLUMNS"] = c.columns_setting;
+    TerminalRun run(built_program("quilldock"), {}, environment, drives.path('C', "TEMP"),
+                    TerminalSetup{c.rows, c.columns});
+    ASSERT_TRUE(run.wait_for_key_wait()) << run.screen_text();
+    if (c.shown) {
+      EXPECT_TRUE(rows_are(run, start_screen()));
+    } else {
+      EXPECT_NE(run.screen_text().find("Please make it larger."), std::string::npos) << run.screen_text();
+    }
+    run.send_signal(SIGTERM);
+    EXPECT_EQ(run.wait_for_exit(), 128 + SIGTERM);
+  }
+}
+
 }  // namespace
 }  // namespace tests

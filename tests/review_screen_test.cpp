@@ -35,7 +35,10 @@ const std::vector<std::u32string> boxed_cells = {U"╔════════�
 // Waits that include an outside command (the interpreter, the archivers) on a loaded machine.
 constexpr auto long_wait = 20000ms;
 
-class ReviewOnTerminal : public ::testing::Test {
+// Each test runs on a terminal of 25 rows and on one of 24, the size most terminal emulators
+// open with: there the screen is seen through a view of 24 rows that keeps the cursor in it, and
+// every row and the cursor at every prompt are where they are on 25 rows.
+class ReviewOnTerminal : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     fs::create_directories(drives.path('C', "UPLOADS"));
@@ -46,7 +49,8 @@ class ReviewOnTerminal : public ::testing::Test {
   // never came.
   bool start() {
     run = std::make_unique<TerminalRun>(built_program("quilldock"), std::vector<std::string>{},
-                                        drives.environment(), drives.path('C', "TEMP"));
+                                        drives.environment(), drives.path('C', "TEMP"),
+                                        TerminalSetup{GetParam(), 80});
     if (!wait_for_prompt(12, source_prompt)) return false;
     answer("C:\\UPLOADS");
     return true;
@@ -80,7 +84,7 @@ class ReviewOnTerminal : public ::testing::Test {
   std::unique_ptr<TerminalRun> run;
 };
 
-TEST_F(ReviewOnTerminal, OneWholeTurnOfAnArchiveAddedWithACost) {
+TEST_P(ReviewOnTerminal, OneWholeTurnOfAnArchiveAddedWithACost) {
   make_archive(drives.path('C', "UPLOADS"), "NEWGAME.ZIP", boxed_description);
   drives.write('C', "UPLOADS/README", "read me\r\n");
   ASSERT_TRUE(start()) << run->screen_text();
@@ -133,7 +137,7 @@ TEST_F(ReviewOnTerminal, OneWholeTurnOfAnArchiveAddedWithACost) {
   EXPECT_EQ(drives.read('D', "GAMES/NEWGAME.ZIP"), drives.read('C', "UPLOADS/NEWGAME.ZIP"));
 }
 
-TEST_F(ReviewOnTerminal, AnArjDescriptionIsExtractedAndTyped) {
+TEST_P(ReviewOnTerminal, AnArjDescriptionIsExtractedAndTyped) {
   make_archive(drives.path('C', "UPLOADS"), "TOOLS.ARJ", boxed_description);
   ASSERT_TRUE(start()) << run->screen_text();
   ASSERT_TRUE(wait_for_prompt(2, description_prompt)) << run->screen_text();
@@ -173,7 +177,7 @@ std::string numbered_lines(int count, bool last_line_end) {
   return lines;
 }
 
-TEST_F(ReviewOnTerminal, CommandOutputReachingTheBottomScrollsRowsOneTo24) {
+TEST_P(ReviewOnTerminal, CommandOutputReachingTheBottomScrollsRowsOneTo24) {
   // Row 1 the name, row 2 the question, rows 3 and 4 the archiver's lines, then 30 lines: the
   // output runs 11 rows past row 24, and the empty row of the turn scrolls once more.
   make_archive(drives.path('C', "UPLOADS"), "LONG.ZIP", numbered_lines(30, true));
@@ -208,7 +212,7 @@ TEST_F(ReviewOnTerminal, CommandOutputReachingTheBottomScrollsRowsOneTo24) {
   EXPECT_EQ(run->wait_for_exit(long_wait), 0) << run->screen_text();
 }
 
-TEST_F(ReviewOnTerminal, OutputEndingWithinARowAtTheBottomIsEndedBeforeTheNextQuestion) {
+TEST_P(ReviewOnTerminal, OutputEndingWithinARowAtTheBottomIsEndedBeforeTheNextQuestion) {
   // TYPE writes the description as it stands, so its last row ends where the text does; the
   // turn's empty line then only ends that row, and the add question follows on the next one.
   make_archive(drives.path('C', "UPLOADS"), "LONG.ARJ", numbered_lines(30, false));
@@ -222,6 +226,11 @@ TEST_F(ReviewOnTerminal, OutputEndingWithinARowAtTheBottomIsEndedBeforeTheNextQu
   answer("n");
   EXPECT_EQ(run->wait_for_exit(long_wait), 0) << run->screen_text();
 }
+
+INSTANTIATE_TEST_SUITE_P(TerminalRows, ReviewOnTerminal, ::testing::Values(25, 24),
+                         [](const ::testing::TestParamInfo<int>& rows) {
+                           return std::to_string(rows.param) + "Rows";
+                         });
 
 }  // namespace
 }  // namespace tests
