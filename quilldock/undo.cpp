@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/drives.h"
 #include "platform/durable_files.h"
+#include "platform/run_lock.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/sha256.h"
 
@@ -215,6 +217,14 @@ std::string when_of(const StoredRun& run) {
 }  // namespace
 
 int undo_last_run(bool force, std::string& report) {
+  // The undo rewrites C:\TEMP's files as a run does: never while a run holds the folder.
+  platform::Resolution temp = platform::Drives::from_environment().resolve("C:\\TEMP");
+  std::optional<platform::RunLock> lock;
+  if (temp.status == platform::Resolve::found) lock.emplace(temp.host);
+  if (lock && lock->held_by_another()) {
+    report += "Another run of quilldock or tollsum holds C:\\TEMP; nothing was taken back.\n";
+    return 1;
+  }
   auto folder = journal_folder();
   std::vector<StoredRun> runs;
   if (folder) runs = stored_runs(*folder);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/drive_trees.h"
+#include "tests/background_run.h"
 #include "tests/scripted_run.h"
 
 namespace tests {
@@ -310,6 +311,24 @@ TEST_F(RunUndo, AJournalThatCannotBeWrittenLeavesTheRunAsItIsAndSaysSo) {
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(drives.read('D', "GAMES/NEW.TXT"), "a new file\r\n");
   EXPECT_NE(run.error.find("quilldock: the run journal is not whole"), std::string::npos) << run.error;
+}
+
+TEST_F(RunUndo, AnUndoWhileARunHoldsTheTempFolderChangesNothing) {
+  make_board(drives);
+  ASSERT_EQ(quilldock({}, board_replies).exit_status, 0);
+  DriveTrees after_run = trees_of(drives);
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun running(built_program("quilldock"), "", drives.environment(), drives.path('C', "TEMP"),
+                        open_input);
+  ASSERT_TRUE(running.wait_for_output("Where are the files")) << running.output();
+  RunResult undo = quilldock({"--undo"});
+  EXPECT_EQ(undo.exit_status, 1);
+  EXPECT_EQ(undo.output, "Another run of quilldock or tollsum holds C:\\TEMP; nothing was taken back.\n");
+  EXPECT_TRUE(trees_of(drives) == after_run);
+  running.close_input();
+  ASSERT_TRUE(running.wait_for_exit().has_value());
+  EXPECT_EQ(quilldock({"--undo"}).exit_status, 0);
 }
 
 // The date of the newest run, as --history shows it ("Run 1  2026-12-20 14:05  ...").
