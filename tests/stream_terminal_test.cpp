@@ -107,6 +107,21 @@ TEST_F(StreamTerminal, ARunReachesItsEndWithEachReplyShownOnceAndTheDescriptionD
   }
 }
 
+// Replies from a file, the run's output on a terminal: the same glyphs, and the replies written
+// by the program itself (no terminal echoes them).
+TEST_F(StreamTerminal, ScriptedRepliesWithTheOutputOnATerminal) {
+  drives.write('C', "TEMP/REPLIES.TXT", "C:\\UPLOADS\r\ny\r\nn\r\n");
+  TerminalRun run(built_program("quilldock"), {}, drives.environment(), drives.path('C', "TEMP"),
+                  TerminalSetup{tall, 80, "xterm-256color", drives.path('C', "TEMP/REPLIES.TXT")});
+  EXPECT_EQ(run.wait_for_exit(), 0) << run.screen_text();
+  std::vector<std::string> shown = rows(run, tall);
+  for (const std::string& wanted :
+       {source_prompt + "C:\\UPLOADS", description_prompt + "y", add_prompt + "n"})
+    EXPECT_EQ(count(shown, wanted), 1) << wanted << "\n" << run.screen_text();
+  for (const std::string& wanted : hostile_rows) EXPECT_EQ(count(shown, wanted), 1) << run.screen_text();
+  EXPECT_EQ(run.received().find('\x1b'), std::string::npos) << ::testing::PrintToString(run.received());
+}
+
 // On the screen of an xterm the description is drawn cell by cell in the screen's glyphs, as a
 // command's output always is; none of its sequences reaches the terminal.
 TEST_F(StreamTerminal, OnTheScreenTheDescriptionsControlBytesAreDrawnToo) {

@@ -130,6 +130,7 @@ TerminalRun::TerminalRun(const std::filesystem::path& program, const std::vector
   for (auto& e : env_texts) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string directory = working_directory.string();
+  std::string input = setup.input.string();
 
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
@@ -138,6 +139,11 @@ TerminalRun::TerminalRun(const std::filesystem::path& program, const std::vector
   if (pid < 0) throw std::runtime_error(string_of_errno("forkpty"));
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (!input.empty()) {
+      int in = open(input.c_str(), O_RDONLY);
+      if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(126);
+      close(in);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

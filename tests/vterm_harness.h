@@ -67,6 +67,9 @@ struct TerminalSetup {
   int rows = 25;
   int columns = 80;
   std::optional<std::string> term = "xterm-256color";  // nothing: TERM is not set
+  // When given, standard input is this file instead of the terminal (a scripted run whose output
+  // goes to a terminal).
+  std::filesystem::path input{};
 };
 
 class TerminalRun {
