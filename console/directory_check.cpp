@@ -16,14 +16,12 @@ int directory_error(const Text& name) {
   } catch (const Failure& failure) {
     return failure.error;
   }
-  if (full.pattern) return error::path_not_found;
-  Text everything = full.path;
-  if (everything.back() != '\\' && everything.back() != '/') everything += '\\';
-  everything += "*.*";
-  // A search in a directory with no file in it is refused with "file not found": it still exists.
-  auto found = file_system().find_files(everything);
-  if (found || found.refusal == Refusal::file_not_found) return 0;
-  return open_error(found.refusal, Mode::input);
+  if (full.pattern || is_device_name(name)) return error::path_not_found;
+  // Asked of the directory itself, so that a folder of many files is not read for it.
+  Refusal refused = file_system().check_directory(full.path);
+  if (refused == Refusal::none) return 0;
+  if (is_device_error(refused)) return device_error(refused);
+  return error::path_not_found;
 }
 
 std::optional<std::int64_t> file_size(const Text& name) {

@@ -52,6 +52,9 @@ class FileSystem {
   // Ordinary files (no directories, no hidden entries) matching a DOS pattern, as full DOS paths,
   // in the directory's order.
   virtual Answer<std::vector<std::string>> find_files(const std::string& dos_pattern) = 0;
+  // None when the path names an existing directory (a drive's root included), without reading
+  // it; path not found for a missing one or for a file.
+  virtual Refusal check_directory(const std::string& dos_path) = 0;
   virtual Answer<char> current_drive() = 0;
   virtual Answer<std::string> current_directory(char drive) = 0;
 };

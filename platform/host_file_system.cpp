@@ -173,6 +173,14 @@ class HostFileSystem final : public FileSystem {
     return answer;
   }
 
+  Refusal check_directory(const std::string& dos_path) override {
+    std::string directory = dos_path;
+    if (directory.size() == 2 && directory[1] == ':') directory += '\\';
+    Resolution where = drives_.resolve(directory);
+    if (where.status != Resolve::found || !is_host_directory(where.host)) return Refusal::path_not_found;
+    return Refusal::none;
+  }
+
   Answer<char> current_drive() override {
     auto letter = drives_.current_drive();
     if (!letter) return {0, Refusal::unknown_unit};

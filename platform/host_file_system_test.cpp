@@ -146,6 +146,13 @@ TEST_F(HostFiles, FindsOrdinaryFilesByPattern) {
   }
 }
 
+TEST_F(HostFiles, ChecksADirectoryWithoutReadingIt) {
+  for (const char* directory : {"C:\\", "C:", "C:\\UPLOADS", "C:\\uploads\\", "C:\\UPLOADS\\ARCHIVE.ZIP"})
+    EXPECT_EQ(files->check_directory(directory), Refusal::none) << directory;
+  for (const char* other : {"C:\\README.TXT", "C:\\UPLAODS", "C:\\UPLOADS\\NOTES\\X", "E:\\UPLOADS"})
+    EXPECT_EQ(files->check_directory(other), Refusal::path_not_found) << other;
+}
+
 TEST_F(HostFiles, CurrentDriveAndDirectory) {
   scratch.folder("uploads/new-files");
   WorkingIn working(scratch.path() / "uploads/new-files");

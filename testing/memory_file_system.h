@@ -120,6 +120,10 @@ class MemoryFileSystem final : public platform::FileSystem {
     if (answer.value.empty()) answer.refusal = Refusal::file_not_found;
     return answer;
   }
+  Refusal check_directory(const std::string& path) override {
+    std::string folder = path.ends_with('\\') ? path.substr(0, path.size() - 1) : path;
+    return folders.count(folder) ? Refusal::none : Refusal::path_not_found;
+  }
   platform::Answer<char> current_drive() override { return {drive, Refusal::none}; }
   platform::Answer<std::string> current_directory(char letter) override {
     auto found = directories.find(letter);
