@@ -132,6 +132,11 @@ TEST_P(ReviewOnTerminal, OneWholeTurnOfAnArchiveAddedWithACost) {
   for (int row = 3; row <= 25; ++row) EXPECT_EQ(run->row_trimmed(row), "") << "row " << row;
   answer("n");
   EXPECT_EQ(run->wait_for_exit(long_wait), 0) << run->screen_text();
+  // The last turn stays on the terminal's normal screen, its empty first row included.
+  EXPECT_FALSE(run->alternate_screen());
+  EXPECT_EQ(run->row_trimmed(1), "");
+  EXPECT_EQ(run->row_trimmed(2), add_prompt + "? n") << run->screen_text();
+  EXPECT_EQ(run->cursor_row(), 3);
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "NEWGAME.ZIP    5 \r\n");
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "NEWGAME.ZIP   D:\\GAMES       12            5 \r\n");
   EXPECT_EQ(drives.read('D', "GAMES/NEWGAME.ZIP"), drives.read('C', "UPLOADS/NEWGAME.ZIP"));
