@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "console/failure.h"
 #include "console/number_text.h"
 #include "platform/ascii.h"
+#include "platform/background_task.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/durable_files.h"
@@ -34,12 +36,23 @@ namespace {
 
 constexpr std::uint64_t cost_tail_length = 128;  // how far back from the end an append looks for the mark
 
+// The hash of an upload, made on a thread of its own while its COPY runs, so that the turn
+// takes the longer of the two rather than both.
+struct UploadHash {
+  fs::path path;
+  FileStamp stamp;
+  std::optional<FileDigest> digest;
+  std::unique_ptr<platform::BackgroundTask> task;
+};
+
 struct PendingCopy {
   std::string seq;
   fs::path target;
   std::uint64_t size = 0;
   fs::path kept;  // empty when the destination was new
   std::optional<FileStamp> kept_stamp;
+  std::string sha;                      // known before the copy (the duplicate notice hashed it)
+  std::shared_ptr<UploadHash> hashing;  // else made during it
 };
 
 struct AddedFile {
@@ -114,16 +127,27 @@ std::string dos_folder_of(const std::string& dos_path) {
   return dos_path.substr(0, slash == 2 ? 3 : slash);  // "D:\" for the root
 }
 
-std::optional<std::string> sha_of_upload(const fs::path& path, const FileStamp& stamp) {
+std::optional<std::string> cached_sha(const fs::path& path, const FileStamp& stamp) {
   RunJournal& j = journal();
   if (j.hashed_path == path && j.hashed_stamp.size == stamp.size &&
       j.hashed_stamp.modified_ns == stamp.modified_ns && j.hashed_stamp.inode == stamp.inode)
     return j.hashed_sha;
-  auto digest = digest_of_file(path);
-  if (!digest || digest->size != stamp.size) return std::nullopt;
+  return std::nullopt;
+}
+
+void remember_sha(const fs::path& path, const FileStamp& stamp, const std::string& sha) {
+  RunJournal& j = journal();
   j.hashed_path = path;
   j.hashed_stamp = stamp;
-  j.hashed_sha = digest->sha256;
+  j.hashed_sha = sha;
+}
+
+// The upload's SHA-256, hashed once for the duplicate notice and the copy's record.
+std::optional<std::string> sha_of_upload(const fs::path& path, const FileStamp& stamp) {
+  if (auto known = cached_sha(path, stamp)) return known;
+  auto digest = digest_of_file(path);
+  if (!digest || digest->size != stamp.size) return std::nullopt;
+  remember_sha(path, stamp, digest->sha256);
   return digest->sha256;
 }
 
@@ -207,9 +231,11 @@ std::vector<AddedFile> additions_of_earlier_runs() {
         seqs.push_back(r.field(0));
       } else if (r.kind == "copy-done") {
         for (std::size_t i = 0; i < seqs.size(); ++i) {
-          if (seqs[i] == r.field(0) &&
-              std::find(undone.begin(), undone.end(), "copy:" + seqs[i]) == undone.end())
-            added.push_back(intended[i]);
+          if (seqs[i] != r.field(0) ||
+              std::find(undone.begin(), undone.end(), "copy:" + seqs[i]) != undone.end())
+            continue;
+          if (is_sha256(r.field(1))) intended[i].sha256 = r.field(1);
+          if (is_sha256(intended[i].sha256)) added.push_back(intended[i]);
         }
       }
     }
@@ -298,14 +324,12 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
   auto source_stamp = stamp_of(*source);
   auto target = copy_target(destination);
   if (!source_stamp || !target) return;
-  auto sha = sha_of_upload(*source, *source_stamp);
-  if (!sha) return;
   // The copy is not there yet: its DOS name is its folder's and the name it gets.
   auto dos = platform::Drives::from_environment().dos_path_of(target->parent_path());
   if (dos)
     *dos = (dos->ends_with('\\') ? *dos : *dos + "\\") + platform::upper_ascii(target->filename().string());
 
-  PendingCopy pending{seq, *target, source_stamp->size, {}, std::nullopt};
+  PendingCopy pending{seq, *target, source_stamp->size, {}, std::nullopt, {}, nullptr};
   std::string kept_field = "none";
   if (stamp_of(*target)) {
     kept_field = "kept-copy-" + seq;
@@ -318,11 +342,24 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
       return;
     }
   }
+  if (auto known = cached_sha(*source, *source_stamp)) pending.sha = *known;
+  // The copy's SHA-256 is recorded with "copy-done"; "later" here when it is made during the copy.
   j.record("copy-intended",
            {seq, values.current_name, destination, console::number_text(area_number), source->string(),
-            dos.value_or(""), target->string(), decimal(source_stamp->size), *sha, kept_field,
+            dos.value_or(""), target->string(), decimal(source_stamp->size),
+            pending.sha.empty() ? std::string("later") : pending.sha, kept_field,
             pending.kept_stamp ? stamp_text(*pending.kept_stamp) : "none"});
-  if (j.on) j.pending = std::move(pending);
+  if (!j.on) return;
+  if (pending.sha.empty()) {
+    auto hashing = std::make_shared<UploadHash>();
+    hashing->path = *source;
+    hashing->stamp = *source_stamp;
+    UploadHash* job = hashing.get();
+    hashing->task =
+        std::make_unique<platform::BackgroundTask>([job] { job->digest = digest_of_file(job->path); });
+    pending.hashing = std::move(hashing);
+  }
+  j.pending = std::move(pending);
 }
 
 void journal_copy_ran() {
@@ -330,10 +367,19 @@ void journal_copy_ran() {
   if (!j.pending) return;
   PendingCopy pending = std::move(*j.pending);
   j.pending.reset();
+  if (pending.hashing) {
+    UploadHash& hashing = *pending.hashing;
+    hashing.task->wait();
+    if (hashing.digest && hashing.digest->size == pending.size) {
+      pending.sha = hashing.digest->sha256;
+      remember_sha(hashing.path, hashing.stamp, pending.sha);
+    }
+  }
   auto now = stamp_of(pending.target);
   bool replaced = !pending.kept_stamp || (now && now->inode != pending.kept_stamp->inode);
   if (now && now->size == pending.size && replaced) {
-    j.record("copy-done", {pending.seq});
+    // Without a hash (the upload could not be read to its end) the undo compares with the upload.
+    j.record("copy-done", {pending.seq, pending.sha.empty() ? std::string("unknown") : pending.sha});
   } else {
     j.record("copy-failed", {pending.seq});
     if (!pending.kept.empty()) remove_durably(pending.kept);

@@ -47,6 +47,13 @@ std::string sha256_hex(std::string_view bytes) {
   return hash.hex_digest();
 }
 
+bool is_sha256(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
 std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std::uint64_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

@@ -30,6 +30,9 @@ class Sha256 {
 
 std::string sha256_hex(std::string_view bytes);
 
+// True for 64 lower-case hex digits, as sha256_hex writes them.
+bool is_sha256(std::string_view text);
+
 struct FileDigest {
   std::uint64_t size = 0;
   std::string sha256;  // 64 hex digits

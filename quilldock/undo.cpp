@@ -73,12 +73,20 @@ bool same_content(const fs::path& a, const fs::path& b) {
 
 // A copy: removed, or the file it replaced put back. `confirmed` when the run recorded the copy as
 // made; `undo_started` when an undo of the run began before (and may have taken it back already).
-UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool confirmed, bool undo_started) {
+//  `made_sha` is the copy's SHA-256 from its "copy-done" record ("" when there is none).
+UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool confirmed,
+                   const std::string& made_sha, bool undo_started) {
   UndoStep step;
   step.key = "copy:" + intended.field(0);
   fs::path target = intended.field(6);
   std::uint64_t size = number_of(intended.field(7));
-  const std::string& sha = intended.field(8);
+  // The hash made during the copy, or before it; without one (a run killed during the copy) the
+  // copy is checked against the upload it was made from.
+  std::string sha = is_sha256(made_sha) ? made_sha : intended.field(8);
+  if (!is_sha256(sha)) {
+    auto upload = digest_of_file(intended.field(4));
+    sha = upload && upload->size == size ? upload->sha256 : "";
+  }
   bool had_earlier = intended.field(9) != "none";
   fs::path kept = run.folder / intended.field(9);
   step.what = named(intended.field(5), target.string());
@@ -247,6 +255,7 @@ int undo_last_run(bool force, std::string& report) {
   std::optional<JournalRecord> last_cost;
   std::vector<JournalRecord> copies;
   std::vector<std::string> made;  // the copies the run recorded as made
+  std::map<std::string, std::string> made_sha;
   std::vector<JournalRecord> rewritten;
   std::string source;
   bool run_ended = false;
@@ -258,7 +267,10 @@ int undo_last_run(bool force, std::string& report) {
     if (r.kind == "cost-before") cost_before = r;
     if (r.kind == "cost") last_cost = r;
     if (r.kind == "copy-intended") copies.push_back(r);
-    if (r.kind == "copy-done") made.push_back(r.field(0));
+    if (r.kind == "copy-done") {
+      made.push_back(r.field(0));
+      made_sha[r.field(0)] = r.field(1);
+    }
     if (r.kind == "kept") rewritten.push_back(r);
     if (r.kind == "end") {
       run_ended = true;
@@ -275,7 +287,7 @@ int undo_last_run(bool force, std::string& report) {
     steps.push_back(cost_step(*cost_before, last_cost, run_ended, undo_started));
   for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
     bool confirmed = std::find(made.begin(), made.end(), it->field(0)) != made.end();
-    steps.push_back(copy_step(*run, *it, confirmed, undo_started));
+    steps.push_back(copy_step(*run, *it, confirmed, made_sha[it->field(0)], undo_started));
   }
   for (auto it = rewritten.rbegin(); it != rewritten.rend(); ++it)
     steps.push_back(rewritten_step(*run, *it, after[it->field(0)]));
