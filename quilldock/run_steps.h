@@ -7,8 +7,10 @@
 //   cost-before DOS HOST absent | DOS HOST present SIZE KEPT SHA CUT   the cost file before the run: its
 //                                      first KEPT bytes (before any end-of-file mark that an append
 //                                      cuts) with their SHA-256, and the CUT bytes from the mark on
-//   copy-intended SEQ NAME DESTINATION AREA SOURCE-HOST DOS HOST SIZE SHA KEPT|none KEPT-STAMP
-//   copy-done SEQ | copy-failed SEQ     after the COPY, as the destination showed it
+//   copy-intended SEQ NAME DESTINATION AREA SOURCE-HOST DOS HOST SIZE SHA|later KEPT|none KEPT-STAMP
+//                                      before the COPY; SHA when the upload was hashed already
+//   copy-done SEQ SHA|unknown | copy-failed SEQ   after the COPY, as the destination showed it;
+//                                      the upload's SHA-256, hashed while the COPY ran
 //   cost SEQ NAME COST SIZE SHA         a cost appended; the cost file's size and hash after it
 //   end STATUS ROLE=SHA...              the run ended; what each rewritten file holds
 //   undo-start / undone KEY / undo-end complete|partial     written by --undo
