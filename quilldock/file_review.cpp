@@ -95,7 +95,7 @@ void review_files() {
       print_item(destination, Separator::end);
       journal_copy_about_to_run(destination, area_number);
       copied = copy_to(destination);
-      journal_copy_ran();
+      journal_copy_ran(copied);
       // A file that is not where the work file would say gets no line, so WCFILE never adds it.
       if (!copied) print_item("File not copied: no work-file line", Separator::end);
       print_item("", Separator::end);

@@ -362,9 +362,12 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
   j.pending = std::move(pending);
 }
 
-void journal_copy_ran() {
+void journal_copy_ran(bool copied) {
   RunJournal& j = journal();
-  if (!j.pending) return;
+  if (!j.pending) {
+    if (copied && j.on) j.note("a copy of " + program_values().current_name + " could not be followed");
+    return;
+  }
   PendingCopy pending = std::move(*j.pending);
   j.pending.reset();
   if (pending.hashing) {
@@ -381,6 +384,7 @@ void journal_copy_ran() {
     // Without a hash (the upload could not be read to its end) the undo compares with the upload.
     j.record("copy-done", {pending.seq, pending.sha.empty() ? std::string("unknown") : pending.sha});
   } else {
+    if (copied) j.note("the copy to " + pending.target.string() + " is not where the journal looked for it");
     j.record("copy-failed", {pending.seq});
     if (!pending.kept.empty()) remove_durably(pending.kept);
   }

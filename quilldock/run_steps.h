@@ -34,7 +34,8 @@ void journal_source_directory();
 void journal_files_before_scan();
 // Around the COPY of the file under review to the destination typed.
 void journal_copy_about_to_run(const console::Text& destination, float area_number);
-void journal_copy_ran();
+// `copied`: the review found the copy in place (a copy the journal could not follow is a fault).
+void journal_copy_ran(bool copied);
 void journal_cost_added(float cost);
 void end_run_journal(int exit_status);
 // After the run: why the journal could not record it whole, or "" when it did (or when there is

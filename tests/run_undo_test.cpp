@@ -99,7 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   drives.write('C', "UPLOADS/NEW.TXT", "a new file\r\n");
                                   fs::create_directories(drives.path('D', "GAMES"));
                                 },
-                                replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5"})}),
+                                replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5"})},
+                      // A host name that is no DOS name is copied by its alias; a lower-case host file is the
+                      // DOS name that a copy replaces.
+                      BoardCase{"HostNamesThatAreNoDosNames",
+                                [](const TempDrives& drives) {
+                                  drives.write('C', "UPLOADS/A Long Name.txt", "one\r\n");
+                                  drives.write('C', "UPLOADS/NEW.TXT", "a new file\r\n");
+                                  drives.write('C', "UPLOADS/same.txt", "the newer same\r\n");
+                                  drives.write('D', "GAMES/same.txt", "the earlier same\r\n");
+                                },
+                                replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n", "y", "D:\\GAMES", "2",
+                                         "n", "y", "D:\\GAMES", "3", "n"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunUndo, TheUndoneRunIsReportedInDosNamesAndHostPaths) {
