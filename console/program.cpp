@@ -171,6 +171,8 @@ int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHo
     host.write("\r\nHit any key to return to system");
     host.wait_for_key();
     host.write("\r\n");
+    // A stop from outside that ended the wait gives the terminal back the quick way too.
+    if (platform::stop_signal() != 0) host.stop();
   }
   host.stop_leaving_screen();
   // After the terminal is back, so that the line stays readable.

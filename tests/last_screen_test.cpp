@@ -113,6 +113,19 @@ TEST_F(LastScreen, AFailureIsReportedUnderTheScreenThatLedToIt) {
   EXPECT_EQ(run->cursor_row(), 16);
 }
 
+TEST_F(LastScreen, AStopWhileTheKeyIsAwaitedGivesTheTerminalBackTheQuickWay) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    auto run = start("tollsum");
+    ASSERT_TRUE(run->wait_for_key_wait()) << run->screen_text();
+    ASSERT_NE(run->screen_text().find(hit_any_key), std::string::npos) << run->screen_text();
+    run->send_signal(signal);
+    EXPECT_EQ(run->wait_for_exit(), 53) << "the failure's status stays";
+    EXPECT_FALSE(run->alternate_screen());
+    EXPECT_TRUE(rows_are(*run, {}));
+  }
+}
+
 TEST_F(LastScreen, ANormalEndLeavesTheLastScreen) {
   drives.write('C', "TEMP/WORKFILE.DAT", "NEWGAME.ZIP   D:\\GAMES       12            5 \r\n");
   auto run = start("tollsum");
