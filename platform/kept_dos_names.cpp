@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/host_io.h"
+#include "platform/state_folder.h"
 
 namespace platform {
 
@@ -67,11 +68,9 @@ std::string table_name(dev_t device, ino_t inode) {
 }  // namespace
 
 std::optional<fs::path> kept_dos_names_folder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return fs::path(state) / "quilldock" / "names";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return fs::path(home) / ".local" / "state" / "quilldock" / "names";
-  return std::nullopt;
+  std::optional<fs::path> state = state_folder();
+  if (!state) return std::nullopt;
+  return *state / "names";
 }
 
 KeptDosNames::KeptDosNames(UniqueFd lock, fs::path table)

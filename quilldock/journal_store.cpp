@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/host_io.h"
+#include "platform/state_folder.h"
 
 namespace quilldock {
 
@@ -46,11 +47,9 @@ std::vector<std::pair<int, fs::path>> run_folders(const fs::path& journal) {
 }  // namespace
 
 std::optional<fs::path> journal_folder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && *state == '/') return fs::path(state) / "quilldock" / "journal";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return fs::path(home) / ".local" / "state" / "quilldock" / "journal";
-  return std::nullopt;
+  std::optional<fs::path> state = platform::state_folder();
+  if (!state) return std::nullopt;
+  return *state / "journal";
 }
 
 std::vector<StoredRun> stored_runs(const fs::path& journal) {

@@ -17,7 +17,7 @@ namespace quilldock {
 
 constexpr int kept_runs = 30;
 
-// The journal folder by the environment; nothing when neither XDG_STATE_HOME nor HOME is set.
+// The journal folder in the state folder (platform/state_folder.h); nothing without one.
 std::optional<std::filesystem::path> journal_folder();
 
 struct StoredRun {
