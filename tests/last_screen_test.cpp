@@ -113,6 +113,41 @@ TEST_F(LastScreen, AFailureIsReportedUnderTheScreenThatLedToIt) {
   EXPECT_EQ(run->cursor_row(), 16);
 }
 
+TEST_F(LastScreen, AFailureInTheMiddleOfATurnIsReportedUnderThatTurn) {
+  // The cost file cannot be opened (a folder holds its name): the cost just typed fails the run.
+  fs::create_directories(drives.path('C', "UPLOADS"));
+  fs::create_directories(drives.path('D', "GAMES"));
+  fs::create_directories(drives.path('C', "TEMP/COSTFILE.DAT"));
+  drives.write('C', "UPLOADS/README", "read me\r\n");
+  auto run = start("quilldock");
+  for (const char* reply : {"C:\\UPLOADS", "y", "D:\\GAMES", "12", "y", "5"}) {
+    ASSERT_TRUE(run->wait_for_key_wait()) << run->screen_text();
+    run->type(reply);
+    run->press(TerminalKey::enter);
+  }
+  ASSERT_TRUE(run->wait_for_key_wait()) << run->screen_text();
+  const std::vector<std::string> last = {"",
+                                         "Do you wish to add this file to the database ? y",
+                                         "COPY File to what filepath (DRIVE:\\DIR)..? D:\\GAMES",
+                                         "What is the WILDCAT Area Number matching this filepath? 12",
+                                         "Copying the file to :D:\\GAMES",
+                                         "        1 file(s) copied",
+                                         "",
+                                         "Do you wish to place a 'cost' on this file (Y\\N) ? y",
+                                         "What is the 'cost' to download this file ? 5",
+                                         "",
+                                         "Path/File access error in module TANGENT7 at address ",
+                                         "",
+                                         hit_any_key};
+  EXPECT_TRUE(run->alternate_screen());
+  EXPECT_TRUE(rows_are(*run, last));
+  run->type("x");
+  EXPECT_EQ(run->wait_for_exit(), 75) << run->screen_text();
+  EXPECT_FALSE(run->alternate_screen());
+  EXPECT_TRUE(rows_are(*run, last));
+  EXPECT_EQ(run->cursor_row(), 14);
+}
+
 TEST_F(LastScreen, AStopWhileTheKeyIsAwaitedGivesTheTerminalBackTheQuickWay) {
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
