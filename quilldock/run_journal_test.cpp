@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/durable_files.h"
+#include "testing/scratch_folder.h"
 
 namespace quilldock {
 namespace {
@@ -65,8 +66,9 @@ TEST(RunJournal, ADamagedLineEndsTheReading) {
 }
 
 TEST(RunJournal, AppendsReachTheFileAndReadBack) {
-  std::string path = ::testing::TempDir() + "run_journal_append_test";
-  std::remove(path.c_str());
+  // A folder of its own: runs of the suite side by side never share the file.
+  test_support::ScratchFolder scratch;
+  std::string path = (scratch.path() / "run_journal_append_test").string();
   {
     JournalFile file;
     ASSERT_TRUE(file.open(path));

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "testing/scratch_folder.h"
+
 namespace quilldock {
 namespace {
 
@@ -41,7 +43,9 @@ TEST(Sha256, PiecesHashAsTheWhole) {
 }
 
 TEST(Sha256, FileDigestGivesSizeAndHashOfTheWholeOrOfItsStart) {
-  std::string path = ::testing::TempDir() + "sha256_file_test";
+  // A folder of its own: runs of the suite side by side never share the file.
+  test_support::ScratchFolder scratch;
+  std::string path = (scratch.path() / "sha256_file_test").string();
   std::string bytes(3 * 1024 * 1024 + 7, 'q');
   std::ofstream(path, std::ios::binary) << bytes;
   auto whole = digest_of_file(path);
@@ -54,7 +58,7 @@ TEST(Sha256, FileDigestGivesSizeAndHashOfTheWholeOrOfItsStart) {
   EXPECT_EQ(start->sha256, sha256_hex(bytes.substr(0, 10)));
   std::remove(path.c_str());
   EXPECT_FALSE(digest_of_file(path));
-  EXPECT_FALSE(digest_of_file(::testing::TempDir())) << "a folder is no file";
+  EXPECT_FALSE(digest_of_file(scratch.path().string())) << "a folder is no file";
 }
 
 }  // namespace
