@@ -230,7 +230,7 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
   // under one lock, the entries read again under it unless the folder is unchanged since, so that
   // two processes never give one alias to two files.
   if (known && (!table->aliases().empty() || KeptDosNames::exists(status.st_dev, status.st_ino))) {
-    if (auto kept = KeptDosNames::open(status.st_dev, status.st_ino)) {
+    if (auto kept = KeptDosNames::open(host_directory, status.st_dev, status.st_ino)) {
       struct stat now {};
       bool unchanged = ::stat(host_directory.c_str(), &now) == 0 && now.st_ino == status.st_ino &&
                        now.st_mtim.tv_sec == status.st_mtim.tv_sec &&

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -248,6 +249,22 @@ Resolution Drives::resolve(const std::string& dos_path) const {
   result.status = Resolve::found;
   result.host = directory;
   return result;
+}
+
+bool Drives::reaches_outside(const Resolution& where) const {
+  if (where.status != Resolve::found) return false;
+  char* real = ::realpath(where.host.c_str(), nullptr);
+  if (real == nullptr) return false;  // nothing there to read: the reader's open says so
+  fs::path target(real);
+  std::free(real);
+  struct stat status {};
+  // A device holds no file to give away (a test's /dev/full, a printer); no reader of ours takes
+  // its bytes anyway, since readers take ordinary files only.
+  if (::stat(target.c_str(), &status) == 0 && S_ISCHR(status.st_mode)) return false;
+  auto place = deepest_holding(normal_directory(where.host));
+  if (!place) return false;
+  const Root& root = *roots_[static_cast<std::size_t>(place->letter - 'A')];
+  return !part_below(root.canonical, target) && !part_below(root.path, target);
 }
 
 std::optional<std::string> Drives::dos_path_of(const fs::path& host) const {

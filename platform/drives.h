@@ -47,6 +47,12 @@ class Drives {
   // component, case-blind, through the directories' 8.3 aliases.
   Resolution resolve(const std::string& dos_path) const;
 
+  // True for a found entry that is, or lies below, a symbolic link to a place outside the root
+  // of the drive it was reached through: a file an upload folder points at elsewhere on the host
+  // (~/.ssh/id_rsa, /etc/shadow). Such a file is never read or copied; links within the drive
+  // work as the entries they name.
+  bool reaches_outside(const Resolution& where) const;
+
   // The DOS path of a host path under a mapped root, or nothing.
   std::optional<std::string> dos_path_of(const std::filesystem::path& host) const;
 

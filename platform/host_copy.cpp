@@ -90,11 +90,11 @@ int copy_contents(int from, int to, const std::function<bool()>& stop_requested,
 }
 
 // A fresh, hidden name in the destination's folder (DIR does not list names beginning with a dot).
-UniqueFd make_temporary(const fs::path& folder, fs::path& made, int& error) {
+UniqueFd make_temporary(const fs::path& folder, mode_t mode, fs::path& made, int& error) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path name = folder / (".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    int fd = open_retrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    int fd = open_retrying(name, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (fd >= 0) {
       made = name;
       return UniqueFd(fd);
@@ -148,7 +148,9 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
   fs::path folder = target.parent_path();
   fs::path temporary;
   int error = 0;
-  UniqueFd to = make_temporary(folder, temporary, error);
+  // The copy has its source's permission bits, never wider (and the umask still applies), as cp
+  // gives them: a private file stays private.
+  UniqueFd to = make_temporary(folder, source_status.st_mode & 0777, temporary, error);
   if (to.get() < 0) return outcome_of_write_error(error);
 
   bool stopped = false;

@@ -38,11 +38,15 @@ std::string read_whole(const fs::path& path) {
   return bytes;
 }
 
-// The aliases of a table file; a record that is no alias is left out, a damaged file gives none.
-KeptAliases parse(std::string_view bytes) {
+// The aliases of a table file; a record that is no alias is left out, a damaged file, or one
+// written for another folder that had the same device and inode before, gives none.
+KeptAliases parse(std::string_view bytes, std::string_view folder) {
   KeptAliases aliases;
   if (!bytes.starts_with(first_line)) return aliases;
   bytes.remove_prefix(first_line.size());
+  std::size_t folder_end = bytes.find('\0');
+  if (folder_end == std::string_view::npos || bytes.substr(0, folder_end) != folder) return aliases;
+  bytes.remove_prefix(folder_end + 1);
   while (!bytes.empty()) {
     std::size_t alias_end = bytes.find('\0');
     if (alias_end == std::string_view::npos) break;
@@ -73,8 +77,8 @@ std::optional<fs::path> kept_dos_names_folder() {
   return *state / "names";
 }
 
-KeptDosNames::KeptDosNames(UniqueFd lock, fs::path table)
-    : lock_(std::move(lock)), table_(std::move(table)) {}
+KeptDosNames::KeptDosNames(UniqueFd lock, fs::path table, std::string folder)
+    : lock_(std::move(lock)), table_(std::move(table)), folder_(std::move(folder)) {}
 
 bool KeptDosNames::exists(dev_t device, ino_t inode) {
   auto folder = kept_dos_names_folder();
@@ -82,9 +86,13 @@ bool KeptDosNames::exists(dev_t device, ino_t inode) {
   return folder && ::lstat((*folder / table_name(device, inode)).c_str(), &status) == 0;
 }
 
-std::optional<KeptDosNames> KeptDosNames::open(dev_t device, ino_t inode) {
+std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, dev_t device, ino_t inode) {
   auto folder = kept_dos_names_folder();
   if (!folder) return std::nullopt;
+  char* real = ::realpath(directory.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string canonical(real);
+  std::free(real);
   std::error_code error;
   if (!fs::is_directory(*folder, error)) {
     fs::create_directories(*folder, error);
@@ -98,14 +106,16 @@ std::optional<KeptDosNames> KeptDosNames::open(dev_t device, ino_t inode) {
   if (!lock) return std::nullopt;
   while (::flock(lock.get(), LOCK_EX) != 0)
     if (errno != EINTR) return std::nullopt;
-  KeptDosNames kept(std::move(lock), table);
-  kept.aliases_ = parse(read_whole(table));
+  KeptDosNames kept(std::move(lock), table, canonical);
+  kept.aliases_ = parse(read_whole(table), kept.folder_);
   return kept;
 }
 
 void KeptDosNames::write(const KeptAliases& aliases) {
   if (aliases == aliases_) return;
   std::string bytes(first_line);
+  bytes += folder_;
+  bytes += '\0';
   for (const auto& [host, alias] : aliases) {
     bytes += alias;
     bytes += '\0';

@@ -3,8 +3,9 @@
 // first cannot take over an alias that the sysop has already seen.
 //
 // Each directory (known by its device and inode) has a file of its own in
-// ${XDG_STATE_HOME:-$HOME/.local/state}/quilldock/names: a first line, then an alias and a host
-// name, each ended by a NUL byte, for every entry whose DOS name is not its own host name. It is
+// ${XDG_STATE_HOME:-$HOME/.local/state}/quilldock/names: a first line, the folder's canonical
+// path (a table left by a removed folder whose inode came back is not used), then an alias and a
+// host name, each ended by a NUL byte, for every entry whose DOS name is not its own host name. It is
 // read and written under an advisory lock on a companion ".lock" file, and replaced by rename,
 // so that every process of every run sees a whole table and gives out each alias once.
 #pragma once
@@ -32,7 +33,7 @@ class KeptDosNames {
  public:
   // Nothing when there is no state folder or it cannot be made: names are then given as if
   // nothing were kept.
-  static std::optional<KeptDosNames> open(dev_t device, ino_t inode);
+  static std::optional<KeptDosNames> open(const std::filesystem::path& directory, dev_t device, ino_t inode);
 
   // True when a table was written for the directory.
   static bool exists(dev_t device, ino_t inode);
@@ -44,9 +45,10 @@ class KeptDosNames {
   void write(const KeptAliases& aliases);
 
  private:
-  KeptDosNames(UniqueFd lock, std::filesystem::path table);
+  KeptDosNames(UniqueFd lock, std::filesystem::path table, std::string folder);
   UniqueFd lock_;
   std::filesystem::path table_;
+  std::string folder_;
   KeptAliases aliases_;
 };
 

@@ -58,6 +58,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   if (source.where.status != platform::Resolve::found || platform::is_host_directory(source.where.host) ||
       platform::is_dos_pattern(typed_source))
     return refuse(out, "File not found - " + typed_source);
+  // A link to a file elsewhere on the host is never copied out of its folder.
+  if (drives.reaches_outside(source.where)) return refuse(out, "Access denied");
 
   // Without a destination DOS copied into the current directory.
   Located destination = locate(drives, names.size() == 2 ? names[1] : std::string());

@@ -54,6 +54,9 @@ std::optional<fs::path> find_archive(const std::string& given) {
     }
   }
   if (!is_file(host)) return std::nullopt;
+  // A link to a file elsewhere on the host is no archive of the upload folder.
+  platform::Resolution where{platform::Resolve::found, host};
+  if (platform::Drives::from_environment().reaches_outside(where)) return std::nullopt;
   return host;
 }
 

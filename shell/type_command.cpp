@@ -20,6 +20,11 @@ int run_type(const platform::Drives& drives, const std::vector<std::string>& arg
     out.line(invalid_drive);
     return 1;
   }
+  if (drives.reaches_outside(located.where)) {
+    // A link to a file elsewhere on the host is never shown.
+    out.line("Access denied - " + typed);
+    return 1;
+  }
   std::error_code error;
   std::ifstream file;
   if (located.where.status == platform::Resolve::found && !platform::is_dos_pattern(typed) &&

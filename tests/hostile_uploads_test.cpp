@@ -458,5 +458,47 @@ TEST_F(HostileUploads, ANewcomerThatSortsFirstCannotTakeTheReviewedFilesAlias) {
   EXPECT_EQ(drives.read('D', "OUT/DEST/NEWGAM~2.ZIP"), "newgame-alpha.zip");
 }
 
+// A command line of the interpreter on these drives.
+test_support::ChildResult interpret(const TempDrives& drives, const std::string& line) {
+  test_support::ChildSettings settings;
+  settings.environment = drives.environment();
+  return test_support::run_interpreter(drives.root('C'), line, settings);
+}
+
+TEST_F(HostileUploads, ALinkToAFileOutsideTheDriveIsNeverReadAndCopiesAreNoWiderThanTheirSource) {
+  // A private file of the sysop's, outside every drive, and links to it in the upload folder.
+  fs::path secret = top() / "home" / "id_rsa";
+  fs::create_directories(secret.parent_path());
+  write_file(secret, "PRIVATE KEY");
+  fs::create_directories(uploads());
+  fs::create_symlink(secret, uploads() / "COOLGAME.ZIP");
+  fs::create_directory_symlink(secret.parent_path(), uploads() / "HOME");
+  // A link within the drive, and a private upload.
+  plant("REAL.ZIP");
+  fs::create_symlink(uploads() / "REAL.ZIP", uploads() / "ALSO.ZIP");
+  plant("MINE.TXT");
+  fs::permissions(uploads() / "MINE.TXT", fs::perms(0600));
+  fs::create_directories(drives.root('D') / "OUT");
+
+  struct Case {
+    std::string line;
+    std::string output;
+  } cases[] = {
+      {"COPY C:\\UPLOADS\\COOLGAME.ZIP D:\\OUT", "Access denied\r\n        0 file(s) copied\r\n"},
+      {"COPY C:\\UPLOADS\\HOME\\ID_RSA D:\\OUT", "Access denied\r\n        0 file(s) copied\r\n"},
+      {"TYPE C:\\UPLOADS\\COOLGAME.ZIP", "Access denied - C:\\UPLOADS\\COOLGAME.ZIP\r\n"},
+      {"COPY C:\\UPLOADS\\ALSO.ZIP D:\\OUT", "        1 file(s) copied\r\n"},
+      {"COPY C:\\UPLOADS\\MINE.TXT D:\\OUT", "        1 file(s) copied\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(interpret(drives, c.line).output, c.output) << c.line;
+  EXPECT_EQ(interpret(drives, "PKUNZIP -c C:\\UPLOADS\\COOLGAME.ZIP").output.find(" Extracting"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(drives.root('D') / "OUT" / "COOLGAME.ZIP"));
+  EXPECT_FALSE(fs::exists(drives.root('D') / "OUT" / "ID_RSA"));
+  EXPECT_EQ(drives.read('D', "OUT/ALSO.ZIP"), "REAL.ZIP");
+  EXPECT_EQ(fs::status(drives.root('D') / "OUT" / "MINE.TXT").permissions() & fs::perms::all,
+            fs::perms(0600));
+}
+
 }  // namespace
 }  // namespace tests
