@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <map>
 
@@ -288,6 +289,43 @@ std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory)
   }
   if (directory_fd >= 0) ::close(directory_fd);
   return listing;
+}
+
+PlainNameLookup find_plain_name(const std::filesystem::path& host_directory, std::string_view dos_name) {
+  // 2^8 spellings at most: a few hundred failing lookups cost less than reading a large folder.
+  constexpr std::size_t most_letters = 8;
+  PlainNameLookup lookup;
+  if (!is_short_name(dos_name) || dos_name.find('~') != std::string_view::npos) return lookup;
+  std::string spelling = upper_ascii(dos_name);
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < spelling.size(); ++i)
+    if (spelling[i] >= 'A' && spelling[i] <= 'Z') letters.push_back(i);
+  if (letters.size() > most_letters) return lookup;
+  int directory_fd = ::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd < 0) return lookup;
+  // Upper-case letters sort before lower-case ones, so counting up with the first letter as the
+  // highest bit (0 upper, 1 lower) visits the spellings in host-name order.
+  lookup.holder = PlainHolder::none;
+  const std::size_t count = letters.size();
+  for (std::uint32_t pattern = 0; pattern < (1u << count); ++pattern) {
+    for (std::size_t j = 0; j < count; ++j) {
+      char& c = spelling[letters[j]];
+      bool lower = (pattern >> (count - 1 - j)) & 1u;
+      c = lower ? static_cast<char>(upper_ascii(c) - 'A' + 'a') : upper_ascii(c);
+    }
+    struct stat status {};
+    if (::fstatat(directory_fd, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      lookup.holder = PlainHolder::found;
+      lookup.host_name = spelling;
+      break;
+    }
+    if (errno != ENOENT) {  // the spelling may exist unseen: only the whole table can tell
+      lookup.holder = PlainHolder::unknown;
+      break;
+    }
+  }
+  ::close(directory_fd);
+  return lookup;
 }
 
 }  // namespace platform

@@ -81,4 +81,16 @@ void forget_dos_name_table(const std::filesystem::path& host_directory);
 std::optional<std::string> host_name_for(const std::filesystem::path& host_directory,
                                          std::string_view dos_name);
 
+// Who holds a plain DOS name (a valid 8.3 name without "~", which no alias can equal) in a host
+// directory, found by trying its spellings on the host instead of reading the whole directory:
+// the holder is the first, in host-name order, of the entries spelt as the name in some case.
+enum class PlainHolder { found, none, unknown };
+struct PlainNameLookup {
+  PlainHolder holder = PlainHolder::unknown;
+  std::string host_name;  // when found
+};
+// `unknown` for a name that is not plain or has too many letters to try every case of (each
+// letter doubles the spellings), or when the directory cannot be opened: read the table then.
+PlainNameLookup find_plain_name(const std::filesystem::path& host_directory, std::string_view dos_name);
+
 }  // namespace platform

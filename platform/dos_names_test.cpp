@@ -268,5 +268,49 @@ TEST(DosNames, AliasesAreKeptBetweenProcessesInTheStateFolder) {
   EXPECT_EQ(tables, 1u);
 }
 
+// The holder of a plain name found by its spellings is the entry the whole table gives it, for
+// folders holding random sets of its case variants beside names that need aliases.
+TEST(PlainNameLookup, AgreesWithTheWholeTable) {
+  const std::vector<std::string> variants = {"F1.TXT", "F1.txt", "f1.TXT", "f1.txt", "F1.tXt", "f1.Txt"};
+  const std::vector<std::string> others = {"f1-long-name.txt", "F1.TXT.bak", "F10.TXT", "G1.TXT"};
+  std::mt19937 random(18);
+  for (int round = 0; round < 64; ++round) {
+    ScratchFolder scratch;
+    std::vector<NamedEntry> entries;
+    for (const auto& names : {variants, others}) {
+      for (const std::string& name : names) {
+        if (random() % 2 == 0) continue;
+        if (random() % 4 == 0)
+          std::filesystem::create_directory(scratch.path() / name);
+        else
+          scratch.file(name);
+        entries.push_back(NamedEntry{name, "", false});
+      }
+    }
+    DosNameTable table(std::move(entries));
+    for (const char* dos_name : {"F1.TXT", "f1.txt", "G1.TXT", "F10.TXT", "NONE.TXT"}) {
+      const NamedEntry* expected = table.find_dos(dos_name);
+      PlainNameLookup got = find_plain_name(scratch.path(), dos_name);
+      if (expected == nullptr) {
+        EXPECT_EQ(got.holder, PlainHolder::none) << dos_name << " round " << round;
+      } else {
+        EXPECT_EQ(got.holder, PlainHolder::found) << dos_name << " round " << round;
+        EXPECT_EQ(got.host_name, expected->host_name) << dos_name << " round " << round;
+      }
+    }
+  }
+}
+
+// Names that an alias may hold, that are no 8.3 names, or that have too many spellings to try
+// are left to the whole table.
+TEST(PlainNameLookup, LeavesOtherNamesToTheTable) {
+  ScratchFolder scratch;
+  scratch.file("NEWGAM~1.ZIP");
+  scratch.file("ABCDEFGH.IJK");
+  for (const char* dos_name : {"NEWGAM~1.ZIP", "ABCDEFGH.IJK", "LONG-NAME.ZIP", "A.B.C", ""})
+    EXPECT_EQ(find_plain_name(scratch.path(), dos_name).holder, PlainHolder::unknown) << dos_name;
+  EXPECT_EQ(find_plain_name(scratch.path() / "missing", "A.TXT").holder, PlainHolder::unknown);
+}
+
 }  // namespace
 }  // namespace platform

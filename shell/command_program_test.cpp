@@ -159,6 +159,24 @@ TEST_F(Drive, CopyIntoAFolderUsesTheDosNameAndKeepsTheTime) {
   EXPECT_TRUE(leftovers(c() / "DEST").empty());
 }
 
+// The destination is looked at anew by every copy: a folder changed from outside between two
+// copies gets the second copy into the entry that holds the name then.
+TEST_F(Drive, CopyFindsTheHolderOfTheNameAsTheFolderIsNow) {
+  ASSERT_EQ(run("COPY C:\\UPLOADS\\READ.ME C:\\DEST").status, 0);
+  EXPECT_EQ(read_file(c() / "DEST/READ.ME"), "read me!\r\n");
+  fs::rename(c() / "DEST/READ.ME", c() / "DEST/read.me");
+  scratch_.file("DEST/Read.Me", "another");
+  scratch_.file("UPLOADS/READ.ME", "second upload");
+  ASSERT_EQ(run("COPY C:\\UPLOADS\\READ.ME C:\\DEST").status, 0);
+  // "Read.Me" sorts before "read.me": it holds READ.ME, and no third spelling is made.
+  EXPECT_EQ(read_file(c() / "DEST/Read.Me"), "second upload");
+  EXPECT_EQ(read_file(c() / "DEST/read.me"), "read me!\r\n");
+  EXPECT_FALSE(fs::exists(c() / "DEST/READ.ME"));
+  fs::remove(c() / "DEST/Read.Me");
+  ASSERT_EQ(run("COPY C:\\UPLOADS\\READ.ME C:\\DEST").status, 0);
+  EXPECT_EQ(read_file(c() / "DEST/read.me"), "second upload");
+}
+
 TEST_F(Drive, CopyToANewNameSpellsItAsDos) {
   ASSERT_EQ(run("copy uploads\\read.me dest\\notes.txt").status, 0);
   EXPECT_EQ(read_file(c() / "DEST/NOTES.TXT"), "read me!\r\n");
