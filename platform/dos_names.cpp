@@ -328,4 +328,11 @@ PlainNameLookup find_plain_name(const std::filesystem::path& host_directory, std
   return lookup;
 }
 
+std::string copy_host_name(const std::filesystem::path& host_directory, const std::string& dos_name) {
+  PlainNameLookup plain = find_plain_name(host_directory, dos_name);
+  if (plain.holder == PlainHolder::found) return plain.host_name;
+  if (plain.holder == PlainHolder::none) return dos_name;
+  return host_name_for(host_directory, dos_name).value_or(dos_name);
+}
+
 }  // namespace platform

@@ -93,4 +93,9 @@ struct PlainNameLookup {
 // letter doubles the spellings), or when the directory cannot be opened: read the table then.
 PlainNameLookup find_plain_name(const std::filesystem::path& host_directory, std::string_view dos_name);
 
+// The host name that a file copied into a host directory under a DOS name lands on: the entry that
+// holds the name, else the name itself. A plain name is found by its spellings, any other through
+// the directory's table, so that a copy into a full file area need not read the area's every name.
+std::string copy_host_name(const std::filesystem::path& host_directory, const std::string& dos_name);
+
 }  // namespace platform

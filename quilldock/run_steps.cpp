@@ -189,9 +189,9 @@ std::optional<fs::path> copy_target(const console::Text& destination) {
   std::error_code error;
   fs::path target;
   if (where.status == platform::Resolve::found && fs::is_directory(where.host, error)) {
-    std::string name = platform::upper_ascii(program_values().current_name);
-    auto host_name = platform::host_name_for(where.host, name);
-    target = where.host / (host_name ? *host_name : name);
+    // Where COPY puts it, found as COPY finds it.
+    target = where.host /
+             platform::copy_host_name(where.host, platform::upper_ascii(program_values().current_name));
   } else if ((where.status == platform::Resolve::found || where.status == platform::Resolve::missing_leaf) &&
              !names_folder) {
     target = where.host;

@@ -35,14 +35,9 @@ std::string dos_name_of(const fs::path& host) {
 }
 
 // Where a copy into this directory goes: the entry that already has the DOS name, else a new
-// file spelled as DOS spells it. A plain name is looked for by its spellings, so that a copy into
-// a full file area does not read the area's every name.
+// file spelled as DOS spells it.
 fs::path place_in(const fs::path& directory, const std::string& dos_name) {
-  platform::PlainNameLookup plain = platform::find_plain_name(directory, dos_name);
-  if (plain.holder == platform::PlainHolder::found) return directory / plain.host_name;
-  if (plain.holder == platform::PlainHolder::none) return directory / dos_name;
-  if (auto host_name = platform::host_name_for(directory, dos_name)) return directory / *host_name;
-  return directory / dos_name;
+  return directory / platform::copy_host_name(directory, dos_name);
 }
 
 }  // namespace
