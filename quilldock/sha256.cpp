@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace quilldock {
 
@@ -64,18 +64,22 @@ std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std:
   }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   Sha256 hash;
-  std::vector<char> buffer(1 << 20);
+  // Large files are read a MiB at a time; a small one (most uploads, a cost file) needs no more
+  // than its size, and the buffer is never cleared first, which costs more than the hash itself.
+  const std::size_t buffer_size = static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(static_cast<std::uint64_t>(info.st_size) + 1, 4096, 1 << 20));
+  auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
   std::uint64_t total = 0;
   while (total < limit) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - total));
-    ssize_t got = ::read(fd, buffer.data(), want);
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_size, limit - total));
+    ssize_t got = ::read(fd, buffer.get(), want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       ::close(fd);
       return std::nullopt;
     }
     if (got == 0) break;
-    hash.add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    hash.add(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
     total += static_cast<std::uint64_t>(got);
   }
   ::close(fd);
