@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace console {
 
 namespace {
 
-bool is_word_character(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool is_word_character(unsigned char c) { return platform::is_ascii_letter_or_digit(static_cast<char>(c)); }
 
 }  // namespace
 

@@ -20,7 +20,7 @@ namespace {
 
 // The characters DOS allows in a short name besides letters and digits.
 bool is_dos_character(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  if (is_ascii_letter_or_digit(static_cast<char>(c))) return true;
   static constexpr std::string_view punctuation = "!#$%&'()-@^_`{}~";
   return punctuation.find(static_cast<char>(c)) != std::string_view::npos;
 }

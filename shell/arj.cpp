@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 bool reads_members(const std::string& command) {
   std::string upper = platform::upper_ascii(command);
   return upper == "E" || upper == "X" || upper == "L" || upper == "V" || upper == "T" || upper == "P";
@@ -42,7 +40,7 @@ std::optional<fs::path> real_arj() {
 std::string case_blind_pattern(std::string_view pattern) {
   std::string blind;
   for (char c : pattern) {
-    if (!is_letter(c)) {
+    if (!platform::is_ascii_letter(c)) {
       blind += c;
       continue;
     }

@@ -6,9 +6,9 @@ namespace shell {
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool names_drive(std::string_view text) { return text.size() >= 2 && text[1] == ':' && is_letter(text[0]); }
+bool names_drive(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' && platform::is_ascii_letter(text[0]);
+}
 
 }  // namespace
 

@@ -20,15 +20,8 @@ bool is_program(const fs::path& path) {
   return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::optional<fs::path> find_in(const fs::path& folder, std::string_view name) {
-  for (const std::string& spelling : {std::string(name), lower_ascii(name)}) {
+  for (const std::string& spelling : {std::string(name), platform::lower_ascii(name)}) {
     if (is_program(folder / spelling)) return folder / spelling;
   }
   const std::string wanted = platform::upper_ascii(name);
