@@ -30,7 +30,8 @@ prepare() {
 review() {
   local top=$1 files=$2 status
   (cd "$top/c/TEMP" &&
-    env -u COMSPEC QUILLDOCK_DRIVE_C="$top/c" QUILLDOCK_DRIVE_D="$top/d" HOME="$top/home" LC_ALL=C \
+    env -u COMSPEC QUILLDOCK_DRIVE_C="$top/c" QUILLDOCK_DRIVE_D="$top/d" HOME="$top/home" \
+      XDG_STATE_HOME="$top/state" LC_ALL=C \
       "$work/process_usage" "$top/replies" "$top/transcript" "$last_prompt" "$quilldock" >"$top/usage")
   read -r wall self children peak status <"$top/usage"
   local lines copied

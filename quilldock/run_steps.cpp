@@ -34,7 +34,10 @@ using platform::stamp_of;
 
 namespace {
 
-constexpr std::uint64_t cost_tail_length = 128;  // how far back from the end an append looks for the mark
+constexpr std::uint64_t cost_tail_length = 128;
+// Uploads from this size on are hashed on a thread of their own while their COPY runs.
+constexpr std::uint64_t hashed_alongside_from =
+    1 << 20;  // how far back from the end an append looks for the mark
 
 // The hash of an upload, made on a thread of its own while its COPY runs, so that the turn
 // takes the longer of the two rather than both.
@@ -342,7 +345,12 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
       return;
     }
   }
-  if (auto known = cached_sha(*source, *source_stamp)) pending.sha = *known;
+  if (auto known = cached_sha(*source, *source_stamp)) {
+    pending.sha = *known;
+  } else if (source_stamp->size < hashed_alongside_from) {
+    // A small upload is hashed at once: in less time than a thread takes to start.
+    if (auto sha = sha_of_upload(*source, *source_stamp)) pending.sha = *sha;
+  }
   // The copy's SHA-256 is recorded with "copy-done"; "later" here when it is made during the copy.
   j.record("copy-intended",
            {seq, values.current_name, destination, console::number_text(area_number), source->string(),

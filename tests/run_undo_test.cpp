@@ -100,6 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   fs::create_directories(drives.path('D', "GAMES"));
                                 },
                                 replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5"})},
+                      // An upload of 2 MiB is hashed on a thread of its own while its COPY runs.
+                      BoardCase{"ABigUploadHashedDuringItsCopy",
+                                [](const TempDrives& drives) {
+                                  std::string big(2 << 20, '\0');
+                                  for (std::size_t i = 0; i < big.size(); ++i)
+                                    big[i] = static_cast<char>(i * 7 % 251);
+                                  drives.write('C', "UPLOADS/NEW.TXT", big);
+                                  fs::create_directories(drives.path('D', "GAMES"));
+                                },
+                                replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n"})},
                       // A host name that is no DOS name is copied by its alias; a lower-case host file is the
                       // DOS name that a copy replaces.
                       BoardCase{"HostNamesThatAreNoDosNames",
