@@ -18,6 +18,6 @@ mkdir -p "$drive/c/TEMP"
 program=$(realpath "$build/bin/quilldock")
 if command -v hyperfine >/dev/null; then
   cd "$drive/c/TEMP"
-  QUILLDOCK_DRIVE_C="$drive/c" HOME="$drive" hyperfine -i --warmup 5 --runs 100 \
+  QUILLDOCK_DRIVE_C="$drive/c" HOME="$drive" XDG_STATE_HOME="$drive/state" hyperfine -i --warmup 5 --runs 100 \
     "'$program' < /dev/null > /dev/null" "/bin/true < /dev/null > /dev/null" 2>&1 | grep -vE '^\s*$'
 fi
