@@ -357,19 +357,12 @@ TEST_F(ChannelTest, AFailedCloseStillDiscardsTheChannel) {
 // On real files, through the host's file services with C: mapped to a temporary folder.
 class HostChannelTest : public ::testing::Test {
  protected:
-  HostChannelTest()
-      : drives_({{"QUILLDOCK_DRIVE_C", scratch.path().string()}}),
-        host_(platform::make_host_file_system(drives_)),
-        working_(scratch.folder("temp")) {}
   std::string host_bytes(const std::string& relative) {
     return test_support::read_file(scratch.path() / relative);
   }
 
-  test_support::ScratchFolder scratch;
-  platform::Drives drives_;
-  std::unique_ptr<platform::FileSystem> host_;
-  test_support::WorkingIn working_;
-  UsingFiles using_{*host_};
+  UsingScratchDrive drive;
+  test_support::ScratchFolder& scratch = drive.scratch;
 };
 
 TEST_F(HostChannelTest, FoldedNamesOpenTheirShortForms) {

@@ -37,17 +37,10 @@ using platform::Refusal;
 
 class HostDeleteTest : public ::testing::Test {
  protected:
-  HostDeleteTest()
-      : drives_({{"QUILLDOCK_DRIVE_C", scratch.path().string()}}),
-        host_(platform::make_host_file_system(drives_)),
-        working_(scratch.folder("temp")) {}
   bool exists(const std::string& relative) { return std::filesystem::exists(scratch.path() / relative); }
 
-  test_support::ScratchFolder scratch;
-  platform::Drives drives_;
-  std::unique_ptr<platform::FileSystem> host_;
-  test_support::WorkingIn working_;
-  UsingFiles using_{*host_};
+  UsingScratchDrive drive;
+  test_support::ScratchFolder& scratch = drive.scratch;
 };
 
 TEST_F(HostDeleteTest, DeletesOrdinaryMatchingFilesOnly) {

@@ -2,9 +2,13 @@
 // wants: the other services stay those of the environment that was in place.
 #pragma once
 
+#include <memory>
+
 #include "console/channels.h"
 #include "console/environment.h"
+#include "platform/drives.h"
 #include "testing/memory_file_system.h"
+#include "testing/scratch_folder.h"
 
 namespace console {
 
@@ -57,6 +61,23 @@ class UsingMemoryFiles {
 
  private:
   UsingFiles using_{files};
+};
+
+// The host's own file services under the channels, with C: on a scratch folder and the working
+// directory in its TEMP (C:\TEMP), for as long as it lives.
+class UsingScratchDrive {
+ public:
+  UsingScratchDrive() = default;
+  UsingScratchDrive(const UsingScratchDrive&) = delete;
+  UsingScratchDrive& operator=(const UsingScratchDrive&) = delete;
+
+  test_support::ScratchFolder scratch;
+
+ private:
+  platform::Drives drives_{{{"QUILLDOCK_DRIVE_C", scratch.path().string()}}};
+  std::unique_ptr<platform::FileSystem> host_ = platform::make_host_file_system(drives_);
+  test_support::WorkingIn working_{scratch.folder("temp")};
+  UsingFiles using_{*host_};
 };
 
 }  // namespace console
