@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/channels.h"
+#include "console/environment.h"
 #include "console/failure.h"
 #include "console/number_text.h"
 #include "platform/ascii.h"
@@ -119,7 +120,7 @@ std::optional<std::string> full_dos_path(const console::Text& name) {
 std::optional<fs::path> host_file(const console::Text& name) {
   auto dos = full_dos_path(name);
   if (!dos) return std::nullopt;
-  platform::Resolution where = platform::Drives::from_environment().resolve(*dos);
+  platform::Resolution where = console::environment().drives().resolve(*dos);
   if (where.status != platform::Resolve::found) return std::nullopt;
   return where.host;
 }
@@ -177,7 +178,7 @@ std::optional<fs::path> copy_target(const console::Text& destination) {
     }
   }
   if (words.size() > 1) return std::nullopt;
-  const platform::Drives& drives = platform::Drives::from_environment();
+  const platform::Drives& drives = console::environment().drives();
   std::optional<std::string> dos;
   if (words.empty()) {
     auto drive = drives.current_drive();
@@ -272,7 +273,7 @@ void journal_source_directory() {
 void journal_files_before_scan() {
   RunJournal& j = journal();
   if (!j.on) return;
-  const platform::Drives& drives = platform::Drives::from_environment();
+  const platform::Drives& drives = console::environment().drives();
   for (auto [role, dos] : {std::pair<std::string, std::string>{"listing", "C:\\TEMP\\FILELIST.BBS"},
                            std::pair<std::string, std::string>{"list", "C:\\TEMP\\FILES.BBS"},
                            std::pair<std::string, std::string>{"work", "C:\\TEMP\\WORKFILE.DAT"}}) {
@@ -328,7 +329,7 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
   auto target = copy_target(destination);
   if (!source_stamp || !target) return;
   // The copy is not there yet: its DOS name is its folder's and the name it gets.
-  auto dos = platform::Drives::from_environment().dos_path_of(target->parent_path());
+  auto dos = console::environment().drives().dos_path_of(target->parent_path());
   if (dos)
     *dos = (dos->ends_with('\\') ? *dos : *dos + "\\") + platform::upper_ascii(target->filename().string());
 

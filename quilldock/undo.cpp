@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/environment.h"
 #include "platform/drives.h"
 #include "platform/durable_files.h"
 #include "platform/run_lock.h"
@@ -226,7 +227,7 @@ std::string when_of(const StoredRun& run) {
 
 int undo_last_run(bool force, std::string& report) {
   // The undo rewrites C:\TEMP's files as a run does: never while a run holds the folder.
-  platform::Resolution temp = platform::Drives::from_environment().resolve("C:\\TEMP");
+  platform::Resolution temp = console::environment().drives().resolve("C:\\TEMP");
   std::optional<platform::RunLock> lock;
   if (temp.status == platform::Resolve::found) lock.emplace(temp.host);
   if (lock && lock->held_by_another()) {
