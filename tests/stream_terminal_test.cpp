@@ -107,6 +107,29 @@ TEST_F(StreamTerminal, ARunReachesItsEndWithEachReplyShownOnceAndTheDescriptionD
   }
 }
 
+// A command that reads its input gets the end of it at once: the replies still to come stay ours,
+// and the run does not wait for keys that nobody can send.
+TEST_F(StreamTerminal, ACommandThatReadsItsInputGetsItsEnd) {
+  fs::path interpreter = drives.path('C', "READER.SH");
+  drives.write('C', "READER.SH", "#!/bin/sh\nread line\necho \"read [$line] $?\"\n");
+  fs::permissions(interpreter, fs::perms::owner_all);
+  auto environment = drives.environment();
+  environment["COMSPEC"] = interpreter.string();
+  TerminalRun run(built_program("quilldock"), {}, environment, drives.path('C', "TEMP"),
+                  TerminalSetup{tall, 80, "dumb"});
+  ASSERT_TRUE(run.wait_for_key_wait()) << run.screen_text();
+  run.type("C:\\UPLOADS");
+  run.press(TerminalKey::enter);
+  ASSERT_TRUE(run.wait_for_key_wait()) << run.screen_text();
+  // It read nothing (the end of its input, status 1); the listing it never wrote then fails the
+  // run, whose last key is asked for on this terminal too.
+  std::vector<std::string> shown = rows(run, tall);
+  EXPECT_EQ(count(shown, "read [] 1"), 1) << run.screen_text();
+  EXPECT_EQ(count(shown, "Hit any key to return to system"), 1) << run.screen_text();
+  run.type("x");
+  EXPECT_EQ(run.wait_for_exit(), 53) << run.screen_text();
+}
+
 // Replies from a file, the run's output on a terminal: the same glyphs, and the replies written
 // by the program itself (no terminal echoes them).
 TEST_F(StreamTerminal, ScriptedRepliesWithTheOutputOnATerminal) {
