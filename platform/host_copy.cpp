@@ -1,16 +1,20 @@
 #include "platform/host_copy.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/host_io.h"
 #include "platform/unique_fd.h"
 
@@ -89,11 +93,49 @@ int copy_contents(int from, int to, const std::function<bool()>& stop_requested,
   return copy_by_reading(from, to, stop_requested, stopped);
 }
 
+// The name of a temporary file of an earlier copy into this folder: ".copy-PID-N".
+std::optional<pid_t> copy_leftover_owner(std::string_view name) {
+  constexpr std::string_view prefix = ".copy-";
+  if (!name.starts_with(prefix)) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  std::size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos) return std::nullopt;
+  pid_t pid = 0;
+  for (char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9' || pid > 10'000'000) return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// Removes what a copy killed on the way left behind in the folder (its process is gone).
+void remove_leftovers(const fs::path& folder) {
+  for (const NamedEntry& entry : dos_name_table(folder)->entries()) {
+    auto owner = copy_leftover_owner(entry.host_name);
+    if (!owner || *owner == ::getpid()) continue;
+    if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;  // its copy may still be running
+    struct stat status {};
+    fs::path leftover = folder / entry.host_name;
+    if (::lstat(leftover.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(leftover.c_str());
+  }
+}
+
 // A fresh, hidden name in the destination's folder (DIR does not list names beginning with a dot).
-UniqueFd make_temporary(const fs::path& folder, mode_t mode, fs::path& made, int& error) {
+fs::path temporary_name(const fs::path& folder) {
   static std::atomic<unsigned> counter{0};
+  return folder / (".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+}
+
+// The file the copy is written into. Where the host allows, it has no name at all until it is
+// whole (a copy killed on the way leaves nothing); else a fresh hidden name, `made`.
+UniqueFd make_temporary(const fs::path& folder, mode_t mode, fs::path& made, int& error) {
+  // Naming it later goes through /proc/self/fd.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    int unnamed = open_retrying(folder, O_TMPFILE | O_WRONLY, mode);
+    if (unnamed >= 0) return UniqueFd(unnamed);
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path name = folder / (".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::path name = temporary_name(folder);
     int fd = open_retrying(name, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (fd >= 0) {
       made = name;
@@ -108,9 +150,38 @@ UniqueFd make_temporary(const fs::path& folder, mode_t mode, fs::path& made, int
   return UniqueFd();
 }
 
+// Gives an unnamed file the name `target`: linked straight there when the name is free, else
+// linked to a hidden name and renamed over the old file. 0 or the host's error number.
+int name_unnamed(int fd, const fs::path& target) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path name = temporary_name(target.parent_path());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    if (::rename(name.c_str(), target.c_str()) == 0) return 0;
+    int error = errno;
+    ::unlink(name.c_str());
+    return error;
+  }
+  return EEXIST;
+}
+
+// True when another process of the run has the file open for writing (quilldock's work file):
+// replacing it would drop every line written after.
+bool in_use_elsewhere(const fs::path& file) {
+  UniqueFd fd(open_retrying(file, O_RDONLY | O_NONBLOCK));
+  if (!fd) return false;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return false;
+  return errno == EWOULDBLOCK;
+}
+
 CopyOutcome copy_to_device(int from, const fs::path& destination,
                            const std::function<bool()>& stop_requested) {
-  UniqueFd to(open_retrying(destination, O_WRONLY));
+  UniqueFd to(open_without_waiting(destination, O_WRONLY));
   if (to.get() < 0) return outcome_of_write_error(errno);
   bool stopped = false;
   int error = copy_contents(from, to.get(), stop_requested, stopped);
@@ -123,7 +194,7 @@ CopyOutcome copy_to_device(int from, const fs::path& destination,
 
 CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destination,
                                  const std::function<bool()>& stop_requested) {
-  UniqueFd from(open_retrying(source, O_RDONLY));
+  UniqueFd from(open_without_waiting(source, O_RDONLY));
   if (from.get() < 0) return errno == EACCES ? CopyOutcome::access_denied : CopyOutcome::source_unreadable;
   struct stat source_status {};
   if (::fstat(from.get(), &source_status) != 0 || !S_ISREG(source_status.st_mode))
@@ -138,6 +209,7 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
     if (!S_ISREG(target_status.st_mode)) return copy_to_device(from.get(), destination, stop_requested);
     // A file without write permission is DOS's read-only file.
     if ((target_status.st_mode & 0222) == 0) return CopyOutcome::access_denied;
+    if (in_use_elsewhere(destination)) return CopyOutcome::access_denied;
     std::error_code error;
     fs::path real = fs::canonical(destination, error);
     if (!error) target = real;
@@ -146,6 +218,7 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
   }
 
   fs::path folder = target.parent_path();
+  remove_leftovers(folder);
   fs::path temporary;
   int error = 0;
   // The copy has its source's permission bits, never wider (and the umask still applies), as cp
@@ -161,11 +234,13 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
     ::futimens(to.get(), times);
     if (::fsync(to.get()) != 0) error = errno;
   }
+  if (error == 0 && !stopped && temporary.empty()) error = name_unnamed(to.get(), target);
   if (error == 0 && !stopped) error = to.close_checked();
-  if (error == 0 && !stopped && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error == 0 && !stopped && !temporary.empty() && ::rename(temporary.c_str(), target.c_str()) != 0)
+    error = errno;
   if (error != 0 || stopped) {
     to.reset();
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) ::unlink(temporary.c_str());
     if (stopped) return CopyOutcome::stopped;
     return outcome_of_write_error(error);
   }

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,10 @@ Refusal refusal_on(const fs::path& host, HostCall call, int error_number) {
   return refusal_of(error_number, call, directory_missing);
 }
 
+// A file this program writes is marked in use (a shared advisory lock, gone with its descriptor),
+// so that COPY in another process refuses to replace it under the program.
+void mark_in_use(int fd) { ::flock(fd, LOCK_SH | LOCK_NB); }
+
 // What DOS answered for a path that did not resolve to an existing entry.
 Refusal refusal_of_resolution(Resolve status) {
   switch (status) {
@@ -49,8 +54,9 @@ class HostFileSystem final : public FileSystem {
     if (where.status != Resolve::found) return {-1, refusal_of_resolution(where.status)};
     if (is_host_directory(where.host)) return {-1, Refusal::access_denied};
     int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
-    int fd = open_retrying(where.host, flags);
+    int fd = open_without_waiting(where.host, flags);
     if (fd < 0) return {-1, refusal_on(where.host, HostCall::open, errno)};
+    if (access != Access::read) mark_in_use(fd);
     open_[fd] = OpenFile{};
     return {fd};
   }
@@ -60,8 +66,9 @@ class HostFileSystem final : public FileSystem {
     if (where.status != Resolve::found && where.status != Resolve::missing_leaf)
       return {-1, refusal_of_resolution(where.status)};
     if (where.status == Resolve::found && is_host_directory(where.host)) return {-1, Refusal::access_denied};
-    int fd = open_retrying(where.host, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int fd = open_without_waiting(where.host, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) return {-1, refusal_on(where.host, HostCall::create, errno)};
+    mark_in_use(fd);
     OpenFile file;
     file.written = true;
     if (where.status == Resolve::missing_leaf) {
@@ -146,6 +153,9 @@ class HostFileSystem final : public FileSystem {
     Resolution where = drives_.resolve(dos_path);
     if (where.status != Resolve::found) return refusal_of_resolution(where.status);
     if (is_host_directory(where.host)) return Refusal::access_denied;
+    // Only files are deleted: a FIFO, socket or device of that name stays.
+    struct stat status {};
+    if (::stat(where.host.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return Refusal::access_denied;
     if (::unlink(where.host.c_str()) != 0) return refusal_on(where.host, HostCall::remove, errno);
     forget_dos_name_table(where.host.parent_path());
     return Refusal::none;
@@ -167,7 +177,11 @@ class HostFileSystem final : public FileSystem {
     auto table = dos_name_table(where.host);
     for (const NamedEntry& entry : table->entries()) {
       if (entry.directory || entry.dos_name.empty() || entry.host_name.front() == '.') continue;
-      if (dos_pattern_matches(pattern, entry.dos_name)) answer.value.push_back(directory + entry.dos_name);
+      if (!dos_pattern_matches(pattern, entry.dos_name)) continue;
+      // Files only, as DOS found them: a FIFO, socket or device is no file to read or delete.
+      struct stat status {};
+      if (::stat((where.host / entry.host_name).c_str(), &status) == 0 && !S_ISREG(status.st_mode)) continue;
+      answer.value.push_back(directory + entry.dos_name);
     }
     if (answer.value.empty()) answer.refusal = Refusal::file_not_found;
     return answer;

@@ -215,5 +215,19 @@ TEST_F(HostFiles, ReadOnlyFileAndFolder) {
   EXPECT_FALSE(fs::exists(locked / "NEW.DAT"));
 }
 
+// A FIFO never holds a program up: opening one is refused at once, a pattern finds no FIFO, and a
+// delete by name leaves it.
+TEST_F(HostFiles, AFifoIsNoFileToOpenFindOrDelete) {
+  ASSERT_EQ(::mkfifo((scratch.path() / "TEMP/FILE_ID.DIZ").c_str(), 0644), 0);
+  scratch.file("TEMP/OTHER.DIZ", "d");
+  for (Access access : {Access::read, Access::write, Access::read_write})
+    EXPECT_EQ(files->open("C:\\TEMP\\FILE_ID.DIZ", access).refusal, Refusal::access_denied);
+  EXPECT_EQ(files->create("C:\\TEMP\\FILE_ID.DIZ").refusal, Refusal::access_denied);
+  Answer<std::vector<std::string>> found = files->find_files("C:\\TEMP\\*.DIZ");
+  EXPECT_EQ(found.value, std::vector<std::string>{"C:\\TEMP\\OTHER.DIZ"});
+  EXPECT_EQ(files->remove("C:\\TEMP\\FILE_ID.DIZ"), Refusal::access_denied);
+  EXPECT_TRUE(fs::is_fifo(scratch.path() / "TEMP/FILE_ID.DIZ"));
+}
+
 }  // namespace
 }  // namespace platform

@@ -18,6 +18,25 @@ int open_retrying(const std::filesystem::path& path, int flags, mode_t mode) {
   return fd;
 }
 
+int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mode) {
+  int fd = open_retrying(path, flags | O_NONBLOCK, mode);
+  if (fd < 0) {
+    // A FIFO opened for writing with nobody reading it.
+    if (errno == ENXIO) errno = EACCES;
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 ||
+      !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode))) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  int kept = ::fcntl(fd, F_GETFL);
+  if (kept >= 0 && !(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, kept & ~O_NONBLOCK);
+  return fd;
+}
+
 WriteEnd write_all(int fd, std::string_view bytes) {
   WriteEnd end;
   while (end.written < bytes.size()) {

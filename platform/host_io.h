@@ -13,6 +13,11 @@ namespace platform {
 // open(2), close-on-exec, retried while a signal interrupts it; -1 with errno set on a refusal.
 int open_retrying(const std::filesystem::path& path, int flags, mode_t mode = 0);
 
+// open_retrying that never waits in the open: a FIFO (which would wait for its other end), a
+// socket or a block device is refused with EACCES; ordinary files, directories and character
+// devices open as ever (blocking again once open).
+int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mode = 0);
+
 struct WriteEnd {
   std::size_t written = 0;  // how many bytes went out before any error
   int error = 0;  // 0 once all went, else the host's error number (ENOSPC for a write that took none)

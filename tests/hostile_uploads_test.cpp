@@ -5,6 +5,7 @@
 // writes nothing outside C:\TEMP and the destination.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -498,6 +499,63 @@ TEST_F(HostileUploads, ALinkToAFileOutsideTheDriveIsNeverReadAndCopiesAreNoWider
   EXPECT_EQ(drives.read('D', "OUT/ALSO.ZIP"), "REAL.ZIP");
   EXPECT_EQ(fs::status(drives.root('D') / "OUT" / "MINE.TXT").permissions() & fs::perms::all,
             fs::perms(0600));
+}
+
+TEST_F(HostileUploads, AFifoIsRefusedAtOnceAndNeverWaitedOn) {
+  // Nobody ever opens the other end: an open that waited would hang until the deadline.
+  fs::create_directories(uploads());
+  fs::create_directories(drives.root('D') / "OUT");
+  ASSERT_EQ(::mkfifo((uploads() / "SLOW.ZIP").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((drives.root('D') / "OUT" / "SINK.ZIP").c_str(), 0644), 0);
+  plant("REAL.ZIP");
+  struct Case {
+    std::string line;
+    std::string output;
+  } cases[] = {
+      {"COPY C:\\UPLOADS\\SLOW.ZIP D:\\OUT", "Access denied\r\n        0 file(s) copied\r\n"},
+      {"COPY C:\\UPLOADS\\REAL.ZIP D:\\OUT\\SINK.ZIP", "Access denied\r\n        0 file(s) copied\r\n"},
+      {"TYPE C:\\UPLOADS\\SLOW.ZIP", "File not found - C:\\UPLOADS\\SLOW.ZIP\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(interpret(drives, c.line).output, c.output) << c.line;
+  EXPECT_EQ(
+      interpret(drives, "PKUNZIP -c C:\\UPLOADS\\SLOW.ZIP").output.find("PKUNZIP: archive not found - "), 0u);
+  EXPECT_FALSE(fs::exists(drives.root('D') / "OUT" / "SLOW.ZIP"));
+}
+
+TEST_F(HostileUploads, AnUploadNamedLikeTheWorkFileNeverReplacesIt) {
+  // The review adds A.TXT, then copies an upload named WORKFILE.DAT into C:\TEMP, where the run
+  // has its own WORKFILE.DAT open: the copy is refused and every work line stays.
+  plant("A.TXT");
+  plant("WORKFILE.DAT");
+  fs::create_directories(drives.root('D') / "OUT" / "DEST");
+  RunResult result = run("y\r\nD:\\OUT\\DEST\r\n1\r\nn\r\ny\r\nC:\\TEMP\r\n1\r\nn\r\n");
+  std::string work = drives.read('C', "TEMP/WORKFILE.DAT");
+  EXPECT_EQ(work.find("A.TXT"), 0u) << work << result.output;
+  EXPECT_EQ(work.find("WORKFILE.DATWORKFILE"), std::string::npos) << work;
+  EXPECT_NE(result.output.find("Access denied"), std::string::npos) << result.output;
+}
+
+TEST_F(HostileUploads, ACopyKilledOnTheWayLeavesNothingTheNextCopyKeeps) {
+  // What a copy killed with SIGKILL left under the old hidden name; its process is gone.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  fs::path out = drives.root('D') / "OUT";
+  fs::create_directories(out);
+  std::string leftover = ".copy-" + std::to_string(gone) + "-0";
+  write_file(out / leftover, std::string(4096, 'x'));
+  // One of a copy that still runs (this test) stays.
+  std::string running = ".copy-" + std::to_string(::getpid()) + "-7";
+  write_file(out / running, "in progress");
+  plant("REAL.ZIP");
+  EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\REAL.ZIP D:\\OUT").status, 0);
+  EXPECT_FALSE(fs::exists(out / leftover));
+  EXPECT_TRUE(fs::exists(out / running));
+  // The copy itself was never under a name of its own.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"REAL.ZIP", running}));
 }
 
 }  // namespace
