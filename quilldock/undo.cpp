@@ -316,7 +316,8 @@ int undo_last_run(bool force, std::string& report) {
     report += "The journal " + run->steps_file().string() + " cannot be written; nothing was changed.\n";
     return 1;
   }
-  int left = 0;
+  int left = 0;    // conflicts that --force leaves as they are
+  int failed = 0;  // steps the host refused: a later undo tries them again
   for (UndoStep& step : steps) {
     if (is_undone(step.key)) continue;
     bool take = step.found == Found::as_run_left || (step.found == Found::conflict && step.forced);
@@ -328,7 +329,7 @@ int undo_last_run(bool force, std::string& report) {
     if (take || step.take_back) {
       if (step.take_back && !step.take_back()) {
         report += "Could not take back: " + step.what + "\n";
-        ++left;
+        ++failed;
         continue;
       }
       if (take) report += step.done + "\n";
@@ -337,6 +338,10 @@ int undo_last_run(bool force, std::string& report) {
       report += "The journal cannot be written; quilldock --undo finishes the rest.\n";
       return 1;
     }
+  }
+  if (failed > 0) {
+    report += "The run is taken back in part; quilldock --undo tries the rest again.\n";
+    return 1;
   }
   journal.append({"undo-end", {left == 0 ? "complete" : "partial"}});
   report += left == 0 ? "The run is taken back.\n" : "The run is taken back in part.\n";

@@ -2,6 +2,7 @@
 // change made since is refused with nothing changed, and a kill at any journal step leaves a
 // state that --undo takes back.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "testing/drive_trees.h"
 #include "tests/background_run.h"
 #include "tests/scripted_run.h"
+#include "tests/small_disk.h"
 
 namespace tests {
 namespace {
@@ -350,6 +352,45 @@ TEST_F(RunUndo, AnUndoWhileARunHoldsTheTempFolderChangesNothing) {
   running.close_input();
   ASSERT_TRUE(running.wait_for_exit().has_value());
   EXPECT_EQ(quilldock({"--undo"}).exit_status, 0);
+}
+
+// A step that the host refuses (here D: is mounted read-only) is reported, and the undo stays
+// open: the next undo, once the disk takes writes again, takes back the rest.
+TEST_F(RunUndo, AStepTheHostRefusesIsTriedAgainByTheNextUndo) {
+  SmallDisk disk(1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no small disk could be mounted here";
+  drives.write('C', "UPLOADS/NEW.TXT", "a new file\r\n");
+  fs::create_directories(disk.folder() / "GAMES");
+  auto on_disk = [&](std::map<std::string, std::string> environment) {
+    environment["QUILLDOCK_DRIVE_D"] = disk.folder().string();
+    return environment;
+  };
+  auto tree = [&] {
+    return std::make_pair(test_support::tree_of(drives.root('C')), test_support::tree_of(disk.folder()));
+  };
+  auto before = tree();
+  ASSERT_EQ(
+      run_with_arguments(built_program("quilldock"), {}, replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n"}),
+                         on_disk(drives.environment()), drives.path('C', "TEMP"))
+          .exit_status,
+      0);
+  auto remount = [&](unsigned long flags) {
+    return mount("tmpfs", disk.folder().c_str(), "tmpfs", MS_REMOUNT | flags, nullptr) == 0;
+  };
+  if (!remount(MS_RDONLY)) GTEST_SKIP() << "the small disk cannot be made read-only here";
+  RunResult refused = run_with_arguments(built_program("quilldock"), {"--undo"}, "",
+                                         on_disk(drives.environment()), drives.path('C', "TEMP"));
+  ASSERT_TRUE(remount(0));
+  EXPECT_EQ(refused.exit_status, 1) << refused.output;
+  EXPECT_NE(refused.output.find("Could not take back: D:\\GAMES\\NEW.TXT"), std::string::npos)
+      << refused.output;
+  EXPECT_NE(refused.output.find("quilldock --undo tries the rest again."), std::string::npos)
+      << refused.output;
+
+  RunResult again = run_with_arguments(built_program("quilldock"), {"--undo"}, "",
+                                       on_disk(drives.environment()), drives.path('C', "TEMP"));
+  EXPECT_EQ(again.exit_status, 0) << again.output;
+  EXPECT_TRUE(tree() == before) << again.output;
 }
 
 // The date of the newest run, as --history shows it ("Run 1  2026-12-20 14:05  ...").
