@@ -1,5 +1,7 @@
 #include "shell/copy_command.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -40,6 +42,23 @@ fs::path place_in(const fs::path& directory, const std::string& dos_name) {
   return directory / platform::copy_host_name(directory, dos_name);
 }
 
+// True when the file a DOS name reached holds that name only as an alias (newgame-a0.zip as
+// NEWGAM~1.ZIP): a copy never replaces such a file, since the name stands for whichever long name
+// holds it. A file whose host name is the DOS name in any case holds it as its own.
+bool reached_by_alias(const fs::path& target, std::string_view dos_name) {
+  struct stat status {};
+  if (::lstat(target.c_str(), &status) != 0) return false;
+  std::string host_name = target.filename().string();
+  return !(platform::is_short_name(host_name) &&
+           platform::upper_ascii(host_name) == platform::upper_ascii(dos_name));
+}
+
+// The last name of a typed path.
+std::string_view last_name(std::string_view typed) {
+  std::size_t split = typed.find_last_of("\\/:");
+  return split == std::string_view::npos ? typed : typed.substr(split + 1);
+}
+
 }  // namespace
 
 int run_copy(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
@@ -64,17 +83,23 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   Located destination = locate(drives, names.size() == 2 ? names[1] : std::string());
   if (destination.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
   fs::path target;
+  std::string target_dos_name;
   bool names_folder = names.size() == 2 && (names[1].ends_with('\\') || names[1].ends_with('/'));
   if (destination.where.status == platform::Resolve::found &&
       platform::is_host_directory(destination.where.host)) {
-    target = place_in(destination.where.host, dos_name_of(source.where.host));
+    target_dos_name = dos_name_of(source.where.host);
+    target = place_in(destination.where.host, target_dos_name);
   } else if (destination.where.status == platform::Resolve::found && !names_folder) {
     target = destination.where.host;
+    target_dos_name = last_name(names[1]);
   } else if (destination.where.status == platform::Resolve::missing_leaf && !names_folder) {
     target = destination.where.host;
   } else {
     return refuse(out, "Path not found");
   }
+
+  if (!target_dos_name.empty() && reached_by_alias(target, target_dos_name))
+    return refuse(out, "Access denied");
 
   platform::CopyOutcome outcome =
       platform::copy_file_into_place(source.where.host, target, [] { return platform::stop_signal() != 0; });

@@ -558,5 +558,20 @@ TEST_F(HostileUploads, ACopyKilledOnTheWayLeavesNothingTheNextCopyKeeps) {
   EXPECT_EQ(names, (std::set<std::string>{"REAL.ZIP", running}));
 }
 
+TEST_F(HostileUploads, ACopyNeverReplacesAFileThatHoldsItsNameOnlyAsAnAlias) {
+  // The destination holds long names; the upload's alias NEWGAM~1.ZIP is newgame-a0.zip's there.
+  plant("newgame-deluxe.zip");
+  fs::path out = drives.root('D') / "OUT";
+  for (const char* name : {"newgame-a0.zip", "newgame-a1.zip", "readme.txt"}) write_file(out / name, name);
+  const std::string refused = "Access denied\r\n        0 file(s) copied\r\n";
+  EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT").output, refused);
+  EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT\\NEWGAM~2.ZIP").output, refused);
+  EXPECT_EQ(drives.read('D', "OUT/newgame-a0.zip"), "newgame-a0.zip");
+  EXPECT_EQ(drives.read('D', "OUT/newgame-a1.zip"), "newgame-a1.zip");
+  // A file whose host name is the DOS name in another case is replaced as ever.
+  EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT\\README.TXT").status, 0);
+  EXPECT_EQ(drives.read('D', "OUT/readme.txt"), "newgame-deluxe.zip");
+}
+
 }  // namespace
 }  // namespace tests
