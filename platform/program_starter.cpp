@@ -147,16 +147,22 @@ void wait_for_end(pid_t pid, int pidfd, int timeout_ms) {
   }
 }
 
+// Signals the child's process group; a child stopped at once after fork, before it made its
+// group or session, is signalled alone.
+void signal_group(pid_t pid, int signal_number) {
+  if (kill(-pid, signal_number) != 0 && errno == ESRCH) kill(pid, signal_number);
+}
+
 // Ends the child's process group: SIGTERM, then SIGKILL for what is still there after the grace.
 void end_group(pid_t pid, int pidfd, int& status, std::chrono::milliseconds stop_grace) {
-  kill(-pid, SIGTERM);
+  signal_group(pid, SIGTERM);
   auto until = Clock::now() + stop_grace;
   while (Clock::now() < until) {
     if (reap_if_ended(pid, status)) return;
     wait_for_end(pid, pidfd, 10);
   }
   // The leader is not yet reaped, so its group number cannot have been taken by another.
-  kill(-pid, SIGKILL);
+  signal_group(pid, SIGKILL);
   reap(pid, status);
 }
 
@@ -203,6 +209,31 @@ void read_nothing() {
     dup2(nothing, STDIN_FILENO);
     close(nothing);
   }
+}
+
+// The controlling terminal, when it is this process's standard input and this process is its
+// foreground job (the interpreter on the pseudo-terminal of quilldock's screen); else -1.
+int foreground_terminal() {
+  if (isatty(STDIN_FILENO) != 1) return -1;
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (tcgetpgrp(fd) != getpgrp()) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Makes a process group the terminal's foreground job. A process that is no longer in the
+// foreground (the parent, once it gave the terminal away) may do so only with SIGTTOU held.
+void give_terminal(int terminal, pid_t group) {
+  sigset_t hold;
+  sigset_t before;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &hold, &before);
+  tcsetpgrp(terminal, group);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // In the child: `fd` as the standard descriptor `standard`, kept open across the exec.
@@ -299,18 +330,39 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
 ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested,
                                      std::chrono::milliseconds stop_grace) {
   ProgramEnd end;
+  // On the terminal it types on, the child is the foreground job: Ctrl-C reaches it and it may
+  // ask there. Anywhere else (a scripted run) it has a session of its own and no terminal at all,
+  // so that it can neither be stopped for writing nor wait for a password nobody will type.
+  const int terminal = foreground_terminal();
+  auto take_terminal_back = [&] {
+    if (terminal < 0) return;
+    give_terminal(terminal, getpgrp());
+    close(terminal);
+  };
   pid_t pid = start_child(
       call, end,
-      [] {
+      [terminal] {
         pid_t child = fork();
-        if (child > 0) setpgid(child, child);  // also here, so that a stop at once after fork finds the group
+        if (child > 0 && terminal >= 0) {
+          // Also here, so that the child is the foreground job whichever of the two runs first.
+          setpgid(child, child);
+          give_terminal(terminal, child);
+        }
         return child;
       },
-      [] {
-        setpgid(0, 0);
+      [terminal] {
+        if (terminal >= 0) {
+          setpgid(0, 0);
+          give_terminal(terminal, getpid());
+        } else {
+          setsid();
+        }
         read_nothing();
       });
-  if (pid < 0) return end;
+  if (pid < 0) {
+    take_terminal_back();
+    return end;
+  }
 
   int pidfd = open_pidfd(pid);
   while (true) {
@@ -323,6 +375,7 @@ ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::functio
     wait_for_end(pid, pidfd, 100);
   }
   if (pidfd >= 0) close(pidfd);
+  take_terminal_back();
   return end;
 }
 

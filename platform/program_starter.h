@@ -60,6 +60,10 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
 
 // Runs the program in a process group of its own with the program's standard output and error
 // and /dev/null as its standard input, so that it never eats replies meant for the program.
+// When this process's input is its terminal and it is that terminal's foreground job (the
+// interpreter on quilldock's pseudo-terminal), the child is made the foreground job while it
+// runs; otherwise it runs in a session of its own, with no controlling terminal to stop it or to
+// ask on.
 // stop_requested is asked while it runs (and when a signal wakes the wait); a signal number ends
 // the child's process group.
 ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested,

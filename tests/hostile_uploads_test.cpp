@@ -26,6 +26,7 @@
 #include "tests/background_run.h"
 #include "tests/scripted_run.h"
 #include "tests/upload_folder.h"
+#include "tests/vterm_harness.h"
 
 namespace tests {
 namespace {
@@ -571,6 +572,36 @@ TEST_F(HostileUploads, ACopyNeverReplacesAFileThatHoldsItsNameOnlyAsAnAlias) {
   // A file whose host name is the DOS name in another case is replaced as ever.
   EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT\\README.TXT").status, 0);
   EXPECT_EQ(drives.read('D', "OUT/readme.txt"), "newgame-deluxe.zip");
+}
+
+TEST_F(HostileUploads, AnOutsideProgramIsTheForegroundJobOnItsTerminalAndHasNoTerminalInAScriptedRun) {
+  // Tells whether it can reach a terminal at all, and whether it is that terminal's foreground job.
+  fs::path probe = drives.root('C') / "BIN" / "FG";
+  write_file(probe,
+             "#!/bin/sh\n"
+             "if (: </dev/tty) 2>/dev/null; then\n"
+             "  awk '{ print ($5 == $8) ? \"FOREGROUND\" : \"BACKGROUND\" }' /proc/self/stat\n"
+             "else\n"
+             "  echo 'NO TERMINAL'\n"
+             "fi\n");
+  fs::permissions(probe, fs::perms(0755));
+  auto answer = [](TerminalRun& run) {
+    for (const char* word : {"FOREGROUND", "BACKGROUND", "NO TERMINAL"})
+      if (run.screen_text().find(word) != std::string::npos) return std::string(word);
+    return std::string();
+  };
+  // The interpreter typing on its terminal, as on quilldock's screen: Ctrl-C reaches the child.
+  TerminalRun on_terminal(built_program("command"), {"/C", "C:\\BIN\\FG"}, drives.environment(),
+                          drives.root('C'));
+  ASSERT_TRUE(on_terminal.wait_until([&] { return !answer(on_terminal).empty(); }))
+      << on_terminal.screen_text();
+  EXPECT_EQ(answer(on_terminal), "FOREGROUND");
+  // Its input not the terminal, as in a scripted run: the child cannot reach the terminal.
+  TerminalRun scripted("/bin/sh",
+                       {"-c", "exec \"$0\" /C 'C:\\BIN\\FG' </dev/null", built_program("command").string()},
+                       drives.environment(), drives.root('C'));
+  ASSERT_TRUE(scripted.wait_until([&] { return !answer(scripted).empty(); })) << scripted.screen_text();
+  EXPECT_EQ(answer(scripted), "NO TERMINAL");
 }
 
 }  // namespace
