@@ -604,5 +604,32 @@ TEST_F(HostileUploads, AnOutsideProgramIsTheForegroundJobOnItsTerminalAndHasNoTe
   EXPECT_EQ(answer(scripted), "NO TERMINAL");
 }
 
+TEST_F(HostileUploads, AReviewOfAFifoAnEncryptedDescriptionAndAnArjViewBesideAFifoGoesOnToItsEnd) {
+  // A.ZIP's FILE_ID.DIZ needs a password; SLOW.ZIP is a FIFO nobody writes; C:\TEMP holds a FIFO
+  // named like a description, which the ARJ view's delete of *.DIZ leaves alone.
+  fs::path work = top() / "work";
+  write_file(work / "FILE_ID.DIZ", "the secret description\r\n");
+  fs::create_directories(uploads());
+  test_support::ChildSettings zip;
+  zip.arguments = {"-q", "-P", "secret", (uploads() / "A.ZIP").string(), "FILE_ID.DIZ"};
+  zip.working_directory = work;
+  ASSERT_EQ(test_support::run_child("/usr/bin/zip", zip).status, 0);
+  make_archive(uploads(), "GAME.ARJ", "the game's description\r\n");
+  ASSERT_EQ(::mkfifo((uploads() / "SLOW.ZIP").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(drives.path('C', "TEMP/NOISE.DIZ").c_str(), 0644), 0);
+  fs::create_directories(drives.root('D') / "OUT" / "DEST");
+
+  // Each description viewed; SLOW.ZIP added.
+  RunResult result = run("y\r\nn\r\ny\r\nn\r\ny\r\ny\r\nD:\\OUT\\DEST\r\n1\r\nn\r\n");
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find("PKUNZIP: encrypted, not shown (it needs a password) - FILE_ID.DIZ"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("the secret description"), std::string::npos);
+  EXPECT_NE(result.output.find("the game's description"), std::string::npos) << result.output;
+  EXPECT_TRUE(fs::is_fifo(drives.path('C', "TEMP/NOISE.DIZ")));
+  EXPECT_FALSE(fs::exists(drives.root('D') / "OUT" / "DEST" / "SLOW.ZIP"));
+}
+
 }  // namespace
 }  // namespace tests
