@@ -293,6 +293,7 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
   bool output_open = true;
   bool asking_keys = static_cast<bool>(handlers.keys);
   int idle_wait_ms = 1;
+  int breaks = 0;  // Ctrl-C typed for this child
   bool reaped = false;
   while (!reaped) {
     pollfd watched[2] = {{pidfd, POLLIN, 0}, {output_open ? master : -1, POLLIN, 0}};
@@ -313,10 +314,19 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
       idle_wait_ms = busy ? 1 : std::min(idle_wait_ms * 2, key_wait_ms);
       stop = keys.stop_signal;
       if (!keys.bytes.empty() && output_open) write_keys(master, keys.bytes);
+      breaks += static_cast<int>(std::count(keys.bytes.begin(), keys.bytes.end(), '\x03'));
       if (keys.input_ended) asking_keys = false;
     }
     if (stop != 0) {
       end.stop_signal = stop;
+      end_group(pid, pidfd, end.status, stop_grace);
+      reaped = true;
+    } else if (breaks >= 2) {
+      // The first Ctrl-C is the terminal's interrupt; a command still running at the second (one
+      // that ignores it, or took the terminal out of its line mode) is ended: the terminal's
+      // foreground job, then the command's own group.
+      pid_t foreground = tcgetpgrp(master);
+      if (foreground > 0 && foreground != pid) kill(-foreground, SIGKILL);
       end_group(pid, pidfd, end.status, stop_grace);
       reaped = true;
     }

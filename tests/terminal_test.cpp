@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -276,6 +278,26 @@ TEST_F(QuilldockOnTerminal, AClosedTerminalEndsTheRun) {
   ASSERT_TRUE(run->wait_for_cursor(12, reply_column + 3));
   run->close_terminal();
   EXPECT_TRUE(run->wait_for_exit().has_value()) << "still waiting on a terminal that is gone";
+}
+
+TEST_F(QuilldockOnTerminal, ASecondCtrlCEndsACommandThatIgnoresTheFirst) {
+  run.reset();  // a run of its own, with an interpreter that ignores Ctrl-C
+  namespace fs = std::filesystem;
+  fs::path stubborn = drives.path('C', "STUBBORN");
+  write_file(stubborn, "#!/bin/sh\ntrap '' INT\necho RUNNING\nwhile :; do sleep 1; done\n");
+  fs::permissions(stubborn, fs::perms(0755));
+  auto environment = drives.environment();
+  environment["COMSPEC"] = stubborn.string();
+  TerminalRun r(built_program("quilldock"), {}, environment, drives.path('C', "TEMP"));
+  ASSERT_TRUE(r.wait_for_cursor(12, reply_column)) << r.screen_text();
+  drives.write('C', "UPLOADS/A.TXT", "a");
+  r.type("C:\\UPLOADS\r");
+  ASSERT_TRUE(r.wait_while_working([&] { return r.screen_text().find("RUNNING") != std::string::npos; }))
+      << r.screen_text();
+  r.press_ctrl('c');
+  r.press_ctrl('c');
+  // The command is gone and quilldock carries on: it waits for a key again (or has ended).
+  EXPECT_TRUE(r.wait_for_key_wait() || !r.running()) << r.screen_text();
 }
 
 }  // namespace
