@@ -90,7 +90,9 @@ void name_entries(std::vector<NamedEntry>& entries, DosIndex& by_dos, const Kept
     NamedEntry& entry = entries[i];
     entry.dos_name.clear();
     if (!kept.empty()) {
-      if (auto found = kept.find(entry.host_name); found != kept.end()) {
+      // Only an alias ("~") is kept: a plain 8.3 name always belongs to the entry spelt so.
+      if (auto found = kept.find(entry.host_name);
+          found != kept.end() && found->second.find('~') != std::string::npos) {
         entry.dos_name = found->second;
         if (by_dos.emplace(entry.dos_name, i).second) continue;
         entry.dos_name.clear();
