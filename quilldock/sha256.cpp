@@ -1,7 +1,11 @@
 #include "quilldock/sha256.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
+// The plain SHA-256 calls, not the EVP interface: EVP finds the digest through libcrypto's
+// providers, whose set-up (configuration, provider tables) costs a run 2 MiB and 2 ms before its
+// first hash. The plain calls use the same SHA instructions.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,25 +17,23 @@
 namespace quilldock {
 
 struct Sha256::State {
-  EVP_MD_CTX* context = nullptr;
+  SHA256_CTX context;
 };
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
-  state_->context = EVP_MD_CTX_new();
-  if (!state_->context || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 is not available");
+  if (SHA256_Init(&state_->context) != 1) throw std::runtime_error("SHA-256 is not available");
 }
 
-Sha256::~Sha256() { EVP_MD_CTX_free(state_->context); }
+Sha256::~Sha256() = default;
 
 void Sha256::add(std::string_view bytes) {
-  if (!bytes.empty()) EVP_DigestUpdate(state_->context, bytes.data(), bytes.size());
+  if (!bytes.empty()) SHA256_Update(&state_->context, bytes.data(), bytes.size());
 }
 
 std::string Sha256::hex_digest() {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(state_->context, digest, &length);
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  unsigned int length = SHA256_DIGEST_LENGTH;
+  SHA256_Final(digest, &state_->context);
   static const char digits[] = "0123456789abcdef";
   std::string hex;
   for (unsigned int i = 0; i < length; ++i) {
