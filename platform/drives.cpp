@@ -251,12 +251,14 @@ Resolution Drives::resolve(const std::string& dos_path) const {
   return result;
 }
 
-bool Drives::reaches_outside(const Resolution& where) const {
+bool Drives::reaches_outside(const Resolution& where, fs::path* real_out) const {
+  if (real_out != nullptr) *real_out = where.host;
   if (where.status != Resolve::found) return false;
   char* real = ::realpath(where.host.c_str(), nullptr);
   if (real == nullptr) return false;  // nothing there to read: the reader's open says so
   fs::path target(real);
   std::free(real);
+  if (real_out != nullptr) *real_out = target;
   struct stat status {};
   // A device holds no file to give away (a test's /dev/full, a printer); no reader of ours takes
   // its bytes anyway, since readers take ordinary files only.

@@ -51,7 +51,8 @@ class Drives {
   // of the drive it was reached through: a file an upload folder points at elsewhere on the host
   // (~/.ssh/id_rsa, /etc/shadow). Such a file is never read or copied; links within the drive
   // work as the entries they name.
-  bool reaches_outside(const Resolution& where) const;
+  // `real`, when given, gets the real path that was checked (for the caller to open that one).
+  bool reaches_outside(const Resolution& where, std::filesystem::path* real = nullptr) const;
 
   // The DOS path of a host path under a mapped root, or nothing.
   std::optional<std::string> dos_path_of(const std::filesystem::path& host) const;

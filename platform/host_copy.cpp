@@ -194,7 +194,9 @@ CopyOutcome copy_to_device(int from, const fs::path& destination,
 
 CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destination,
                                  const std::function<bool()>& stop_requested) {
-  UniqueFd from(open_without_waiting(source, O_RDONLY));
+  // The source is named by its real path, so a link put in its place after the caller looked
+  // is not followed.
+  UniqueFd from(open_without_waiting(source, O_RDONLY | O_NOFOLLOW));
   if (from.get() < 0) return errno == EACCES ? CopyOutcome::access_denied : CopyOutcome::source_unreadable;
   struct stat source_status {};
   if (::fstat(from.get(), &source_status) != 0 || !S_ISREG(source_status.st_mode))

@@ -19,7 +19,8 @@ enum class CopyOutcome {
   stopped,  // a stop arrived while copying
 };
 
-// Copies `source` to `destination`, overwriting an existing file; the copy has the source's
+// Copies `source` (a path without a link in its last name: a link there is refused as
+// source_unreadable) to `destination`, overwriting an existing file; the copy has the source's
 // permission bits (less the umask). A destination that is a link is
 // followed (the link stays, its target gets the new contents); one that is a device or a pipe is
 // written directly, as DOS wrote to a device. `stop_requested` is asked between chunks.

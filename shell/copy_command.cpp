@@ -77,7 +77,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
       platform::is_dos_pattern(typed_source))
     return refuse(out, "File not found - " + typed_source);
   // A link to a file elsewhere on the host is never copied out of its folder.
-  if (drives.reaches_outside(source.where)) return refuse(out, "Access denied");
+  fs::path source_real;
+  if (drives.reaches_outside(source.where, &source_real)) return refuse(out, "Access denied");
 
   // Without a destination DOS copied into the current directory.
   Located destination = locate(drives, names.size() == 2 ? names[1] : std::string());
@@ -102,7 +103,7 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
     return refuse(out, "Access denied");
 
   platform::CopyOutcome outcome =
-      platform::copy_file_into_place(source.where.host, target, [] { return platform::stop_signal() != 0; });
+      platform::copy_file_into_place(source_real, target, [] { return platform::stop_signal() != 0; });
   platform::forget_dos_name_table(target.parent_path());
   switch (outcome) {
     case platform::CopyOutcome::copied: out.line("        1 file(s) copied"); return 0;
