@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/unique_fd.h"
 
@@ -35,6 +36,28 @@ int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mo
   int kept = ::fcntl(fd, F_GETFL);
   if (kept >= 0 && !(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, kept & ~O_NONBLOCK);
   return fd;
+}
+
+int open_file_to_read(const std::filesystem::path& path, int extra_flags) {
+  int fd = open_without_waiting(path, O_RDONLY | extra_flags);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+int read_chunks(int fd, const std::function<bool(std::string_view)>& chunk) {
+  std::string buffer(1u << 16, '\0');
+  for (;;) {
+    ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0 || !chunk(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return 0;
+  }
 }
 
 WriteEnd write_all(int fd, std::string_view bytes) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace platform {
@@ -17,6 +18,8 @@ int open_retrying(const std::filesystem::path& path, int flags, mode_t mode = 0)
 // socket or a block device is refused with EACCES; ordinary files, directories and character
 // devices open as ever (blocking again once open).
 int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mode = 0);
+// The same for an ordinary file to read: anything else is refused with EACCES.
+int open_file_to_read(const std::filesystem::path& path, int extra_flags = 0);
 
 struct WriteEnd {
   std::size_t written = 0;  // how many bytes went out before any error
@@ -26,6 +29,10 @@ struct WriteEnd {
 // Writes every byte, retrying short writes and interrupted calls. It makes no call but write(2),
 // so a signal handler may use it too (the crash report).
 WriteEnd write_all(int fd, std::string_view bytes);
+
+// Reads the descriptor to its end in chunks, handing each to `chunk` until it answers false; 0, or
+// the host's error number for a failed read.
+int read_chunks(int fd, const std::function<bool(std::string_view)>& chunk);
 
 // True for a path that names a directory, following links.
 bool is_host_directory(const std::filesystem::path& path);

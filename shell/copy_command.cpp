@@ -1,7 +1,5 @@
 #include "shell/copy_command.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -46,8 +44,8 @@ fs::path place_in(const fs::path& directory, const std::string& dos_name) {
 // NEWGAM~1.ZIP): a copy never replaces such a file, since the name stands for whichever long name
 // holds it. A file whose host name is the DOS name in any case holds it as its own.
 bool reached_by_alias(const fs::path& target, std::string_view dos_name) {
-  struct stat status {};
-  if (::lstat(target.c_str(), &status) != 0) return false;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(target, error))) return false;
   std::string host_name = target.filename().string();
   return !(platform::is_short_name(host_name) &&
            platform::upper_ascii(host_name) == platform::upper_ascii(dos_name));

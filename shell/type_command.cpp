@@ -1,10 +1,14 @@
 #include "shell/type_command.h"
 
+#include <fcntl.h>
+
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/dos_pattern.h"
+#include "platform/host_io.h"
+#include "platform/unique_fd.h"
 #include "shell/dos_location.h"
 
 namespace shell {
@@ -20,28 +24,27 @@ int run_type(const platform::Drives& drives, const std::vector<std::string>& arg
     out.line(invalid_drive);
     return 1;
   }
-  if (drives.reaches_outside(located.where)) {
+  std::filesystem::path real;
+  if (drives.reaches_outside(located.where, &real)) {
     // A link to a file elsewhere on the host is never shown.
     out.line("Access denied - " + typed);
     return 1;
   }
+  // The real path that was checked, never a link put there since; never a FIFO or a device.
+  platform::UniqueFd file;
   std::error_code error;
-  std::ifstream file;
   if (located.where.status == platform::Resolve::found && !platform::is_dos_pattern(typed) &&
-      std::filesystem::is_regular_file(located.where.host, error))
-    file.open(located.where.host, std::ios::binary);
-  if (!file.is_open()) {
+      std::filesystem::is_regular_file(real, error))
+    file.reset(platform::open_file_to_read(real, O_NOFOLLOW));
+  if (!file) {
     out.line("File not found - " + typed);
     return 1;
   }
-  std::string buffer(1u << 16, '\0');
-  while (file) {
-    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    std::string_view got(buffer.data(), static_cast<std::size_t>(file.gcount()));
-    std::size_t mark = got.find('\x1a');
-    out.write(got.substr(0, mark));
-    if (mark != std::string_view::npos) break;
-  }
+  platform::read_chunks(file.get(), [&](std::string_view bytes) {
+    std::size_t mark = bytes.find('\x1a');
+    out.write(bytes.substr(0, mark));
+    return mark == std::string_view::npos;
+  });
   return 0;
 }
 
