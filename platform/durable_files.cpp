@@ -19,9 +19,13 @@ bool written_whole(int fd, std::string_view bytes) { return write_all(fd, bytes)
 
 }  // namespace
 
-std::optional<std::string> read_whole_file(const fs::path& path) {
+std::optional<std::string> read_whole_file(const fs::path& path, std::uint64_t from) {
   int fd = open_retrying(path.c_str(), O_RDONLY);
   if (fd < 0) return std::nullopt;
+  if (from > 0 && ::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string bytes;
   char buffer[65536];
   for (;;) {

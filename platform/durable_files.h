@@ -14,7 +14,8 @@
 
 namespace platform {
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+// The file's bytes from `from` on (all of them by default); nothing when it cannot be read.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t from = 0);
 
 // Replaces (or creates) the file with exactly these bytes: a temporary file beside it, flushed,
 // renamed over it, the folder flushed.

@@ -35,10 +35,20 @@ using platform::stamp_of;
 
 namespace {
 
+// How far back from the end an append looks for the mark.
 constexpr std::uint64_t cost_tail_length = 128;
 // Uploads from this size on are hashed on a thread of their own while their COPY runs.
-constexpr std::uint64_t hashed_alongside_from =
-    1 << 20;  // how far back from the end an append looks for the mark
+constexpr std::uint64_t hashed_alongside_from = 1 << 20;
+
+// Where the next append to a file starts, as the console finds it: at the first end-of-file mark
+// in its last bytes, else at its end. `bytes` are the file's from offset `at` to its end, `at` no
+// later than where those last bytes begin.
+std::uint64_t append_start(std::string_view bytes, std::uint64_t at) {
+  std::uint64_t size = at + bytes.size();
+  std::uint64_t scan = size - std::min(size, cost_tail_length);
+  std::size_t mark = bytes.find('\x1a', static_cast<std::size_t>(scan - at));
+  return mark == std::string_view::npos ? size : at + mark;
+}
 
 // The hash of an upload, made on a thread of its own while its COPY runs, so that the turn
 // takes the longer of the two rather than both.
@@ -76,6 +86,10 @@ struct RunJournal {
   std::optional<PendingCopy> pending;
   std::vector<std::pair<std::string, fs::path>> rewritten;  // role, host path
   std::optional<fs::path> cost_file;
+  // The hash of the cost file's first cost_hashed bytes, which the run's appends leave as they
+  // are: each cost's record reads only the bytes after them, not the whole file again.
+  std::unique_ptr<Sha256> cost_hash;
+  std::uint64_t cost_hashed = 0;
   // The last file hashed, so that the notice and the copy's record hash an upload once.
   fs::path hashed_path;
   FileStamp hashed_stamp;
@@ -306,14 +320,16 @@ void journal_files_before_scan() {
     }
     // The append starts at the first end-of-file mark in the file's last bytes and cuts what
     // follows it: the part before stays, the part from the mark on is kept here to be put back.
-    std::uint64_t scan = bytes->size() - std::min<std::uint64_t>(bytes->size(), cost_tail_length);
-    std::size_t mark = bytes->find('\x1a', scan);
-    std::uint64_t prefix = mark == std::string::npos ? bytes->size() : mark;
+    std::uint64_t prefix = append_start(*bytes, 0);
+    j.cost_hash = std::make_unique<Sha256>();
+    j.cost_hash->add(std::string_view(*bytes).substr(0, prefix));
+    j.cost_hashed = prefix;
     j.record("cost-before", {cost_dos, cost.host.string(), "present", decimal(bytes->size()), decimal(prefix),
-                             sha256_hex(std::string_view(*bytes).substr(0, prefix)), bytes->substr(prefix)});
+                             j.cost_hash->hex_digest_with(""), bytes->substr(prefix)});
   } else {
     return;
   }
+  if (!j.cost_hash) j.cost_hash = std::make_unique<Sha256>();
   j.cost_file = cost.host;
 }
 
@@ -399,10 +415,33 @@ void journal_copy_ran(bool copied) {
   }
 }
 
+// The cost file's size and SHA-256 now. Only the bytes after its settled first part are read
+// (with the last bytes before them, where the next append's mark is looked for); that part grows
+// to where the next append will start.
+std::optional<FileDigest> cost_file_digest(RunJournal& j) {
+  std::uint64_t from = j.cost_hashed - std::min(j.cost_hashed, cost_tail_length);
+  auto tail = platform::read_whole_file(*j.cost_file, from);
+  if (!tail) return std::nullopt;
+  std::uint64_t size = from + tail->size();
+  std::uint64_t start = size < j.cost_hashed ? 0 : append_start(*tail, from);
+  if (start < j.cost_hashed) {
+    // Shorter than its settled part, or a mark inside it: changed from outside, since the run's
+    // appends never do that. The whole file is hashed anew.
+    j.cost_hash = std::make_unique<Sha256>();
+    j.cost_hashed = 0;
+    return cost_file_digest(j);
+  }
+  std::string_view unhashed = std::string_view(*tail).substr(j.cost_hashed - from);
+  std::uint64_t settling = start - j.cost_hashed;
+  j.cost_hash->add(unhashed.substr(0, settling));
+  j.cost_hashed = start;
+  return FileDigest{size, j.cost_hash->hex_digest_with(unhashed.substr(settling))};
+}
+
 void journal_cost_added(float cost) {
   RunJournal& j = journal();
   if (!j.on || !j.cost_file) return;
-  auto digest = digest_of_file(*j.cost_file);
+  auto digest = cost_file_digest(j);
   if (!digest) return;
   j.record("cost", {std::to_string(j.copies), program_values().current_name, console::number_text(cost),
                     decimal(digest->size), digest->sha256});

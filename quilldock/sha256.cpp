@@ -30,17 +30,32 @@ void Sha256::add(std::string_view bytes) {
   if (!bytes.empty()) SHA256_Update(&state_->context, bytes.data(), bytes.size());
 }
 
-std::string Sha256::hex_digest() {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  unsigned int length = SHA256_DIGEST_LENGTH;
-  SHA256_Final(digest, &state_->context);
+namespace {
+
+std::string hex_of(const unsigned char (&digest)[SHA256_DIGEST_LENGTH]) {
   static const char digits[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += digits[digest[i] >> 4];
-    hex += digits[digest[i] & 15];
+  for (unsigned char byte : digest) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
   }
   return hex;
+}
+
+}  // namespace
+
+std::string Sha256::hex_digest() {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256_Final(digest, &state_->context);
+  return hex_of(digest);
+}
+
+std::string Sha256::hex_digest_with(std::string_view more) const {
+  SHA256_CTX copy = state_->context;
+  if (!more.empty()) SHA256_Update(&copy, more.data(), more.size());
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256_Final(digest, &copy);
+  return hex_of(digest);
 }
 
 std::string sha256_hex(std::string_view bytes) {

@@ -22,6 +22,9 @@ class Sha256 {
   void add(std::string_view bytes);
   // The digest as 64 lower-case hex digits; the hash takes no more bytes after it.
   std::string hex_digest();
+  // The digest of the bytes added so far followed by `more`, this hash left as it is: a file
+  // whose first part stays is hashed without reading that part again.
+  std::string hex_digest_with(std::string_view more) const;
 
  private:
   struct State;

@@ -42,6 +42,21 @@ TEST(Sha256, PiecesHashAsTheWhole) {
   }
 }
 
+TEST(Sha256, DigestWithMoreBytesLeavesTheHashToGoOn) {
+  std::string message;
+  for (int i = 0; i < 300; ++i) message += static_cast<char>(i % 251);
+  for (std::size_t cut : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 128u, 299u, 300u}) {
+    std::string_view start = std::string_view(message).substr(0, cut);
+    std::string_view rest = std::string_view(message).substr(cut);
+    Sha256 hash;
+    hash.add(start);
+    EXPECT_EQ(hash.hex_digest_with(rest), sha256_hex(message)) << cut;
+    EXPECT_EQ(hash.hex_digest_with(""), sha256_hex(start)) << cut;
+    hash.add(rest);
+    EXPECT_EQ(hash.hex_digest(), sha256_hex(message)) << cut;
+  }
+}
+
 TEST(Sha256, FileDigestGivesSizeAndHashOfTheWholeOrOfItsStart) {
   // A folder of its own: runs of the suite side by side never share the file.
   test_support::ScratchFolder scratch;
