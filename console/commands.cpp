@@ -121,14 +121,9 @@ platform::ProgramEnd run_onto_stream_terminal(platform::ProgramCall call) {
   call.environment.push_back("TERM=dumb");
   platform::PseudoTerminalHandlers handlers;
   handlers.output = [](std::string_view bytes) { write_stdout(bytes); };
-  // Our standard input holds the replies still to come: the child gets none of them, and the end
-  // of its input at once, so that it never waits for keys that nobody can send it.
-  handlers.keys = [](int) {
-    platform::ChildKeys keys;
-    keys.bytes = "\x04";
-    keys.input_ended = true;
-    return keys;
-  };
+  // Our standard input holds the replies still to come: with no keys to pass on, the child gets
+  // none of them, an empty input and no controlling terminal, so that neither it nor anything it
+  // starts waits for keys that nobody can send.
   handlers.stop_requested = [] { return platform::stop_signal(); };
   return environment().programs().run_on_pseudo_terminal(call, handlers);
 }

@@ -108,13 +108,19 @@ int exec_error(int read_end) {
 
 int open_pidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
-// Reaps the child if it has ended; true then, with its status.
+// Reaps the child if it has ended; true then, with its status. A child that was stopped (a
+// Ctrl-Z on the terminal whose foreground job it is, SIGSTOP) is continued: nothing here would
+// ever continue it, and the run would wait for it for ever.
 bool reap_if_ended(pid_t pid, int& status) {
   int wait_status = 0;
   pid_t got;
   do {
-    got = waitpid(pid, &wait_status, WNOHANG);
+    got = waitpid(pid, &wait_status, WNOHANG | WUNTRACED);
   } while (got < 0 && errno == EINTR);
+  if (got == pid && WIFSTOPPED(wait_status)) {
+    kill(-pid, SIGCONT);
+    return false;
+  }
   if (got == pid || (got < 0 && errno == ECHILD)) {
     status = got == pid ? status_of(wait_status) : 0;
     return true;
@@ -280,8 +286,29 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
   size.ws_row = child_rows;
   size.ws_col = child_columns;
   int master = -1;
-  pid_t pid = start_child(
-      call, end, [&] { return forkpty(&master, nullptr, nullptr, &size); }, [] {});
+  pid_t pid;
+  if (handlers.keys) {
+    pid = start_child(
+        call, end, [&] { return forkpty(&master, nullptr, nullptr, &size); }, [] {});
+  } else {
+    // Nobody types: the child only writes there. Its input is /dev/null and the terminal is not
+    // its controlling one, so that nothing it starts can wait there for keys that never come.
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+      end.failure = failure_of(errno);
+      return end;
+    }
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    pid = start_child(
+        call, end, [] { return fork(); },
+        [slave] {
+          setsid();
+          dup2(slave, STDOUT_FILENO);
+          dup2(slave, STDERR_FILENO);
+          read_nothing();
+        });
+    close(slave);
+  }
   if (pid < 0) {
     if (master >= 0) close(master);
     return end;

@@ -56,6 +56,8 @@ inline constexpr std::chrono::milliseconds default_stop_grace{500};
 // standard input, output and error; returns once it is reaped and its output drained. A grandchild
 // that keeps the pseudo-terminal open does not hold the run up past a short drain. A second Ctrl-C
 // among the keys (0x03) ends a child that is still running, whatever it does with the first.
+// Without a keys handler nobody types there: the child's input is /dev/null and the
+// pseudo-terminal is not its controlling terminal.
 ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers,
                                   std::chrono::milliseconds stop_grace = default_stop_grace);
 

@@ -2,15 +2,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
+#include "testing/child_run.h"
 #include "testing/files.h"
 #include "testing/processes.h"
 #include "testing/redirected.h"
@@ -268,6 +274,107 @@ TEST(ProgramStarterInherited, StopEndsTheChildsGroup) {
 
 TEST(ProgramStarterInherited, StatusIsGivenBack) {
   EXPECT_EQ(run_with_inherited_output(script("exit 7"), nullptr).status, 7);
+}
+
+// In a forked copy of the test program: a session of its own whose controlling terminal is a
+// new pseudo-terminal with `stty tostop` set, as an operator's terminal may be. Standard error is
+// that terminal; standard input and output too when `output_on_terminal`, else /dev/null and a
+// file. The master end, or -1.
+int on_own_terminal_with_tostop(bool output_on_terminal, const std::filesystem::path& output_file) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  if (ioctl(slave, TIOCSCTTY, 0) != 0) return -1;
+  termios settings{};
+  tcgetattr(slave, &settings);
+  settings.c_lflag |= TOSTOP;
+  tcsetattr(slave, TCSANOW, &settings);
+  int input = output_on_terminal ? slave : open("/dev/null", O_RDONLY);
+  int output = output_on_terminal ? slave : open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(input, STDIN_FILENO);
+  dup2(output, STDOUT_FILENO);
+  dup2(slave, STDERR_FILENO);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  return master;
+}
+
+// Runs the body in a new session: in a child of the forked copy, which leads a process group
+// and so cannot start one. The body's result, or 128 plus the signal that ended it.
+int in_new_session(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child == 0) _exit(setsid() < 0 ? 89 : body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return 88;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Without a terminal of our own (a scripted run) the child has none either: /dev/tty is refused,
+// its input is empty, and its writes to the operator's terminal never stop it.
+TEST(ProgramStarterInherited, InAScriptedRunTheChildHasNoTerminalAndReadsNothing) {
+  ScratchFolder scratch;
+  std::filesystem::path transcript = scratch.path() / "transcript";
+  int status = test_support::run_in_child("a scripted run on a terminal with tostop", [&] {
+    return in_new_session([&] {
+      if (on_own_terminal_with_tostop(false, transcript) < 0) return 90;
+      ProgramEnd end = run_with_inherited_output(
+          script("if (: </dev/tty) 2>/dev/null; then echo reached the terminal; else echo no terminal; fi; "
+                 "read line && echo \"read $line\" || echo input ended; echo an error >&2; echo written"),
+          nullptr);
+      return end.failure == StartFailure::none ? end.status : 91;
+    });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test_support::read_file(transcript), "no terminal\ninput ended\nwritten\n");
+}
+
+// On a terminal the child is its foreground job while it runs (tostop does not stop its writes,
+// and it may read the terminal), and the terminal comes back to us afterwards.
+TEST(ProgramStarterInherited, OnATerminalTheChildIsItsForegroundJobAndGivesItBack) {
+  ScratchFolder scratch;
+  std::filesystem::path seen = scratch.path() / "seen";
+  int status = test_support::run_in_child("a run on a terminal with tostop", [&] {
+    return in_new_session([&] {
+      int master = on_own_terminal_with_tostop(true, {});
+      if (master < 0) return 90;
+      // Fields 5 and 8 of /proc/PID/stat: the process group and the terminal's foreground group.
+      ProgramEnd end = run_with_inherited_output(
+          script("set -- $(cat /proc/$$/stat); [ \"$5\" = \"$8\" ] && echo foreground; echo drawn >&2"),
+          nullptr);
+      if (end.failure != StartFailure::none || end.status != 0) return 91;
+      if (tcgetpgrp(STDOUT_FILENO) != getpgrp()) return 92;
+      char buffer[256];
+      ssize_t got = read(master, buffer, sizeof buffer);
+      test_support::write_file(seen, std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0));
+      return 0;
+    });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test_support::read_file(seen), "foreground\r\ndrawn\r\n");
+}
+
+// A child that is stopped (Ctrl-Z on its terminal, SIGSTOP) is continued rather than waited for.
+TEST(ProgramStarterInherited, AStoppedChildIsContinued) {
+  int status = test_support::run_in_child("a child that stops itself", [] {
+    return run_with_inherited_output(script("kill -STOP $$; exit 3"), nullptr).status;
+  });
+  EXPECT_EQ(status, 3);
+}
+
+// A pseudo-terminal that nobody types into is no controlling terminal, and the input is empty.
+TEST(ProgramStarterPty, WithoutKeysTheChildHasNoTerminalToReadAndItsInputIsEmpty) {
+  ScratchFolder scratch;
+  std::filesystem::path seen = scratch.path() / "seen";
+  int status = test_support::run_in_child("a child on a terminal without keys", [&] {
+    std::string output;
+    PseudoTerminalHandlers handlers{[&](std::string_view chunk) { output.append(chunk); }, nullptr, nullptr};
+    ProgramEnd end = run_on_pseudo_terminal(
+        script("if (: </dev/tty) 2>/dev/null; then echo reached; else echo no terminal; fi; "
+               "read line || echo input ended; [ -t 1 ] && echo drawn"),
+        handlers);
+    test_support::write_file(seen, output);
+    return end.status;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test_support::read_file(seen), "no terminal\r\ninput ended\r\ndrawn\r\n");
 }
 
 std::string captured_output(const ProgramCall& call, bool keep_errors, int* status = nullptr) {

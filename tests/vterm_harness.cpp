@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -131,6 +132,7 @@ TerminalRun::TerminalRun(const std::filesystem::path& program, const std::vector
   envp.push_back(nullptr);
   std::string directory = working_directory.string();
   std::string input = setup.input.string();
+  std::string output = setup.output.string();
 
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
@@ -139,10 +141,21 @@ TerminalRun::TerminalRun(const std::filesystem::path& program, const std::vector
   if (pid < 0) throw std::runtime_error(string_of_errno("forkpty"));
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (setup.tostop) {
+      termios settings{};
+      tcgetattr(STDERR_FILENO, &settings);
+      settings.c_lflag |= TOSTOP;
+      tcsetattr(STDERR_FILENO, TCSANOW, &settings);
+    }
     if (!input.empty()) {
       int in = open(input.c_str(), O_RDONLY);
       if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(126);
       close(in);
+    }
+    if (!output.empty()) {
+      int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+      close(out);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

@@ -70,6 +70,11 @@ struct TerminalSetup {
   // When given, standard input is this file instead of the terminal (a scripted run whose output
   // goes to a terminal).
   std::filesystem::path input{};
+  // When given, standard output goes into this file; standard error stays the terminal, which is
+  // still the run's controlling terminal.
+  std::filesystem::path output{};
+  // `stty tostop`: a process outside the terminal's foreground job that writes to it is stopped.
+  bool tostop = false;
 };
 
 class TerminalRun {
