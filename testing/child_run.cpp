@@ -67,9 +67,13 @@ int status_of(int wait_status) {
   // The test program's own descriptors stay with it.
   syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
   if (settings.file_size_limit) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, nullptr);  // a write past the limit then fails with EFBIG
+    // A write past the limit then fails with EFBIG, or ends the program where it stands (with no
+    // core file left behind).
+    struct sigaction past_limit {};
+    past_limit.sa_handler = settings.killed_past_file_size_limit ? SIG_DFL : SIG_IGN;
+    sigaction(SIGXFSZ, &past_limit, nullptr);
+    rlimit no_core{0, 0};
+    if (settings.killed_past_file_size_limit) setrlimit(RLIMIT_CORE, &no_core);
     rlimit limit{*settings.file_size_limit, *settings.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }

@@ -34,6 +34,7 @@ struct ChildSettings {
   bool errors_apart = false;                       // standard error into errors(), else into output()
   std::optional<unsigned> user;                    // run with this user and group id
   std::optional<rlim_t> file_size_limit;           // bytes; a write past it fails with EFBIG
+  bool killed_past_file_size_limit = false;        // instead the write ends it (SIGXFSZ), as a kill would
   std::chrono::milliseconds deadline = default_deadline;
 };
 
