@@ -115,5 +115,26 @@ TEST_F(OutsidePrograms, OnTheScreenTheArchiverIsTheForegroundJobAndIsDrawnWithTo
   EXPECT_EQ(run.wait_for_exit(long_wait), 0) << run.screen_text();
 }
 
+// An ARJ archive whose description is garbled (encrypted): arj is never asked for a password, it
+// skips the member and says so, and the review goes on to its end.
+TEST_F(OutsidePrograms, AGarbledArjDescriptionIsSkippedAndTheReviewGoesOn) {
+  fs::path work = drives.path('C', "WORK");
+  write_file(work / "FILE_ID.DIZ", "the secret description\r\n");
+  test_support::ChildSettings arj;
+  arj.arguments = {"a", "-gsecret", drives.path('C', "UPLOADS/SECRET.ARJ").string(), "FILE_ID.DIZ"};
+  arj.working_directory = work;
+  ASSERT_EQ(test_support::run_child("/usr/bin/arj", arj).status, 0);
+  fs::remove(drives.path('C', "UPLOADS/NEWGAME.ZIP"));
+  // The ARJ view deletes the .DIZ files of an earlier one first, and there must be one.
+  drives.write('C', "TEMP/EARLIER.DIZ", "an earlier description\r\n");
+
+  RunResult result = run_scripted(built_program("quilldock"), "C:\\UPLOADS\r\ny\r\nn\r\n",
+                                  environment_with_probe(), drives.path('C', "TEMP"));
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find("File is password encrypted, Skipped FILE_ID.DIZ"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("the secret description"), std::string::npos) << result.output;
+}
+
 }  // namespace
 }  // namespace tests
