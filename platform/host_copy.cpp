@@ -14,7 +14,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/dos_names.h"
 #include "platform/host_io.h"
 #include "platform/unique_fd.h"
 
@@ -108,15 +107,19 @@ std::optional<pid_t> copy_leftover_owner(std::string_view name) {
   return pid;
 }
 
-// Removes what a copy killed on the way left behind in the folder (its process is gone).
+// Removes what a copy killed on the way left behind in the folder (its process is gone). Only the
+// host names are read, not the folder's DOS name table: this runs for every copy that goes
+// through a hidden name, and an area may hold a great many files.
 void remove_leftovers(const fs::path& folder) {
-  for (const NamedEntry& entry : dos_name_table(folder)->entries()) {
-    auto owner = copy_leftover_owner(entry.host_name);
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    std::string name = entry->path().filename().string();
+    auto owner = copy_leftover_owner(name);
     if (!owner || *owner == ::getpid()) continue;
     if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;  // its copy may still be running
     struct stat status {};
-    fs::path leftover = folder / entry.host_name;
-    if (::lstat(leftover.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(leftover.c_str());
+    if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
+      ::unlink(entry->path().c_str());
   }
 }
 
@@ -204,6 +207,7 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
 
   fs::path target = destination;
   struct stat target_status {};
+  bool replaces = false;
   if (::stat(destination.c_str(), &target_status) == 0) {
     if (target_status.st_dev == source_status.st_dev && target_status.st_ino == source_status.st_ino)
       return CopyOutcome::same_file;
@@ -212,6 +216,7 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
     // A file without write permission is DOS's read-only file.
     if ((target_status.st_mode & 0222) == 0) return CopyOutcome::access_denied;
     if (in_use_elsewhere(destination)) return CopyOutcome::access_denied;
+    replaces = true;
     std::error_code error;
     fs::path real = fs::canonical(destination, error);
     if (!error) target = real;
@@ -220,13 +225,16 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
   }
 
   fs::path folder = target.parent_path();
-  remove_leftovers(folder);
   fs::path temporary;
   int error = 0;
   // The copy has its source's permission bits, never wider (and the umask still applies), as cp
   // gives them: a private file stays private.
   UniqueFd to = make_temporary(folder, source_status.st_mode & 0777, temporary, error);
   if (to.get() < 0) return outcome_of_write_error(error);
+  // Only a copy that passes through a hidden name (one that replaces a file, or any copy where the
+  // host has no unnamed files) could have left one behind when killed, so only such a copy looks
+  // for the leftovers of earlier ones: a copy of a new file into a full area reads no folder.
+  if (replaces || !temporary.empty()) remove_leftovers(folder);
 
   bool stopped = false;
   error = copy_contents(from.get(), to.get(), stop_requested, stopped);

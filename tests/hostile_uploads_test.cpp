@@ -550,7 +550,11 @@ TEST_F(HostileUploads, ACopyKilledOnTheWayLeavesNothingTheNextCopyKeeps) {
   std::string running = ".copy-" + std::to_string(::getpid()) + "-7";
   write_file(out / running, "in progress");
   plant("REAL.ZIP");
+  // Only a copy that replaces a file goes through a hidden name where the host has unnamed files,
+  // so such a copy is the one that clears what an earlier one left.
+  write_file(out / "REAL.ZIP", "the earlier upload");
   EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\REAL.ZIP D:\\OUT").status, 0);
+  EXPECT_EQ(read_file(out / "REAL.ZIP"), read_file(uploads() / "REAL.ZIP"));
   EXPECT_FALSE(fs::exists(out / leftover));
   EXPECT_TRUE(fs::exists(out / running));
   // The copy itself was never under a name of its own.
