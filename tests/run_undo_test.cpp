@@ -222,6 +222,19 @@ TEST_F(RunUndo, CostsAppendedSinceAreAConflictThatForceCutsAway) {
 // K-th, as a crash would. Every K up to the first that the program outlives is tried.
 const char* const kill_setting = "QUILLDOCK_TEST_KILL_AT_JOURNAL_STEP";
 
+// The --undo after a kill takes back what is left, or finds nothing to do (killed before the run's
+// first whole record, or after an undo's last), and either way the drive trees are as they were.
+void expect_undo_gives_back(const TempDrives& board, const DriveTrees& before) {
+  RunResult undo = run_with_arguments(built_program("quilldock"), {"--undo"}, "", board.environment(),
+                                      board.path('C', "TEMP"));
+  if (undo.output != "No run in the journal is left to take back.\n") {
+    EXPECT_EQ(undo.exit_status, 0) << undo.output;
+  }
+  DriveTrees after = trees_of(board);
+  EXPECT_EQ(after.c, before.c) << undo.output;
+  EXPECT_EQ(after.d, before.d) << undo.output;
+}
+
 TEST_F(RunUndo, AKillAtEveryStepOfTheRunLeavesARunThatUndoTakesBack) {
   int points = 0;
   for (int k = 1; k < 200; ++k) {
@@ -238,15 +251,7 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheRunLeavesARunThatUndoTakesBack) {
       break;
     }
     ++points;
-    RunResult undo = run_with_arguments(built_program("quilldock"), {"--undo"}, "", board.environment(),
-                                        board.path('C', "TEMP"));
-    // Killed before the run's first record was whole, the journal holds no run to take back.
-    if (undo.output != "No run in the journal is left to take back.\n") {
-      EXPECT_EQ(undo.exit_status, 0) << undo.output;
-    }
-    DriveTrees after = trees_of(board);
-    EXPECT_EQ(after.c, before.c) << undo.output;
-    EXPECT_EQ(after.d, before.d) << undo.output;
+    expect_undo_gives_back(board, before);
   }
   EXPECT_GT(points, 10);
 }
@@ -271,15 +276,7 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheUndoIsFinishedByTheNextUndo) {
       break;
     }
     ++points;
-    RunResult undo = run_with_arguments(built_program("quilldock"), {"--undo"}, "", board.environment(),
-                                        board.path('C', "TEMP"));
-    // Killed after its last record, the undo was whole and the next one finds nothing to do.
-    if (undo.output != "No run in the journal is left to take back.\n") {
-      EXPECT_EQ(undo.exit_status, 0) << undo.output;
-    }
-    DriveTrees after = trees_of(board);
-    EXPECT_EQ(after.c, before.c) << undo.output;
-    EXPECT_EQ(after.d, before.d) << undo.output;
+    expect_undo_gives_back(board, before);
   }
   EXPECT_GT(points, 5);
 }
