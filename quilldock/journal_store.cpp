@@ -89,6 +89,11 @@ void remove_old_runs(const fs::path& journal, int keep) {
     fs::remove_all(folders[i].second, ignored);
 }
 
+std::string stamp_text(const platform::FileStamp& stamp) {
+  return std::to_string(stamp.size) + ":" + std::to_string(stamp.modified_ns) + ":" +
+         std::to_string(stamp.inode);
+}
+
 std::uint64_t journal_space(const fs::path& journal) {
   std::uint64_t bytes = 0;
   std::error_code error;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/durable_files.h"
 #include "quilldock/run_journal.h"
 
 namespace quilldock {
@@ -37,6 +38,10 @@ std::optional<StoredRun> make_run_folder(const std::filesystem::path& journal);
 
 // Removes the oldest runs so that at most `keep` stay.
 void remove_old_runs(const std::filesystem::path& journal, int keep);
+
+// A file's stamp as the journal records it, SIZE:MODIFIED_NS:INODE, to tell on undo whether a
+// kept file is still the one the run kept.
+std::string stamp_text(const platform::FileStamp& stamp);
 
 // The bytes of every file in the journal (a kept file that shares its disk space with a file on
 // a drive counts in full).

@@ -118,10 +118,6 @@ RunJournal& journal() {
 
 std::string decimal(std::uint64_t value) { return std::to_string(value); }
 
-std::string stamp_text(const FileStamp& stamp) {
-  return decimal(stamp.size) + ":" + std::to_string(stamp.modified_ns) + ":" + decimal(stamp.inode);
-}
-
 // The full DOS form of a name as the console makes it; nothing for a name it refuses.
 std::optional<std::string> full_dos_path(const console::Text& name) {
   try {

@@ -58,9 +58,7 @@ bool holds(const fs::path& path, std::uint64_t size, const std::string& sha) {
 
 bool stamp_matches(const std::optional<FileStamp>& stamp, const std::string& recorded) {
   if (!stamp) return false;
-  return std::to_string(stamp->size) + ":" + std::to_string(stamp->modified_ns) + ":" +
-             std::to_string(stamp->inode) ==
-         recorded;
+  return stamp_text(*stamp) == recorded;
 }
 
 bool same_content(const fs::path& a, const fs::path& b) {
