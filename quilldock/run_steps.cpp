@@ -135,6 +135,12 @@ std::optional<fs::path> host_file(const console::Text& name) {
   return where.host;
 }
 
+// The file under review on the host.
+std::optional<fs::path> upload_host_file() {
+  const ProgramValues& values = program_values();
+  return host_file(values.source_directory + "\\" + values.current_name);
+}
+
 std::string dos_folder_of(const std::string& dos_path) {
   std::size_t slash = dos_path.rfind('\\');
   if (slash == std::string::npos) return dos_path;
@@ -297,7 +303,7 @@ void journal_files_before_scan() {
         j.note("the earlier " + dos + " could not be kept");
         continue;
       }
-      j.record("kept", {role, dos, where.host.string(), std::string(kept)});
+      j.record("kept", {role, dos, where.host.string(), kept});
     } else {
       continue;
     }
@@ -335,7 +341,7 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
   if (!j.on) return;
   const ProgramValues& values = program_values();
   std::string seq = std::to_string(++j.copies);
-  auto source = host_file(values.source_directory + "\\" + values.current_name);
+  auto source = upload_host_file();
   if (!source || values.source_directory.find_first_of(" \t") != std::string::npos) return;
   auto source_stamp = stamp_of(*source);
   auto target = copy_target(destination);
@@ -460,8 +466,7 @@ console::Text duplicate_notice() {
   RunJournal& j = journal();
   if (!j.on) return {};
   if (!j.earlier_additions) j.earlier_additions = additions_of_earlier_runs();
-  const ProgramValues& values = program_values();
-  auto source = host_file(values.source_directory + "\\" + values.current_name);
+  auto source = upload_host_file();
   if (!source) return {};
   auto stamp = stamp_of(*source);
   if (!stamp) return {};
