@@ -1,6 +1,7 @@
 #include "quilldock/run_journal.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/durable_files.h"
 #include "quilldock/journal_steps.h"
@@ -71,6 +72,10 @@ std::vector<std::string_view> split_blanks(std::string_view line) {
 const std::string& JournalRecord::field(std::size_t index) const {
   static const std::string none;
   return index < fields.size() ? fields[index] : none;
+}
+
+std::uint64_t JournalRecord::count_field(std::size_t index) const {
+  return std::strtoull(field(index).c_str(), nullptr, 10);
 }
 
 std::string encode_record(const JournalRecord& record) {

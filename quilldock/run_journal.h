@@ -10,6 +10,7 @@
 // never claims a step whose record did not reach the disk whole.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ struct JournalRecord {
 
   // The field at `index`, or "" past the last.
   const std::string& field(std::size_t index) const;
+  // That field as a decimal count (a size or an offset), 0 when it holds none.
+  std::uint64_t count_field(std::size_t index) const;
 };
 
 std::string encode_record(const JournalRecord& record);

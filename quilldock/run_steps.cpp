@@ -246,7 +246,7 @@ std::vector<AddedFile> additions_of_earlier_runs() {
     std::vector<std::string> seqs;
     for (const JournalRecord& r : run.records) {
       if (r.kind == "copy-intended") {
-        intended.push_back({std::strtoull(r.field(7).c_str(), nullptr, 10), r.field(8), r.field(1),
+        intended.push_back({r.count_field(7), r.field(8), r.field(1),
                             r.field(5).empty() ? r.field(2) : dos_folder_of(r.field(5)), date});
         seqs.push_back(r.field(0));
       } else if (r.kind == "copy-done") {

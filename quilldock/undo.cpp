@@ -43,8 +43,6 @@ struct UndoStep {
   bool forced = false;              // --force takes it back despite its conflict
 };
 
-std::uint64_t number_of(const std::string& text) { return std::strtoull(text.c_str(), nullptr, 10); }
-
 std::string named(const std::string& dos, const std::string& host) {
   return (dos.empty() ? std::string("(no DOS name)") : dos) + " (" + host + ")";
 }
@@ -78,7 +76,7 @@ UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool con
   UndoStep step;
   step.key = "copy:" + intended.field(0);
   fs::path target = intended.field(6);
-  std::uint64_t size = number_of(intended.field(7));
+  std::uint64_t size = intended.count_field(7);
   // The hash made during the copy, or before it; without one (a run killed during the copy) the
   // copy is checked against the upload it was made from.
   std::string sha = is_sha256(made_sha) ? made_sha : intended.field(8);
@@ -184,8 +182,8 @@ UndoStep cost_step(const JournalRecord& before, const std::optional<JournalRecor
   fs::path host = before.field(1);
   step.what = named(before.field(0), host.string());
   bool existed = before.field(2) == "present";
-  std::uint64_t length = number_of(before.field(3));
-  std::uint64_t prefix = number_of(before.field(4));
+  std::uint64_t length = before.count_field(3);
+  std::uint64_t prefix = before.count_field(4);
   const std::string& prefix_sha = before.field(5);
   const std::string& tail = before.field(6);
   auto now = read_whole_file(host);
