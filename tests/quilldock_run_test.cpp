@@ -26,10 +26,9 @@ class QuilldockRun : public ::testing::Test {
     std::filesystem::create_directories(drives.path('D', "UTILS"));
   }
 
-  RunResult run(const std::vector<std::string>& replies) {
-    std::string input;
-    for (const auto& reply : replies) input += reply + "\r\n";
-    return run_scripted(built_program("quilldock"), input, drives.environment(), drives.path('C', "TEMP"));
+  RunResult run(const std::vector<std::string>& lines) {
+    return run_scripted(built_program("quilldock"), replies(lines), drives.environment(),
+                        drives.path('C', "TEMP"));
   }
 
   TempDrives drives;

@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 using test_support::DriveTrees;
 using test_support::trees_of;
 
-std::string replies(const std::vector<std::string>& lines) {
-  std::string input;
-  for (const auto& line : lines) input += line + "\r\n";
-  return input;
-}
-
 // Drives that hold what a board holds between runs: an earlier listing, file list, work file and
 // cost file (ended by an end-of-file mark that the append cuts away), and a file in D:\GAMES that
 // the run's copy replaces.

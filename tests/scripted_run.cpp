@@ -19,6 +19,12 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
 }
 }  // namespace
 
+std::string replies(const std::vector<std::string>& lines) {
+  std::string input;
+  for (const auto& line : lines) input += line + "\r\n";
+  return input;
+}
+
 RunResult run_scripted(const std::filesystem::path& program, const std::string& input,
                        const std::map<std::string, std::string>& environment,
                        const std::filesystem::path& working_directory) {

@@ -24,6 +24,9 @@ struct RunResult {
   std::string error;     // standard error alone, from run_with_arguments; output is then stdout
 };
 
+// The replies as typed at the prompts: each line ended by a carriage return and a line feed.
+std::string replies(const std::vector<std::string>& lines);
+
 // Runs the program with the given bytes as standard input, in the given working directory, with
 // exactly the given environment; to its end, or to the runner's deadline (a failure).
 RunResult run_scripted(const std::filesystem::path& program, const std::string& input,

@@ -95,12 +95,6 @@ struct FaultRow {
 
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
 
-std::string replies(const std::vector<std::string>& lines) {
-  std::string input;
-  for (const auto& line : lines) input += line + "\r\n";
-  return input;
-}
-
 // Two uploads: the first added without a cost, the second added with the cost 5.
 std::string two_turns_second_costed(FaultDrive& run) {
   run.add_uploads(2);
