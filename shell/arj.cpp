@@ -1,6 +1,5 @@
 #include "shell/arj.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>

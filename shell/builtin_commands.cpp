@@ -1,7 +1,5 @@
 #include "shell/builtin_commands.h"
 
-#include <iterator>
-
 #include "platform/ascii.h"
 #include "shell/copy_command.h"
 #include "shell/dir_command.h"

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "platform/ascii.h"
-#include "platform/dos_names.h"
 
 namespace shell {
 
