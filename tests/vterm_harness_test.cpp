@@ -50,9 +50,8 @@ TEST(TerminalRunTest, AWaitLooksOnlyOnceTheProgramWaitsForAKey) {
   // The first text is there long before the program waits: a pause, a child that works and the
   // rest of the row come first, and the wait sees all of it.
   TerminalRun run = shell(
-      "printf A; sleep 0.2; printf B; sh -c 'printf C; sleep 0.1'; printf 'D\\r\\n'; read x; printf \"got "
-      "$x\"; "
-      "read y");
+      "printf A; sleep 0.2; printf B; sh -c 'printf C; sleep 0.1'; printf 'D\\r\\n'; "
+      "read x; printf \"got $x\"; read y");
   ASSERT_TRUE(run.wait_for_text(1, 1, "A")) << run.screen_text();
   EXPECT_EQ(run.row_trimmed(1), "ABCD");
   EXPECT_EQ(run.cursor_row(), 2);
@@ -117,8 +116,8 @@ TEST(TerminalRunTest, ReportsExitStatusSignalsAndHangup) {
 TEST(TerminalRunTest, AnswersTheProgramsQueries) {
   // A cursor position report: the shell reads the emulator's answer back.
   TerminalRun run = shell(
-      "stty raw -echo; printf '\\033[5;9H\\033[6n'; a=$(dd bs=1 count=6 2>/dev/null | od -An -c | tr -d ' "
-      "'); "
+      "stty raw -echo; printf '\\033[5;9H\\033[6n'; "
+      "a=$(dd bs=1 count=6 2>/dev/null | od -An -c | tr -d ' '); "
       "stty sane; printf '\\033[1;1H%s' \"$a\"; read x");
   EXPECT_TRUE(run.wait_for_text(1, 1, "033[5;9R")) << run.screen_text();
 }
