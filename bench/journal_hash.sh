@@ -2,9 +2,9 @@
 # What the run journal adds to the turn of a 1 GiB upload, against the COPY's own time. The journal
 # hashes every copied upload (SHA-256, for --undo and the duplicate notice) on a thread of its own
 # while the COPY runs; an upload of a size that an earlier addition has is hashed before the add
-# question instead, for the notice, and that hash serves the copy too. Three whole quilldock runs are timed, each adding
-# BIG.ZIP to C:\DEST: without a journal (no state folder), with one, and a re-upload with the
-# journal holding the first. Goal: the journal's extra time (with - without) under the COPY's.
+# question instead, for the notice, and that hash serves the copy too. Three whole quilldock runs
+# are timed, each adding BIG.ZIP to C:\DEST: without a journal (no state folder), with one, and a
+# re-upload with the journal holding the first. Goal: the journal's extra time (with - without) under the COPY's.
 # Usage: bench/journal_hash.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
