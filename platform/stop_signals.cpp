@@ -57,9 +57,8 @@ void handle(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
-// A program started with standard input, output or error closed would give those numbers to the
-// next descriptor it opens (the wake pipe, a file): it would read its own writes as replies.
-// Each closed one is opened on /dev/null, so a closed input reads as an empty one.
+}  // namespace
+
 void open_closed_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -70,8 +69,6 @@ void open_closed_standard_descriptors() {
     }
   }
 }
-
-}  // namespace
 
 void install_stop_signals() {
   static bool installed = false;

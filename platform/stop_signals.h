@@ -6,6 +6,12 @@
 
 namespace platform {
 
+// A program started with standard input, output or error closed would give those numbers to the
+// next descriptor it opens (the wake pipe, a record file, a lock): it would read its own writes as
+// replies, or write its screen into that file. Each closed one is opened on /dev/null, so a closed
+// input reads as an empty one. Called first thing by a program that opens files before its run.
+void open_closed_standard_descriptors();
+
 // Also opens standard input, output and error on /dev/null where they are closed, before any
 // descriptor of its own is made.
 void install_stop_signals();

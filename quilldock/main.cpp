@@ -2,6 +2,7 @@
 #include "console/command_line.h"
 #include "console/program.h"
 #include "platform/std_streams.h"
+#include "platform/stop_signals.h"
 #include "quilldock/directory_scan.h"
 #include "quilldock/file_review.h"
 #include "quilldock/options.h"
@@ -46,6 +47,8 @@ int journal_command(const console::CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the record file, the journal or the C:\TEMP lock can take a closed descriptor's number.
+  platform::open_closed_standard_descriptors();
   console::CommandLine command_line = console::handle_command_line(quilldock::usage(), argc, argv);
   if (command_line.exit_status) return *command_line.exit_status;
   if (command_line.has("--undo") || command_line.has("--history") || command_line.has("--force"))

@@ -152,6 +152,21 @@ TEST(Record, TheFileThatStandardInputReplaysIsNotEmptied) {
   EXPECT_FALSE(drives.exists('C', "TEMP/FILES.BBS"));
 }
 
+// Started with standard output and error closed, the record file must not take their numbers:
+// the screen text and the messages would then be written into the record.
+TEST(Record, ClosedStandardOutputAndErrorNeverReachTheRecord) {
+  TempDrives drives;
+  make_uploads(drives);
+  TempDrives elsewhere;
+  fs::path record = elsewhere.path('C', "REPLIES.TXT");
+  RunResult result = run_with_arguments(
+      "/bin/bash",
+      {"-c", "exec \"$0\" --record \"$1\" >&- 2>&-", built_program("quilldock").string(), record.string()},
+      "C:\\UPLOADS\rn\rn\r", drives.environment(), drives.path('C', "TEMP"));
+  EXPECT_EQ(result.exit_status, 62) << result.output << result.error;
+  EXPECT_EQ(read_file(record), "C:\\UPLOADS\r\nn\r\nn\r\n");
+}
+
 // A full disk under the record loses the record, never the run: its files and status stand, and
 // standard error says that the record is short.
 TEST(Record, ARecordThatCannotBeWrittenLeavesTheRunAsItIs) {
