@@ -27,18 +27,12 @@ std::optional<std::string> read_whole_file(const fs::path& path, std::uint64_t f
     return std::nullopt;
   }
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  int error = read_chunks(fd, [&](std::string_view chunk) {
+    bytes.append(chunk);
+    return true;
+  });
   ::close(fd);
+  if (error != 0) return std::nullopt;
   return bytes;
 }
 

@@ -28,13 +28,10 @@ std::string read_whole(const fs::path& path) {
   std::string bytes;
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd) return bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  read_chunks(fd.get(), [&](std::string_view chunk) {
+    bytes.append(chunk);
+    return true;
+  });
   return bytes;
 }
 

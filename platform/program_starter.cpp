@@ -439,13 +439,10 @@ ProgramEnd run_captured(const ProgramCall& call, const std::function<void(std::s
   into_pipe.reset();
   if (pid < 0) return end;
 
-  char buffer[1 << 16];
-  while (true) {
-    ssize_t got = read(from_child.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    if (output) output(std::string_view(buffer, static_cast<std::size_t>(got)));
-  }
+  read_chunks(from_child.get(), [&](std::string_view chunk) {
+    if (output) output(chunk);
+    return true;
+  });
   from_child.reset();
   reap(pid, end.status);
   return end;
