@@ -74,12 +74,19 @@ bool copy_into_new_file(const fs::path& from, const fs::path& to) {
   return copied;
 }
 
-}  // namespace
-
-bool replace_file_durably(const fs::path& path, std::string_view bytes) {
+// The temporary name new content is written under before it is renamed over `path`; whatever
+// an earlier run killed on the way left there is removed first.
+fs::path free_temporary_beside(const fs::path& path) {
   fs::path temporary = path;
   temporary += ".quilldock-undo";
   ::unlink(temporary.c_str());
+  return temporary;
+}
+
+}  // namespace
+
+bool replace_file_durably(const fs::path& path, std::string_view bytes) {
+  fs::path temporary = free_temporary_beside(path);
   if (!write_new_file(temporary, bytes)) return false;
   return rename_durably(temporary, path);
 }
@@ -98,9 +105,7 @@ bool put_back_kept_file(const fs::path& kept, const fs::path& original) {
   if (::rename(kept.c_str(), original.c_str()) == 0)
     return sync_folder(original.parent_path()) && sync_folder(kept.parent_path());
   if (errno != EXDEV) return false;
-  fs::path temporary = original;
-  temporary += ".quilldock-undo";
-  ::unlink(temporary.c_str());
+  fs::path temporary = free_temporary_beside(original);
   if (!copy_into_new_file(kept, temporary)) return false;
   return rename_durably(temporary, original);
 }
