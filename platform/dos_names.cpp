@@ -301,7 +301,7 @@ PlainNameLookup find_plain_name(const std::filesystem::path& host_directory, std
   std::string spelling = upper_ascii(dos_name);
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < spelling.size(); ++i)
-    if (spelling[i] >= 'A' && spelling[i] <= 'Z') letters.push_back(i);
+    if (is_ascii_letter(spelling[i])) letters.push_back(i);
   if (letters.size() > most_letters) return lookup;
   int directory_fd = ::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory_fd < 0) return lookup;
@@ -313,7 +313,7 @@ PlainNameLookup find_plain_name(const std::filesystem::path& host_directory, std
     for (std::size_t j = 0; j < count; ++j) {
       char& c = spelling[letters[j]];
       bool lower = (pattern >> (count - 1 - j)) & 1u;
-      c = lower ? static_cast<char>(upper_ascii(c) - 'A' + 'a') : upper_ascii(c);
+      c = lower ? lower_ascii(c) : upper_ascii(c);
     }
     struct stat status {};
     if (::fstatat(directory_fd, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
