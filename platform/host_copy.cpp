@@ -92,11 +92,13 @@ int copy_contents(int from, int to, const std::function<bool()>& stop_requested,
   return copy_by_reading(from, to, stop_requested, stopped);
 }
 
-// The name of a temporary file of an earlier copy into this folder: ".copy-PID-N".
+// A copy's hidden temporary file is named ".copy-PID-N", after the process that writes it.
+constexpr std::string_view temporary_prefix = ".copy-";
+
+// The process that made a copy's temporary file of this name; nothing for any other name.
 std::optional<pid_t> copy_leftover_owner(std::string_view name) {
-  constexpr std::string_view prefix = ".copy-";
-  if (!name.starts_with(prefix)) return std::nullopt;
-  name.remove_prefix(prefix.size());
+  if (!name.starts_with(temporary_prefix)) return std::nullopt;
+  name.remove_prefix(temporary_prefix.size());
   std::size_t dash = name.find('-');
   if (dash == 0 || dash == std::string_view::npos) return std::nullopt;
   pid_t pid = 0;
@@ -126,7 +128,8 @@ void remove_leftovers(const fs::path& folder) {
 // A fresh, hidden name in the destination's folder (DIR does not list names beginning with a dot).
 fs::path temporary_name(const fs::path& folder) {
   static std::atomic<unsigned> counter{0};
-  return folder / (".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  return folder /
+         (std::string(temporary_prefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++));
 }
 
 // The file the copy is written into. Where the host allows, it has no name at all until it is
