@@ -1,7 +1,5 @@
 #include "platform/stop_signals.h"
 
-#include "platform/host_io.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -9,6 +7,8 @@
 
 #include <cerrno>
 #include <utility>
+
+#include "platform/host_io.h"
 
 namespace platform {
 
