@@ -14,6 +14,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/host_io.h"
+#include "platform/unique_fd.h"
+
 namespace quilldock {
 
 struct Sha256::State {
@@ -72,14 +75,12 @@ bool is_sha256(std::string_view text) {
 }
 
 std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std::uint64_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  // An ordinary file only, opened without waiting: an upload that is a FIFO is never hung on.
+  platform::UniqueFd fd(platform::open_file_to_read(path));
+  if (!fd) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (::fstat(fd.get(), &info) != 0) return std::nullopt;
+  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   Sha256 hash;
   // Large files are read a MiB at a time; a small one (most uploads, a cost file) needs no more
   // than its size, and the buffer is never cleared first, which costs more than the hash itself.
@@ -89,17 +90,13 @@ std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std:
   std::uint64_t total = 0;
   while (total < limit) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_size, limit - total));
-    ssize_t got = ::read(fd, buffer.get(), want);
+    ssize_t got = ::read(fd.get(), buffer.get(), want);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
+    if (got < 0) return std::nullopt;
     if (got == 0) break;
     hash.add(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
     total += static_cast<std::uint64_t>(got);
   }
-  ::close(fd);
   return FileDigest{total, hash.hex_digest()};
 }
 

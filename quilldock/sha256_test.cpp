@@ -1,6 +1,7 @@
 #include "quilldock/sha256.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -74,6 +75,10 @@ TEST(Sha256, FileDigestGivesSizeAndHashOfTheWholeOrOfItsStart) {
   std::remove(path.c_str());
   EXPECT_FALSE(digest_of_file(path));
   EXPECT_FALSE(digest_of_file(scratch.path().string())) << "a folder is no file";
+  // Nobody ever opens the other end: an open that waited would hang the test until its timeout.
+  std::string fifo = (scratch.path() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_FALSE(digest_of_file(fifo)) << "a FIFO is no file, and is never waited on";
 }
 
 }  // namespace
