@@ -76,9 +76,7 @@ int run_program(std::string_view module_name, void (*main_sequence)()) {
   // The closed standard descriptors are opened first, so that the lock cannot take one of them.
   platform::install_stop_signals();
   // Two runs on one C:\TEMP would lose each other's cost lines and review each other's file list.
-  platform::Resolution temp = environment().drives().resolve("C:\\TEMP");
-  std::optional<platform::RunLock> lock;
-  if (temp.status == platform::Resolve::found) lock.emplace(temp.host);
+  std::optional<platform::RunLock> lock = lock_work_folder();
   if (lock && lock->held_by_another()) {
     environment().write_stdout(
         "\r\nAnother run of quilldock or tollsum holds C:\\TEMP; this one ends without touching it\r\n");
@@ -86,6 +84,12 @@ int run_program(std::string_view module_name, void (*main_sequence)()) {
   }
   ConsoleHost host;
   return run_program(module_name, main_sequence, host);
+}
+
+std::optional<platform::RunLock> lock_work_folder() {
+  platform::Resolution temp = environment().drives().resolve("C:\\TEMP");
+  if (temp.status != platform::Resolve::found) return std::nullopt;
+  return std::optional<platform::RunLock>(std::in_place, temp.host);
 }
 
 std::string failure_report(std::string_view module_name, const Failure& failure) {

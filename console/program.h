@@ -1,10 +1,12 @@
 // A program's entry point: the console set up, the main sequence run, and the one end of a run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/failure.h"
+#include "platform/run_lock.h"
 
 namespace console {
 
@@ -14,6 +16,10 @@ namespace console {
 // 128 plus the signal number after a stop from outside. A run that finds C:\TEMP held by
 // another run says so and returns 70 ("Permission denied", a lock violation) at once.
 int run_program(std::string_view module_name, void (*main_sequence)());
+
+// The lock that keeps one run at a time on C:\TEMP, tried without waiting; none when C:\TEMP
+// names no folder (the run then meets the missing folder where it always did). Held while it lives.
+std::optional<platform::RunLock> lock_work_folder();
 
 // The normal end, from inside the main sequence; never returns.
 [[noreturn]] void end_program();

@@ -7,10 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/environment.h"
-#include "platform/drives.h"
+#include "console/program.h"
 #include "platform/durable_files.h"
-#include "platform/run_lock.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/sha256.h"
 
@@ -223,9 +221,7 @@ std::string when_of(const StoredRun& run) {
 
 int undo_last_run(bool force, std::string& report) {
   // The undo rewrites C:\TEMP's files as a run does: never while a run holds the folder.
-  platform::Resolution temp = console::environment().drives().resolve("C:\\TEMP");
-  std::optional<platform::RunLock> lock;
-  if (temp.status == platform::Resolve::found) lock.emplace(temp.host);
+  std::optional<platform::RunLock> lock = console::lock_work_folder();
   if (lock && lock->held_by_another()) {
     report += "Another run of quilldock or tollsum holds C:\\TEMP; nothing was taken back.\n";
     return 1;
