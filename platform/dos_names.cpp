@@ -2,6 +2,7 @@
 
 #include "platform/ascii.h"
 #include "platform/kept_dos_names.h"
+#include "platform/unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -89,8 +90,10 @@ void name_entries(std::vector<NamedEntry>& entries, DosIndex& by_dos, const Kept
   for (std::size_t i = 0; i < entries.size(); ++i) {
     NamedEntry& entry = entries[i];
     entry.dos_name.clear();
-    if (!kept.empty()) {
-      // Only an alias ("~") is kept: a plain 8.3 name always belongs to the entry spelt so.
+    if (!kept.empty() && !is_own_dos_name(entry.host_name)) {
+      // Only an alias ("~") is kept: a plain 8.3 name always belongs to the entry spelt so, and
+      // an entry spelt as its own DOS name is never given an alias (a table that says otherwise
+      // is not ours).
       if (auto found = kept.find(entry.host_name);
           found != kept.end() && found->second.find('~') != std::string::npos) {
         entry.dos_name = found->second;
@@ -293,48 +296,113 @@ std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory)
   return listing;
 }
 
-PlainNameLookup find_plain_name(const std::filesystem::path& host_directory, std::string_view dos_name) {
-  // 2^8 spellings at most: a few hundred failing lookups cost less than reading a large folder.
-  constexpr std::size_t most_letters = 8;
-  PlainNameLookup lookup;
-  if (!is_short_name(dos_name) || dos_name.find('~') != std::string_view::npos) return lookup;
+HolderLookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name) {
+  HolderLookup lookup;
+  if (!is_short_name(dos_name)) return lookup;
   std::string spelling = upper_ascii(dos_name);
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < spelling.size(); ++i)
     if (is_ascii_letter(spelling[i])) letters.push_back(i);
-  if (letters.size() > most_letters) return lookup;
-  int directory_fd = ::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd < 0) return lookup;
+  UniqueFd directory_fd(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat folder {};
+  if (!directory_fd || ::fstat(directory_fd.get(), &folder) != 0) return lookup;
+  // Each letter doubles the spellings. Past 2^8 of them, trying them costs more than reading the
+  // folder, unless the folder is large: its size in bytes tells roughly how many entries it holds.
+  const std::uint64_t spellings = std::uint64_t{1} << letters.size();
+  if (spellings > 256 && spellings > static_cast<std::uint64_t>(folder.st_size) / 32) return lookup;
+  auto exists = [&](const std::string& name) {
+    struct stat status {};
+    return ::fstatat(directory_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  };
+
+  std::optional<KeptAliasIndex> kept;  // opened when first needed: most names need none
+  auto kept_table = [&]() -> const KeptAliasIndex& {
+    if (!kept) kept.emplace(host_directory, folder.st_dev, folder.st_ino);
+    return *kept;
+  };
+  // Kept aliases come first; every alias has a "~", so a name without one is never kept.
+  if (spelling.find('~') != std::string::npos) {
+    KeptAliasIndex::Answer keeper = kept_table().host_keeping(spelling);
+    if (keeper.found == KeptAliasIndex::Found::unknown) return lookup;
+    if (keeper.found == KeptAliasIndex::Found::yes && exists(keeper.name)) {
+      lookup.holder = Holder::found;
+      lookup.host_name = keeper.name;
+      return lookup;
+    }
+  }
   // Upper-case letters sort before lower-case ones, so counting up with the first letter as the
   // highest bit (0 upper, 1 lower) visits the spellings in host-name order.
-  lookup.holder = PlainHolder::none;
   const std::size_t count = letters.size();
-  for (std::uint32_t pattern = 0; pattern < (1u << count); ++pattern) {
+  for (std::uint64_t pattern = 0; pattern < spellings; ++pattern) {
     for (std::size_t j = 0; j < count; ++j) {
       char& c = spelling[letters[j]];
       bool lower = (pattern >> (count - 1 - j)) & 1u;
       c = lower ? lower_ascii(c) : upper_ascii(c);
     }
-    struct stat status {};
-    if (::fstatat(directory_fd, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-      lookup.holder = PlainHolder::found;
+    if (!exists(spelling)) {
+      if (errno != ENOENT) return lookup;  // the spelling may exist unseen: only the table can tell
+      continue;
+    }
+    // An entry that keeps an alias of its own (readme.txt as README~1.TXT, given when README.TXT
+    // was there) leaves its plain name to the next spelling.
+    if (is_own_dos_name(spelling)) {
+      lookup.holder = Holder::found;
       lookup.host_name = spelling;
-      break;
+      return lookup;
     }
-    if (errno != ENOENT) {  // the spelling may exist unseen: only the whole table can tell
-      lookup.holder = PlainHolder::unknown;
-      break;
-    }
+    KeptAliasIndex::Answer own = kept_table().alias_kept_by(spelling);
+    if (own.found == KeptAliasIndex::Found::unknown) return lookup;
+    if (own.found == KeptAliasIndex::Found::yes) continue;
+    lookup.holder = Holder::found;
+    lookup.host_name = spelling;
+    return lookup;
   }
-  ::close(directory_fd);
+  lookup.holder = Holder::none;
   return lookup;
 }
 
+std::string dos_name_of_entry(const std::filesystem::path& host_directory, const std::string& host_name) {
+  struct stat status {};
+  struct stat folder {};
+  if (host_name.empty() || ::lstat((host_directory / host_name).c_str(), &status) != 0 ||
+      ::stat(host_directory.c_str(), &folder) != 0)
+    return {};
+  if (is_own_dos_name(host_name)) return host_name;
+  // A kept alias is the entry's own: the answer rules out another entry keeping the same one.
+  KeptAliasIndex kept(host_directory, folder.st_dev, folder.st_ino);
+  KeptAliasIndex::Answer alias = kept.alias_kept_by(host_name);
+  if (alias.found == KeptAliasIndex::Found::yes) return alias.name;
+  if (alias.found == KeptAliasIndex::Found::no && is_short_name(host_name)) {
+    // An 8.3 name in another case (readme.txt) holds its plain name unless it is taken.
+    HolderLookup plain = find_holder(host_directory, upper_ascii(host_name));
+    if (plain.holder == Holder::found && plain.host_name == host_name) return upper_ascii(host_name);
+  }
+  const NamedEntry* entry = dos_name_table(host_directory)->find_host(host_name);
+  return entry == nullptr ? std::string() : entry->dos_name;
+}
+
 std::string copy_host_name(const std::filesystem::path& host_directory, const std::string& dos_name) {
-  PlainNameLookup plain = find_plain_name(host_directory, dos_name);
-  if (plain.holder == PlainHolder::found) return plain.host_name;
-  if (plain.holder == PlainHolder::none) return dos_name;
-  return host_name_for(host_directory, dos_name).value_or(dos_name);
+  HolderLookup holder = find_holder(host_directory, dos_name);
+  if (holder.holder == Holder::found) return holder.host_name;
+  if (holder.holder == Holder::none) return dos_name;
+  // The same answer from the whole table, which is not written back: a fresh alias that it gives
+  // is given out to nobody. The kept table is written anew in today's form when it is of an
+  // earlier one, so that the next copy finds its names by key.
+  struct stat folder {};
+  if (::stat(host_directory.c_str(), &folder) != 0) return dos_name;
+  KeptAliases kept;
+  if (auto kept_names = KeptDosNames::open(host_directory, folder.st_dev, folder.st_ino)) {
+    kept = kept_names->aliases();
+    kept_names->write(kept);
+  }
+  DosNameTable table(read_entries(host_directory), kept);
+  const NamedEntry* entry = table.find_dos(dos_name);
+  if (entry == nullptr) return dos_name;
+  const std::string name = upper_ascii(dos_name);
+  auto own = kept.find(entry->host_name);
+  if ((own != kept.end() && own->second == name) || upper_ascii(entry->host_name) == name)
+    return entry->host_name;
+  return dos_name;
 }
 
 }  // namespace platform

@@ -81,21 +81,31 @@ void forget_dos_name_table(const std::filesystem::path& host_directory);
 std::optional<std::string> host_name_for(const std::filesystem::path& host_directory,
                                          std::string_view dos_name);
 
-// Who holds a plain DOS name (a valid 8.3 name without "~", which no alias can equal) in a host
-// directory, found by trying its spellings on the host instead of reading the whole directory:
-// the holder is the first, in host-name order, of the entries spelt as the name in some case.
-enum class PlainHolder { found, none, unknown };
-struct PlainNameLookup {
-  PlainHolder holder = PlainHolder::unknown;
+// Who holds a DOS name in a host directory, found by key instead of reading the whole directory:
+// the entry that keeps it as its alias (kept_dos_names.h), else the first, in host-name order, of
+// the entries spelt as the name in some case that keep no alias of their own, tried by their
+// spellings on the host. Nothing is cached, so a folder changed from outside is seen as it is.
+enum class Holder { found, none, unknown };
+struct HolderLookup {
+  Holder holder = Holder::unknown;
   std::string host_name;  // when found
 };
-// `unknown` for a name that is not plain or has too many letters to try every case of (each
-// letter doubles the spellings), or when the directory cannot be opened: read the table then.
-PlainNameLookup find_plain_name(const std::filesystem::path& host_directory, std::string_view dos_name);
+// `none` for a name with "~" says only that no entry keeps it or is spelt so: the whole table may
+// still give it to a newcomer as a fresh alias, one that no table has given out yet.
+// `unknown` for a name that is no 8.3 name, or has too many letters to try every case of (each
+// letter doubles the spellings), or when the directory or its kept table cannot be read by key:
+// the whole table decides then.
+HolderLookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name);
+
+// The DOS name of a host directory's entry: its own name, or the alias that it keeps, else
+// through the directory's table; empty for an entry that has none.
+std::string dos_name_of_entry(const std::filesystem::path& host_directory, const std::string& host_name);
 
 // The host name that a file copied into a host directory under a DOS name lands on: the entry that
-// holds the name, else the name itself. A plain name is found by its spellings, any other through
-// the directory's table, so that a copy into a full file area need not read the area's every name.
+// keeps the name as its alias or is spelt so, else the name itself. A fresh alias, one that no
+// table has given out, is no entry's yet: the copy takes it under that very name, and the newcomer
+// that the whole table would have given it to gets another. The holder is found by key
+// (find_holder), so that a copy into a full file area need not read the area's every name.
 std::string copy_host_name(const std::filesystem::path& host_directory, const std::string& dos_name);
 
 }  // namespace platform

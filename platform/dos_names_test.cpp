@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/ascii.h"
+#include "platform/kept_dos_names.h"
 #include "testing/environment_setting.h"
 #include "testing/scratch_folder.h"
 
@@ -274,7 +275,7 @@ TEST(DosNames, AliasesAreKeptBetweenProcessesInTheStateFolder) {
 
 // The holder of a plain name found by its spellings is the entry the whole table gives it, for
 // folders holding random sets of its case variants beside names that need aliases.
-TEST(PlainNameLookup, AgreesWithTheWholeTable) {
+TEST(HolderLookup, APlainNamesHolderIsTheWholeTables) {
   const std::vector<std::string> variants = {"F1.TXT", "F1.txt", "f1.TXT", "f1.txt", "F1.tXt", "f1.Txt"};
   const std::vector<std::string> others = {"f1-long-name.txt", "F1.TXT.bak", "F10.TXT", "G1.TXT"};
   std::mt19937 random(18);
@@ -294,26 +295,90 @@ TEST(PlainNameLookup, AgreesWithTheWholeTable) {
     DosNameTable table(std::move(entries));
     for (const char* dos_name : {"F1.TXT", "f1.txt", "G1.TXT", "F10.TXT", "NONE.TXT"}) {
       const NamedEntry* expected = table.find_dos(dos_name);
-      PlainNameLookup got = find_plain_name(scratch.path(), dos_name);
+      HolderLookup got = find_holder(scratch.path(), dos_name);
       if (expected == nullptr) {
-        EXPECT_EQ(got.holder, PlainHolder::none) << dos_name << " round " << round;
+        EXPECT_EQ(got.holder, Holder::none) << dos_name << " round " << round;
       } else {
-        EXPECT_EQ(got.holder, PlainHolder::found) << dos_name << " round " << round;
+        EXPECT_EQ(got.holder, Holder::found) << dos_name << " round " << round;
         EXPECT_EQ(got.host_name, expected->host_name) << dos_name << " round " << round;
       }
     }
   }
 }
 
-// Names that an alias may hold, that are no 8.3 names, or that have too many spellings to try
-// are left to the whole table.
-TEST(PlainNameLookup, LeavesOtherNamesToTheTable) {
+// Names that are no 8.3 names, that have too many spellings to try in a small folder, or that
+// may be aliases when no aliases are kept, are left to the whole table.
+TEST(HolderLookup, LeavesOtherNamesToTheTable) {
   ScratchFolder scratch;
+  test_support::EnvironmentSetting no_state("XDG_STATE_HOME", (scratch.path() / "no-state").string());
   scratch.file("NEWGAM~1.ZIP");
   scratch.file("ABCDEFGH.IJK");
   for (const char* dos_name : {"NEWGAM~1.ZIP", "ABCDEFGH.IJK", "LONG-NAME.ZIP", "A.B.C", ""})
-    EXPECT_EQ(find_plain_name(scratch.path(), dos_name).holder, PlainHolder::unknown) << dos_name;
-  EXPECT_EQ(find_plain_name(scratch.path() / "missing", "A.TXT").holder, PlainHolder::unknown);
+    EXPECT_EQ(find_holder(scratch.path(), dos_name).holder, Holder::unknown) << dos_name;
+  EXPECT_EQ(find_holder(scratch.path() / "missing", "A.TXT").holder, Holder::unknown);
+}
+
+// The holder of a name, and the DOS name of an entry, found by key in the kept table, are the
+// whole table's whenever the keys can tell, for random folders of long names, their aliases'
+// spellings and case variants, with random kept tables (some of them contradictory, as only a
+// damaged file would be). An alias that the keys find free is one that the whole table would give
+// a newcomer that keeps nothing: an alias never given out.
+TEST(HolderLookup, KeyedAnswersAreTheWholeTablesWhenTheyTell) {
+  // Names of at most 8 letters, whose spellings are all tried even in a small folder.
+  const std::vector<std::string> hosts = {"ab-alpha-1.z", "ab-alpha-2.z", "ab-alpha-3.z",
+                                          "AB-ALP~1.Z",   "ab-alp~1.z",   "AB-ALPHA.Z",
+                                          "ab-alpha.z",   "AB-ALP~2.Z",   "readme.z"};
+  const std::vector<std::string> aliases = {"AB-ALP~1.Z", "AB-ALP~2.Z", "AB-ALP~3.Z", "README~1.Z"};
+  const std::vector<std::string> asked = {"AB-ALP~1.Z", "AB-ALP~2.Z", "AB-ALP~3.Z", "AB-ALP~4.Z",
+                                          "AB-ALPHA.Z", "README.Z",   "README~1.Z"};
+  std::mt19937 random(1118);
+  int told = 0;
+  for (int round = 0; round < 200; ++round) {
+    ScratchFolder scratch;
+    test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
+    const std::filesystem::path folder = scratch.path() / "area";
+    std::filesystem::create_directory(folder);
+    std::vector<NamedEntry> entries;
+    KeptAliases kept;
+    for (const std::string& host : hosts) {
+      if (random() % 3 != 0) {
+        scratch.file("area/" + host);
+        entries.push_back(NamedEntry{host, "", false});
+      }
+      // Kept aliases for files that are there and for files that are gone.
+      if (random() % 3 == 0) kept[host] = aliases[random() % aliases.size()];
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    if (random() % 4 != 0)
+      KeptDosNames::open(folder, status.st_dev, status.st_ino)->write(kept);
+    else
+      kept.clear();
+    DosNameTable table(std::vector<NamedEntry>(entries), kept);
+
+    for (const std::string& dos_name : asked) {
+      const NamedEntry* expected = table.find_dos(dos_name);
+      HolderLookup got = find_holder(folder, dos_name);
+      SCOPED_TRACE(dos_name + " round " + std::to_string(round));
+      if (got.holder == Holder::unknown) continue;
+      ++told;
+      if (got.holder == Holder::found) {
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(got.host_name, expected->host_name);
+      } else if (expected != nullptr) {
+        // Free by key, a fresh alias in the whole table: of an entry that does not keep it (it
+        // keeps nothing, or an alias that another kept first) and is not spelt as the name.
+        EXPECT_NE(dos_name.find('~'), std::string::npos);
+        auto own = kept.find(expected->host_name);
+        EXPECT_TRUE(own == kept.end() || own->second != dos_name) << expected->host_name;
+        EXPECT_NE(upper_ascii(expected->host_name), dos_name);
+      }
+    }
+    for (const NamedEntry& entry : table.entries())
+      EXPECT_EQ(dos_name_of_entry(folder, entry.host_name), entry.dos_name)
+          << entry.host_name << " round " << round;
+  }
+  EXPECT_GT(told, 500);  // the keys tell most of the time, else the test would show nothing
 }
 
 }  // namespace

@@ -60,11 +60,10 @@ std::size_t depth_of(const fs::path& path) {
 std::optional<std::string> dos_form_below(fs::path directory, const fs::path& below) {
   std::string out;
   for (const auto& part : below) {
-    auto table = dos_name_table(directory);
-    const NamedEntry* entry = table->find_host(part.string());
-    if (entry == nullptr || entry->dos_name.empty()) return std::nullopt;
+    std::string dos_name = dos_name_of_entry(directory, part.string());
+    if (dos_name.empty()) return std::nullopt;
     if (!out.empty()) out += '\\';
-    out += entry->dos_name;
+    out += dos_name;
     directory /= part;
   }
   return out;
@@ -222,6 +221,12 @@ Resolution Drives::resolve(const std::string& dos_path) const {
       // An entry spelt exactly so holds that name: the folder need not be read at all.
       next = directory / component;
       next_is_directory = S_ISDIR(exact.st_mode);
+    } else if (HolderLookup holder = find_holder(directory, component); holder.holder == Holder::found) {
+      struct stat status {};
+      next = directory / holder.host_name;
+      next_is_directory = ::stat(next.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    } else if (holder.holder == Holder::none && component.find('~') == std::string::npos) {
+      // No entry holds it, and no alias can be it.
     } else if (const NamedEntry* entry = dos_name_table(directory)->find_dos(component)) {
       next = directory / entry->host_name;
       next_is_directory = entry->directory;

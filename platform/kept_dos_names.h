@@ -4,17 +4,22 @@
 //
 // Each directory (known by its device and inode) has a file of its own in
 // ${XDG_STATE_HOME:-$HOME/.local/state}/quilldock/names: a first line, the folder's canonical
-// path (a table left by a removed folder whose inode came back is not used), then an alias and a
-// host name, each ended by a NUL byte, for every entry whose DOS name is not its own host name. It is
-// read and written under an advisory lock on a companion ".lock" file, and replaced by rename,
-// so that every process of every run sees a whole table and gives out each alias once.
+// path ended by a NUL byte (a table left by a removed folder whose inode came back is not used),
+// then the number of aliases and an index of them by alias and by host name, then an alias and a
+// host name, each ended by a NUL byte, for every entry whose DOS name is not its own host name, in
+// alias order. The index lets one alias or one host name be found without reading the rest, so a
+// copy out of a folder of thousands of long names costs no more than one out of a small folder.
+// The table is read and written under an advisory lock on a companion ".lock" file, and replaced
+// by rename, so that every process of every run sees a whole table and gives out each alias once.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/unique_fd.h"
@@ -41,7 +46,7 @@ class KeptDosNames {
   // The aliases as last written (none for a table that is missing or damaged).
   const KeptAliases& aliases() const { return aliases_; }
 
-  // Replaces the table by these aliases (nothing when they are what it holds).
+  // Replaces the table by these aliases (nothing when they are what it holds, in today's form).
   void write(const KeptAliases& aliases);
 
  private:
@@ -50,6 +55,50 @@ class KeptDosNames {
   std::filesystem::path table_;
   std::string folder_;
   KeptAliases aliases_;
+  bool indexed_ = false;  // the file has the index (a table of an earlier form is written anew)
+};
+
+// One directory's kept table, read by key. It is read without the lock: a table is only ever
+// replaced whole, so the one opened stays whole, and an alias kept for an existing file never
+// changes while the file exists.
+class KeptAliasIndex {
+ public:
+  KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode);
+
+  enum class Found { yes, no, unknown };
+  struct Answer {
+    Found found = Found::unknown;
+    std::string name;  // the host name, or the alias, when found
+  };
+  // The host name that keeps this alias, and the alias that this host name keeps; `no` when
+  // nothing is kept for the folder. `unknown` when the table cannot be read by key (damaged, or of
+  // the earlier form without the index), or holds the alias or the host name twice: only the
+  // whole table can tell then.
+  Answer host_keeping(std::string_view alias) const;
+  Answer alias_kept_by(std::string_view host_name) const;
+
+ private:
+  struct Record {
+    std::string alias;
+    std::string host;
+  };
+  std::optional<std::uint32_t> index_entry(std::uint64_t index_start, std::uint32_t i) const;
+  std::optional<Record> record(std::uint32_t offset) const;
+  // The place in the index of the first record whose key is not below `key`, the record there
+  // and the one after it (to see a key given twice); nothing when the table cannot be read.
+  struct Probe {
+    std::optional<Record> at, next;
+  };
+  std::optional<Probe> lower_bound(std::uint64_t index_start, bool by_host, std::string_view key) const;
+  // The one record with this alias or host name (`at` empty when there is none); nothing when the
+  // table cannot be read or holds the key twice.
+  std::optional<Probe> only_record(bool by_host, std::string_view key) const;
+
+  enum class Table { none, indexed, unreadable };
+  UniqueFd table_;
+  Table table_state_ = Table::none;
+  std::uint32_t count_ = 0;
+  std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
 };
 
 }  // namespace platform

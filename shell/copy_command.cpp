@@ -27,11 +27,8 @@ int refuse(Output& out, const std::string& message) {
 
 // The source entry's DOS name, which a copy into a directory is given.
 std::string dos_name_of(const fs::path& host) {
-  if (platform::is_own_dos_name(host.filename().string())) return host.filename().string();
-  auto table = platform::dos_name_table(host.parent_path());
-  const platform::NamedEntry* entry = table->find_host(host.filename().string());
-  if (entry != nullptr && !entry->dos_name.empty()) return entry->dos_name;
-  return platform::upper_ascii(host.filename().string());
+  std::string dos_name = platform::dos_name_of_entry(host.parent_path(), host.filename().string());
+  return dos_name.empty() ? platform::upper_ascii(host.filename().string()) : dos_name;
 }
 
 // Where a copy into this directory goes: the entry that already has the DOS name, else a new

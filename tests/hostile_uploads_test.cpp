@@ -564,10 +564,12 @@ TEST_F(HostileUploads, ACopyKilledOnTheWayLeavesNothingTheNextCopyKeeps) {
 }
 
 TEST_F(HostileUploads, ACopyNeverReplacesAFileThatHoldsItsNameOnlyAsAnAlias) {
-  // The destination holds long names; the upload's alias NEWGAM~1.ZIP is newgame-a0.zip's there.
+  // The destination holds long names; once listed, the upload's alias NEWGAM~1.ZIP is
+  // newgame-a0.zip's there.
   plant("newgame-deluxe.zip");
   fs::path out = drives.root('D') / "OUT";
   for (const char* name : {"newgame-a0.zip", "newgame-a1.zip", "readme.txt"}) write_file(out / name, name);
+  ASSERT_NE(interpret(drives, "DIR D:\\OUT").output.find("NEWGAM~1 ZIP"), std::string::npos);
   const std::string refused = "Access denied\r\n        0 file(s) copied\r\n";
   EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT").output, refused);
   EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT\\NEWGAM~2.ZIP").output, refused);
@@ -576,6 +578,30 @@ TEST_F(HostileUploads, ACopyNeverReplacesAFileThatHoldsItsNameOnlyAsAnAlias) {
   // A file whose host name is the DOS name in another case is replaced as ever.
   EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT\\README.TXT").status, 0);
   EXPECT_EQ(drives.read('D', "OUT/readme.txt"), "newgame-deluxe.zip");
+}
+
+TEST_F(HostileUploads, ACopyIntoAFolderTakesAnAliasThatWasNeverGivenOutUnderThatVeryName) {
+  // Long names put into the area from outside and never listed: the alias that the whole table
+  // would give newgame-a0.zip now has been shown to nobody, so the copy is made under it and the
+  // long names keep their contents (they get other aliases when listed). In a small folder the
+  // names are found through the whole table, in a large one by key: the copy lands alike.
+  plant("newgame-deluxe.zip");
+  for (std::size_t filler : {0u, 3000u}) {
+    fs::path out = drives.root('D') / ("OUT" + std::to_string(filler));
+    for (const char* name : {"newgame-a0.zip", "newgame-a1.zip"}) write_file(out / name, name);
+    for (std::size_t i = 0; i < filler; ++i) write_file(out / ("F" + std::to_string(i) + ".TXT"), "");
+    std::string folder = "D:\\OUT" + std::to_string(filler);
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP " + folder).output,
+              "        1 file(s) copied\r\n");
+    EXPECT_EQ(read_file(out / "NEWGAM~1.ZIP"), "newgame-deluxe.zip");
+    EXPECT_EQ(read_file(out / "newgame-a0.zip"), "newgame-a0.zip");
+    std::string listing = interpret(drives, "DIR " + folder + "\\NEWGAM*.*").output;
+    EXPECT_NE(listing.find("NEWGAM~1 ZIP            18 "), std::string::npos) << listing;
+    // Given out now: a second copy replaces the copy it made, and only that.
+    EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP " + folder).status, 0);
+    EXPECT_EQ(read_file(out / "newgame-a1.zip"), "newgame-a1.zip");
+  }
 }
 
 TEST_F(HostileUploads, AnOutsideProgramIsTheForegroundJobOnItsTerminalAndHasNoTerminalInAScriptedRun) {
