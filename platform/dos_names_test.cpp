@@ -12,6 +12,7 @@
 #include "platform/ascii.h"
 #include "platform/kept_dos_names.h"
 #include "testing/environment_setting.h"
+#include "testing/files.h"
 #include "testing/scratch_folder.h"
 
 namespace platform {
@@ -379,6 +380,82 @@ TEST(HolderLookup, KeyedAnswersAreTheWholeTablesWhenTheyTell) {
           << entry.host_name << " round " << round;
   }
   EXPECT_GT(told, 500);  // the keys tell most of the time, else the test would show nothing
+}
+
+// A table written in the earlier form, without the index, still keeps its aliases: the keys
+// leave it to the whole table, which writes it anew in today's form, and then the keys tell.
+TEST(HolderLookup, ATableOfTheEarlierFormIsHonouredAndWrittenAnew) {
+  ScratchFolder scratch;
+  test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
+  const std::filesystem::path folder = scratch.path() / "up";
+  std::filesystem::create_directory(folder);
+  scratch.file("up/ab-beta-two.z");
+  scratch.file("up/ab-alpha-one.z");  // sorts first: without the table it would be AB-ALP~1.Z
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+  char name[48];
+  std::snprintf(name, sizeof name, "%llx-%llx", static_cast<unsigned long long>(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  std::filesystem::create_directories(scratch.path() / "state" / "quilldock" / "names");
+  const std::filesystem::path table = scratch.path() / "state" / "quilldock" / "names" / name;
+  // The folder, then ab-beta-two.z as AB-ALP~1.Z, each ended by a NUL.
+  std::string earlier = "quilldock DOS names 1\n" + std::filesystem::canonical(folder).string();
+  earlier += '\0';
+  earlier += "AB-ALP~1.Z";
+  earlier += '\0';
+  earlier += "ab-beta-two.z";
+  earlier += '\0';
+  scratch.file("state/quilldock/names/" + std::string(name), earlier);
+
+  EXPECT_EQ(find_holder(folder, "AB-ALP~1.Z").holder, Holder::unknown);
+  EXPECT_EQ(copy_host_name(folder, "AB-ALP~1.Z"), "ab-beta-two.z");
+  HolderLookup now = find_holder(folder, "AB-ALP~1.Z");
+  EXPECT_EQ(now.holder, Holder::found);
+  EXPECT_EQ(now.host_name, "ab-beta-two.z");
+  EXPECT_EQ(host_name_for(folder, "AB-ALP~2.Z"), "ab-alpha-one.z");
+  EXPECT_EQ(dos_name_of_entry(folder, "ab-alpha-one.z"), "AB-ALP~2.Z");
+}
+
+// A damaged table (cut short, or any byte changed) never makes the keys name a holder other than
+// the one the whole table gives from the same file.
+TEST(HolderLookup, ADamagedTableNeverMisleadsTheKeys) {
+  ScratchFolder scratch;
+  test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
+  const std::filesystem::path folder = scratch.path() / "up";
+  std::filesystem::create_directory(folder);
+  const std::vector<std::string> hosts = {"ab-alpha-1.z", "ab-alpha-2.z", "ab-alpha-3.z", "AB-ALP~4.Z"};
+  std::vector<NamedEntry> entries;
+  for (const std::string& host : hosts) {
+    scratch.file("up/" + host);
+    entries.push_back(NamedEntry{host, "", false});
+  }
+  ASSERT_EQ(host_name_for(folder, "AB-ALP~1.Z"), "ab-alpha-1.z");  // writes the table
+  std::filesystem::path table;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "state" / "quilldock" / "names"))
+    if (entry.path().extension().empty()) table = entry.path();
+  const std::string whole = test_support::read_file(table);
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+
+  std::vector<std::string> damaged;
+  for (std::size_t size = 0; size < whole.size(); ++size) damaged.push_back(whole.substr(0, size));
+  for (std::size_t at = 0; at < whole.size(); ++at)
+    for (char change : {'\x01', '\x40', '\x80'}) {
+      damaged.push_back(whole);
+      damaged.back()[at] ^= change;
+    }
+  for (const std::string& bytes : damaged) {
+    scratch.file(table.lexically_relative(scratch.path()).string(), bytes);
+    DosNameTable expected(std::vector<NamedEntry>(entries),
+                          KeptDosNames::open(folder, status.st_dev, status.st_ino)->aliases());
+    for (const char* dos_name : {"AB-ALP~1.Z", "AB-ALP~2.Z", "AB-ALP~3.Z", "AB-ALP~4.Z", "AB-ALP~5.Z"}) {
+      HolderLookup got = find_holder(folder, dos_name);
+      if (got.holder != Holder::found) continue;
+      const NamedEntry* holder = expected.find_dos(dos_name);
+      ASSERT_NE(holder, nullptr) << dos_name;
+      EXPECT_EQ(got.host_name, holder->host_name) << dos_name;
+    }
+  }
 }
 
 }  // namespace
