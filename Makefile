@@ -62,10 +62,11 @@ run: programs
 	@cd $(DEMO)/c/TEMP && QUILLDOCK_DRIVE_C=$(DEMO)/c QUILLDOCK_DRIVE_D=$(DEMO)/d $(abspath $(BUILD))/bin/quilldock; \
 	  status=$$?; echo "$(HINT)"; exit $$status
 
-# The benchmarks in a build folder of their own, so that the test build is left as it is.
+# The benchmarks in a build folder of their own, so that the test build is left as it is: only the
+# programs and the benchmarks are built; a table of every goal and its figure ends the run.
 bench: setup
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_WERROR=ON -DQD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS) -- --no-print-directory
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks -- --no-print-directory
 	scripts/bench $(BENCH_BUILD)
 
 # A scripted review of 10,000 files under valgrind: no leak, no descriptor left open, flat memory.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -93,9 +94,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (medians_.count("ChannelLines") && medians_.count("StdioLines") && medians_["StdioLines"] > 0) {
-      std::printf("channels / stdio over %ld lines: %.2fx (goal at most 1.0x)\n", line_count,
-                  medians_["ChannelLines"] / medians_["StdioLines"]);
+      double ratio = medians_["ChannelLines"] / medians_["StdioLines"];
+      std::printf("channels / stdio over %ld lines: %.2fx (goal at most 1.0x)\n", line_count, ratio);
+      add_summary_row(ratio);
     }
+  }
+
+  // make bench's table of goals (a file named by BENCH_SUMMARY): item, what, measured, goal, met.
+  void add_summary_row(double ratio) {
+    const char* summary = std::getenv("BENCH_SUMMARY");
+    if (summary == nullptr || *summary == '\0') return;
+    std::FILE* table = std::fopen(summary, "a");
+    if (table == nullptr) return;
+    std::fprintf(
+        table, "3\tchannels against stdio, %ld lines written and read\t%.0f / %.0f ms: %.2fx\t<= 1.0x\t%s\n",
+        line_count, medians_["ChannelLines"], medians_["StdioLines"], ratio, ratio <= 1.0 ? "yes" : "no");
+    std::fclose(table);
   }
 
  private:

@@ -3,11 +3,13 @@
 # COPY flushes before its rename, so cp is followed by sync of its file).
 # Goal: within 1.2x of cp. Usage: bench/copy.sh BUILD_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/summary.bash"
 build=$(cd "${1:-build}" && pwd)
 command="$build/libexec/quilldock/command"
 megabytes=${COPY_BENCH_MEGABYTES:-1024}
 work=$(mktemp -d "${COPY_BENCH_FOLDER:-/tmp}/qd-copy-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+own_home "$work"
 mkdir "$work/UPLOADS" "$work/DEST"
 head -c "$((megabytes * 1024 * 1024))" /dev/urandom >"$work/UPLOADS/BIG.ZIP"
 sync
@@ -33,3 +35,5 @@ ratio=$(awk "BEGIN{printf \"%.2f\", ($cp_time > 0 ? $copy_time / $cp_time : 0)}"
 echo "COPY of $megabytes MiB: ${copy_time}s"
 echo "cp (and sync) of it:  ${cp_time}s"
 echo "COPY / cp: ${ratio}x (goal at most 1.2x)"
+summary_row - "COPY of $megabytes MiB against cp and sync" "${copy_time} / ${cp_time} s: ${ratio}x" "<= 1.2x" \
+  "$(met "r <= 1.2" r="$ratio")"

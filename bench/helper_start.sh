@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Starting the command interpreter and the PKUNZIP adapter, which quilldock starts once per command,
-# against /bin/true, side by side in one hyperfine run pinned to BENCH_CPUS (default 2,3).
+# against /bin/true, side by side in one hyperfine run pinned to BENCH_CPUS (by default the last two
+# CPUs this script may run on).
 # Goal: each at most 1.3x /bin/true. Usage: bench/helper_start.sh BUILD_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/summary.bash"
 build=$(cd "${1:-build}" && pwd)
-cpus=${BENCH_CPUS:-2,3}
+cpus=${BENCH_CPUS:-$(last_two_cpus)}
 work=$(mktemp -d /tmp/qd-start-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+own_home "$work"
 mkdir -p "$work/c/TEMP"
 cd "$work/c/TEMP"
 # An empty command line: the interpreter starts, finds its drives and ends. PKUNZIP without
@@ -19,7 +22,11 @@ awk -F, 'NR > 1 { name[NR - 1] = $1; median[NR - 1] = $4 }
     t = median[3]
     for (i = 1; i <= 2; i++) {
       n = name[i]; sub(/ .*/, "", n); sub(/.*\//, "", n)
-      printf "start of %-10s %.3f ms median, /bin/true %.3f ms: %.2fx (goal at most 1.3x)\n",
-             n, 1000 * median[i], 1000 * t, median[i] / t
+      printf "%s %.3f %.3f %.2f\n", n, 1000 * median[i], 1000 * t, median[i] / t
     }
-  }' "$work/times.csv"
+  }' "$work/times.csv" >"$work/ratios"
+while read -r helper helper_ms true_ms ratio; do
+  echo "start of $helper ${helper_ms} ms median, /bin/true ${true_ms} ms: ${ratio}x (goal at most 1.3x)"
+  summary_row 2 "start of $helper against /bin/true (hyperfine -N, CPUs $cpus)" \
+    "${helper_ms} / ${true_ms} ms: ${ratio}x" "<= 1.3x" "$(met "r <= 1.3" r="$ratio")"
+done <"$work/ratios"

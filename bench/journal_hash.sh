@@ -7,6 +7,7 @@
 # re-upload with the journal holding the first. Goal: the journal's extra time (with - without) under the COPY's.
 # Usage: bench/journal_hash.sh BUILD_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/summary.bash"
 build=$(cd "${1:-build}" && pwd)
 quilldock="$build/bin/quilldock"
 megabytes=${JOURNAL_BENCH_MEGABYTES:-1024}
@@ -49,3 +50,6 @@ echo "a re-upload of it (notice and copy, one hash): ${again}s"
 awk "BEGIN{extra = $with - $without; again = $again - $without;
   printf \"journal's extra time: %.2fs, re-upload's: %.2fs, against the COPY's %.2fs (goal: under it)\n\",
          extra, again, $copy}"
+extra=$(awk -v w="$with" -v o="$without" 'BEGIN { printf "%.2f", w - o }')
+summary_row - "the journal's extra time on a $megabytes MiB upload, against its COPY" "$extra / $copy s" \
+  "under the COPY's" "$(met "e < c" e="$extra" c="$copy")"

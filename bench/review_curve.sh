@@ -3,34 +3,36 @@
 # into one area that already holds N files, for N in REVIEW_CURVE_FILES (default 100 1000 10000),
 # once with upper-case 8.3 upload names and once with long lower-case ones. Beside each, cp and
 # sync started once per file over the same uploads, each copy and its folder flushed as COPY
-# flushes them. Goal: at most 2.0 ms a file at every N, for both kinds of name.
+# flushes them. Goals: at most 2.0 ms a file at every N, for both kinds of name; quilldock's own
+# CPU (without the COPY commands it starts) under 0.3 ms a file, and its peak memory flat in N
+# (the largest N within 10% of the smallest).
 # Prints one line per N and kind; REVIEW_CURVE_FILES="100 1000 10000 30000" gives the whole curve.
 # REVIEW_CURVE_FOLDER puts the drives elsewhere than /tmp (on /dev/shm a flush costs nothing).
 # Usage: bench/review_curve.sh BUILD_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/summary.bash"
 build=$(cd "${1:-build}" && pwd)
 quilldock="$build/bin/quilldock"
+process_usage="$build/bench/process_usage"
 counts=${REVIEW_CURVE_FILES:-100 1000 10000}
-work=$(mktemp -d "${REVIEW_CURVE_FOLDER:-/tmp}/qd-review-curve-XXXXXX")
+folder=${REVIEW_CURVE_FOLDER:-/tmp}
+work=$(mktemp -d "$folder/qd-review-curve-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-c++ -std=c++20 -O2 -o "$work/process_usage" bench/process_usage.cpp
+own_home "$work"
 last_prompt="What is the 'cost' to download this file ? "
 
-# Upload names by kind: "UP000001.TXT", or "an-uploaded-file-number-000001.txt" (its alias is
-# ANUPLO~1.TXT and so on).
-upload_name() {
-  if [ "$1" = upper ]; then printf 'UP%06d.TXT' "$2"; else printf 'an-uploaded-file-number-%06d.txt' "$2"; fi
-}
-
 # Drive C: with N uploads, drive D: with an area of N earlier copies, and the replies that add
-# every upload into the area with the cost 5.
+# every upload into the area with the cost 5. Upload names by kind: "UP000001.TXT", or
+# "an-uploaded-file-number-000001.txt" (its alias is ANUPLO~1.TXT and so on).
 prepare() {
-  local top=$1 kind=$2 files=$3 i
+  local top=$1 kind=$2 files=$3 i name old
   mkdir -p "$top/c/TEMP" "$top/c/UPLOADS" "$top/d/AREA" "$top/home" "$top/cp-area"
   for ((i = 1; i <= files; i++)); do
-    printf 'upload %d\r\n' "$i" >"$top/c/UPLOADS/$(upload_name "$kind" "$i")"
-    printf 'earlier %d\r\n' "$i" >"$top/d/AREA/$(printf 'OLD%05d.TXT' "$i")"
-    printf 'earlier %d\r\n' "$i" >"$top/cp-area/$(printf 'OLD%05d.TXT' "$i")"
+    if [ "$kind" = upper ]; then printf -v name 'UP%06d.TXT' "$i"; else printf -v name 'an-uploaded-file-number-%06d.txt' "$i"; fi
+    printf -v old 'OLD%05d.TXT' "$i"
+    printf 'upload %d\r\n' "$i" >"$top/c/UPLOADS/$name"
+    printf 'earlier %d\r\n' "$i" >"$top/d/AREA/$old"
+    printf 'earlier %d\r\n' "$i" >"$top/cp-area/$old"
   done
   { printf 'C:\\UPLOADS\r\n'; for ((i = 0; i < files; i++)); do printf 'y\r\nD:\\AREA\r\n1\r\ny\r\n5\r\n'; done; } \
     >"$top/replies"
@@ -42,7 +44,7 @@ review() {
   local top=$1 files=$2 status
   (cd "$top/c/TEMP" &&
     env -u COMSPEC QUILLDOCK_DRIVE_C="$top/c" QUILLDOCK_DRIVE_D="$top/d" HOME="$top/home" LC_ALL=C \
-      "$work/process_usage" "$top/replies" "$top/transcript" "$last_prompt" "$quilldock" >"$top/usage")
+      "$process_usage" "$top/replies" "$top/transcript" "$last_prompt" "$quilldock" >"$top/usage")
   read -r wall self children peak status <"$top/usage"
   local copied
   copied=$(find "$top/d/AREA" -type f | wc -l)
@@ -64,19 +66,37 @@ cp_per_file() {
   cp_wall=$(awk "BEGIN{print $(date +%s.%N) - $start}")
 }
 
-echo "nproc $(nproc); wall ms a file of a review of N uploads into an area holding N files"
+echo "nproc $(nproc); wall ms a file of a review of N uploads into an area holding N files on $folder"
+declare -A own_cpu first_peak last_peak first_count
 for files in $counts; do
   for kind in upper long; do
     top="$work/$kind-$files"
     prepare "$top" "$kind" "$files"
     review "$top" "$files"
     cp_per_file "$top"
-    awk -v n="$files" -v kind="$kind" -v wall="$wall" -v self="$self" -v children="$children" \
-      -v cp="$cp_wall" -v peak="$peak" 'BEGIN {
-      printf "N %6d %-5s review %6.3f ms a file (own CPU %.3f, COPY children %.3f), cp+sync %6.3f: %.2fx; peak %d KiB (goal at most 2.0 ms)\n",
-             n, kind, 1000 * wall / n, 1000 * self / n, 1000 * children / n, 1000 * cp / n,
-             (cp > 0 ? wall / cp : 0), peak
-    }'
+    read -r review_ms own_ms children_ms cp_ms ratio < <(awk -v n="$files" -v wall="$wall" -v self="$self" \
+      -v children="$children" -v cp="$cp_wall" \
+      'BEGIN { printf "%.3f %.3f %.3f %.3f %.2f\n", 1000 * wall / n, 1000 * self / n, 1000 * children / n,
+                      1000 * cp / n, (cp > 0 ? wall / cp : 0) }')
+    printf 'N %6d %-5s review %6.3f ms a file (own CPU %s, COPY children %s), cp+sync %6.3f: %sx; peak %d KiB (goal at most 2.0 ms)\n' \
+      "$files" "$kind" "$review_ms" "$own_ms" "$children_ms" "$cp_ms" "$ratio" "$peak"
+    name_kind=$([ "$kind" = upper ] && echo "8.3 upper" || echo "long lower")
+    summary_row 1 "review wall a file, N=$files, $name_kind, on $folder" \
+      "$review_ms ms; cp+sync $cp_ms ms: ${ratio}x" "<= 2.0 ms" \
+      "$(met "t <= 2.0" t="$review_ms")$([ "$(met "r <= 1" r="$ratio")" = yes ] && echo "; within cp+sync")"
+    own_cpu[$kind]="${own_cpu[$kind]:+${own_cpu[$kind]} }$own_ms"
+    [ -n "${first_peak[$kind]:-}" ] || { first_peak[$kind]=$peak; first_count[$kind]=$files; }
+    last_peak[$kind]=$peak
     rm -rf "$top"
   done
+done
+for kind in upper long; do
+  name_kind=$([ "$kind" = upper ] && echo "8.3 upper" || echo "long lower")
+  highest=$(tr ' ' '\n' <<<"${own_cpu[$kind]}" | sort -g | tail -1)
+  summary_row 5 "quilldock's own CPU a file, $name_kind, N=${counts// //}" "${own_cpu[$kind]// / / } ms" \
+    "< 0.3 ms" "$(met "t < 0.3" t="$highest")"
+  growth=$(awk -v a="${first_peak[$kind]}" -v b="${last_peak[$kind]}" 'BEGIN { printf "%+.1f", 100 * (b - a) / a }')
+  summary_row 5 "quilldock's peak memory, $name_kind, N=${first_count[$kind]} to $files" \
+    "${first_peak[$kind]} to ${last_peak[$kind]} KiB (${growth}%)" "flat (within 10%)" \
+    "$(met "g <= 10" g="$growth")"
 done

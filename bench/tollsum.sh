@@ -3,6 +3,7 @@
 # file (the two outputs are compared byte for byte). Goals: at most 0.8x awk's time, and the same peak
 # memory for 1,000 lines as for 1,000,000. Usage: bench/tollsum.sh BUILD_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/summary.bash"
 build=$(cd "${1:-build}" && pwd)
 tollsum="$build/bin/tollsum"
 count=${TOLLSUM_BENCH_LINES:-1000000}
@@ -10,6 +11,7 @@ small=1000
 awk_program=$(command -v mawk || command -v gawk || command -v awk)
 work=$(mktemp -d /tmp/qd-tollsum-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+own_home "$work"
 
 # A work file of N lines as quilldock writes them: name, destination, area and cost in zones of
 # 14 columns, the numbers in their number text; long destinations and costs of every length.
@@ -77,3 +79,6 @@ fi
   printf "tollsum / %s: %.2fx (goal at most 0.8x); memory %d / %d lines: %.2fx (goal 1x)\n",
          awk_name, (a > 0 ? t / a : 0), n, s, (sm > 0 ? m / sm : 0)
 }'
+ratio=$("$awk_program" -v t="$tollsum_time" -v a="$awk_time" 'BEGIN { printf "%.2f", (a > 0 ? t / a : 0) }')
+summary_row 3 "tollsum over $count lines against ${awk_program##*/} (same cost file)" \
+  "${tollsum_time} / ${awk_time} s: ${ratio}x" "<= 0.8x" "$(met "r <= 0.8" r="$ratio")"
