@@ -1,7 +1,8 @@
 // The DOS names of a folder given kept aliases from an earlier process, over arbitrary host names
 // and arbitrary (even hostile or contradictory) kept aliases: every entry still gets one DOS name
-// that no other entry has, each name finds its entry again, and an entry keeps its kept alias
-// unless an entry sorting before it kept the same one; a kept plain name is never used.
+// that no other entry has, each name finds its entry again, an entry keeps its kept alias unless
+// an entry sorting before it kept the same one, a kept name without "~" is never used as an
+// alias, and an entry spelt as its own DOS name always holds that name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,8 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const platform::NamedEntry* back = table.find_dos(entry.dos_name);
     if (back == nullptr || back->host_name != entry.host_name) std::abort();
   }
+  for (const platform::NamedEntry& entry : table.entries()) {
+    if (platform::is_own_dos_name(entry.host_name) && entry.dos_name != entry.host_name) std::abort();
+    auto own = kept.find(entry.host_name);
+    // A kept plain name is no alias: the entry holds it only when it is the entry's own name.
+    if (own != kept.end() && own->second.find('~') == std::string::npos && entry.dos_name == own->second &&
+        platform::upper_ascii(entry.host_name) != own->second)
+      std::abort();
+  }
   for (const auto& [host, alias] : kept) {
-    if (alias.find('~') == std::string::npos) continue;  // only aliases are kept
+    // Only aliases are kept, and never for an entry spelt as its own DOS name.
+    if (alias.find('~') == std::string::npos || platform::is_own_dos_name(host)) continue;
     const platform::NamedEntry* holder = table.find_dos(alias);
     // The alias is held by its own entry, or by one that sorts first and kept the same one.
     if (holder == nullptr) std::abort();

@@ -1,5 +1,6 @@
-// The ZIP directory reader over arbitrary bytes as an archive: it never reads outside the bytes,
-// and every member it gives lies within them.
+// The ZIP directory reader over arbitrary bytes as an archive: it never crashes or hangs, a read
+// that it asks for beyond the archive is refused and taken as damage, and the names of the
+// members that it gives (each with its 46-byte directory record) fit in the bytes it was given.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
