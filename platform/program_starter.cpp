@@ -4,6 +4,7 @@
 #include <linux/close_range.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -35,7 +36,8 @@ constexpr auto drain_limit = std::chrono::milliseconds(250);
 // that a short command is noticed at its end at once and a long quiet one costs little.
 constexpr int key_wait_ms = 10;
 
-// Everything exec needs, built before fork so that the child makes only system calls.
+// Everything exec needs, built before the child is made, since the child shares our memory and
+// may only make system calls.
 struct ExecPlan {
   std::string path;
   std::vector<std::string> strings;
@@ -56,6 +58,19 @@ struct ExecPlan {
   }
 };
 
+// What the child does between its start and the exec, in this order; -1 leaves a descriptor be.
+struct ChildSetup {
+  bool new_session = false;         // a session (and process group) of its own, with no terminal
+  bool own_group = false;           // a process group of its own in our session
+  int controlling_terminal = -1;    // after the new session: its controlling terminal, and its
+                                    // standard input, output and error
+  int foreground_of = -1;           // a terminal whose foreground job the child's group becomes
+  int output = -1;                  // its standard output
+  int errors = -1;                  // its standard error
+  bool errors_to_nothing = false;   // /dev/null as its standard error
+  bool input_from_nothing = false;  // /dev/null as its standard input
+};
+
 StartFailure failure_of(int error) {
   return error == ENOMEM || error == EAGAIN ? StartFailure::no_memory : StartFailure::cannot_start;
 }
@@ -66,14 +81,46 @@ int status_of(int wait_status) {
   return 0;
 }
 
-// In the child, after fork: the program gets the signal state of a fresh process and none of our
-// descriptors, whatever the program had blocked, ignored or opened.
-[[noreturn]] void exec_in_child(const ExecPlan& plan, int error_pipe) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  // The kernel's own call, since the C library (and a sanitizer's hooks) refuse to touch the
-  // signals they reserve, which an inherited "ignore" would otherwise keep for the program.
+// The signal mask of the kernel's own calls, every signal in it: the C library's calls leave out
+// the signals it reserves for itself.
+constexpr unsigned long every_signal = ~0UL;
+
+struct Child {
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  const ChildSetup* setup;
+  int exec_error;  // the child's errno when the exec failed, else 0
+};
+
+// In the child, which runs in our memory (on a stack of its own) until its exec, with every
+// signal held: only the kernel's own calls, on data built before it started, so that no lock,
+// allocator state or sanitizer bookkeeping of ours is touched. The same for `standard`: `fd` as
+// that standard descriptor, kept open across the exec.
+__attribute__((no_sanitize("address", "undefined"))) void place_in_child(int fd, int standard) {
+  if (fd == standard)
+    syscall(SYS_fcntl, fd, F_SETFD, 0);
+  else
+    syscall(SYS_dup3, fd, standard, 0);
+}
+
+__attribute__((no_sanitize("address", "undefined"))) void read_nothing_in_child() {
+  long nothing = syscall(SYS_openat, AT_FDCWD, "/dev/null", O_RDONLY);
+  if (nothing >= 0 && nothing != STDIN_FILENO) {
+    syscall(SYS_dup3, nothing, STDIN_FILENO, 0);
+    syscall(SYS_close, nothing);
+  }
+}
+
+// The child's whole life before the exec: the program gets the signal state of a fresh process
+// and none of our descriptors, whatever the program had blocked, ignored or opened. The
+// dispositions are reset before any signal is let through, since a handler of ours would run in
+// our memory. The kernel's own call also reaches the signals that the C library (and a
+// sanitizer's hooks) refuse to touch, which an inherited "ignore" would otherwise keep for the
+// program.
+__attribute__((no_sanitize("address", "undefined"))) int run_child(void* argument) {
+  Child& child = *static_cast<Child*>(argument);
+  const ChildSetup& setup = *child.setup;
   struct {
     void (*handler)(int);
     unsigned long flags;
@@ -84,26 +131,33 @@ int status_of(int wait_status) {
     if (signal_number != SIGKILL && signal_number != SIGSTOP)
       syscall(SYS_rt_sigaction, signal_number, &default_action, nullptr, sizeof default_action.mask);
   }
-  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-    for (int fd = 3; fd < 4096; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (setup.new_session) syscall(SYS_setsid);
+  if (setup.own_group) syscall(SYS_setpgid, 0, 0);
+  if (setup.controlling_terminal >= 0) {
+    syscall(SYS_ioctl, setup.controlling_terminal, TIOCSCTTY, 0);
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+      place_in_child(setup.controlling_terminal, standard);
   }
-  execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
-  int error = errno;
-  ssize_t ignored = write(error_pipe, &error, sizeof error);
-  (void)ignored;
-  _exit(127);
-}
-
-// The parent's side of the exec report: 0 once exec succeeded (the pipe closed on exec),
-// else the child's errno.
-int exec_error(int read_end) {
-  int error = 0;
-  ssize_t got;
-  do {
-    got = read(read_end, &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  close(read_end);
-  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+  if (setup.foreground_of >= 0) {
+    // Allowed although the child is not yet the foreground job, since SIGTTOU is held.
+    pid_t group = static_cast<pid_t>(syscall(SYS_getpid));
+    syscall(SYS_ioctl, setup.foreground_of, TIOCSPGRP, &group);
+  }
+  if (setup.output >= 0) place_in_child(setup.output, STDOUT_FILENO);
+  if (setup.errors >= 0) place_in_child(setup.errors, STDERR_FILENO);
+  if (setup.input_from_nothing) read_nothing_in_child();
+  if (setup.errors_to_nothing) {
+    long nowhere = syscall(SYS_openat, AT_FDCWD, "/dev/null", O_WRONLY);
+    if (nowhere >= 0) place_in_child(static_cast<int>(nowhere), STDERR_FILENO);
+  }
+  if (syscall(SYS_close_range, 3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = 3; fd < 4096; ++fd) syscall(SYS_fcntl, fd, F_SETFD, FD_CLOEXEC);
+  }
+  unsigned long none = 0;
+  syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+  syscall(SYS_execve, child.path, child.argv, child.envp);
+  child.exec_error = errno;
+  return 127;
 }
 
 int open_pidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
@@ -153,8 +207,8 @@ void wait_for_end(pid_t pid, int pidfd, int timeout_ms) {
   }
 }
 
-// Signals the child's process group; a child stopped at once after fork, before it made its
-// group or session, is signalled alone.
+// Signals the child's process group; a child whose group or session could not be made is
+// signalled alone.
 void signal_group(pid_t pid, int signal_number) {
   if (kill(-pid, signal_number) != 0 && errno == ESRCH) kill(pid, signal_number);
 }
@@ -176,45 +230,33 @@ void end_group(pid_t pid, int pidfd, int& status, std::chrono::milliseconds stop
 // dropped rather than hold the program up (a child that reads nothing must not hang us).
 void write_keys(int master, const std::string& bytes) { write_all(master, bytes); }
 
-// Starts the program in a child made by `make_child` (fork, or forkpty), which `prepare` sets up
-// before the exec; the child's process id once the exec has succeeded, else -1 with the start
-// failure in `end` (and the child reaped).
-template <class MakeChild, class Prepare>
-pid_t start_child(const ProgramCall& call, ProgramEnd& end, MakeChild make_child, Prepare prepare) {
+// Starts the program in a child that shares our memory and runs `setup` before its exec, as vfork
+// does: we go on once it has made its exec (or failed to), so that none of our memory is copied
+// for it. The child's process id once the exec has succeeded, else -1 with the start failure in
+// `end` (and the child reaped).
+pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup) {
   ExecPlan plan(call);
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    end.failure = failure_of(errno);
-    return -1;
-  }
-  pid_t pid = make_child();
+  Child child{plan.path.c_str(), plan.argv.data(), plan.envp.data(), &setup, 0};
+  // The child's stack, in our frame, which outlives it: it makes only system calls.
+  alignas(64) char stack[64 * 1024];
+  // Every signal is held from before the child starts until it has reset their dispositions: a
+  // handler of ours must never run in the child.
+  unsigned long all = every_signal;
+  unsigned long before = 0;
+  syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, &before, sizeof all);
+  pid_t pid = clone(run_child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &child);
+  int clone_error = errno;
+  syscall(SYS_rt_sigprocmask, SIG_SETMASK, &before, nullptr, sizeof before);
   if (pid < 0) {
-    end.failure = failure_of(errno);
-    close(report[0]);
-    close(report[1]);
+    end.failure = failure_of(clone_error);
     return -1;
   }
-  if (pid == 0) {
-    close(report[0]);
-    prepare();
-    exec_in_child(plan, report[1]);
-  }
-  close(report[1]);
-  if (int error = exec_error(report[0])) {
+  if (child.exec_error != 0) {
     reap(pid, end.status);
-    end.failure = failure_of(error);
+    end.failure = failure_of(child.exec_error);
     return -1;
   }
   return pid;
-}
-
-// In the child: /dev/null as standard input, so that the program never eats replies meant for ours.
-void read_nothing() {
-  int nothing = open("/dev/null", O_RDONLY);
-  if (nothing >= 0 && nothing != STDIN_FILENO) {
-    dup2(nothing, STDIN_FILENO);
-    close(nothing);
-  }
 }
 
 // The controlling terminal, when it is this process's standard input and this process is its
@@ -240,14 +282,6 @@ void give_terminal(int terminal, pid_t group) {
   sigprocmask(SIG_BLOCK, &hold, &before);
   tcsetpgrp(terminal, group);
   sigprocmask(SIG_SETMASK, &before, nullptr);
-}
-
-// In the child: `fd` as the standard descriptor `standard`, kept open across the exec.
-void place_descriptor(int fd, int standard) {
-  if (fd == standard)
-    fcntl(fd, F_SETFD, 0);
-  else
-    dup2(fd, standard);
 }
 
 enum class Read { data, nothing, closed };
@@ -286,29 +320,26 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
   size.ws_row = child_rows;
   size.ws_col = child_columns;
   int master = -1;
-  pid_t pid;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    end.failure = failure_of(errno);
+    return end;
+  }
+  ChildSetup setup;
+  setup.new_session = true;
   if (handlers.keys) {
-    pid = start_child(
-        call, end, [&] { return forkpty(&master, nullptr, nullptr, &size); }, [] {});
+    // The operator types there: it is the child's controlling terminal and all its standard
+    // descriptors.
+    setup.controlling_terminal = slave;
   } else {
     // Nobody types: the child only writes there. Its input is /dev/null and the terminal is not
     // its controlling one, so that nothing it starts can wait there for keys that never come.
-    int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-      end.failure = failure_of(errno);
-      return end;
-    }
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    pid = start_child(
-        call, end, [] { return fork(); },
-        [slave] {
-          setsid();
-          dup2(slave, STDOUT_FILENO);
-          dup2(slave, STDERR_FILENO);
-          read_nothing();
-        });
-    close(slave);
+    setup.output = slave;
+    setup.errors = slave;
+    setup.input_from_nothing = true;
   }
+  pid_t pid = start_child(call, end, setup);
+  close(slave);
   if (pid < 0) {
     if (master >= 0) close(master);
     return end;
@@ -376,26 +407,15 @@ ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::functio
     give_terminal(terminal, getpgrp());
     close(terminal);
   };
-  pid_t pid = start_child(
-      call, end,
-      [terminal] {
-        pid_t child = fork();
-        if (child > 0 && terminal >= 0) {
-          // Also here, so that the child is the foreground job whichever of the two runs first.
-          setpgid(child, child);
-          give_terminal(terminal, child);
-        }
-        return child;
-      },
-      [terminal] {
-        if (terminal >= 0) {
-          setpgid(0, 0);
-          give_terminal(terminal, getpid());
-        } else {
-          setsid();
-        }
-        read_nothing();
-      });
+  ChildSetup setup;
+  if (terminal >= 0) {
+    setup.own_group = true;
+    setup.foreground_of = terminal;
+  } else {
+    setup.new_session = true;
+  }
+  setup.input_from_nothing = true;
+  pid_t pid = start_child(call, end, setup);
   if (pid < 0) {
     take_terminal_back();
     return end;
@@ -426,16 +446,11 @@ ProgramEnd run_captured(const ProgramCall& call, const std::function<void(std::s
   }
   UniqueFd from_child(pipe_ends[0]);
   UniqueFd into_pipe(pipe_ends[1]);
-  pid_t pid = start_child(
-      call, end, [] { return fork(); },
-      [&] {
-        place_descriptor(into_pipe.get(), STDOUT_FILENO);
-        read_nothing();
-        if (!keep_errors) {
-          int nowhere = open("/dev/null", O_WRONLY);
-          if (nowhere >= 0) place_descriptor(nowhere, STDERR_FILENO);
-        }
-      });
+  ChildSetup setup;
+  setup.output = into_pipe.get();
+  setup.input_from_nothing = true;
+  setup.errors_to_nothing = !keep_errors;
+  pid_t pid = start_child(call, end, setup);
   into_pipe.reset();
   if (pid < 0) return end;
 

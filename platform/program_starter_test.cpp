@@ -222,6 +222,42 @@ TEST(ProgramStarterPty, ChildStartsWithDefaultSignalsAndNoInheritedDescriptors) 
   EXPECT_EQ(descriptors.output.find("57"), std::string::npos) << descriptors.output;
 }
 
+// The child starts in our memory and resets every signal before its exec: our own mask and
+// dispositions stay as they were, whichever way it was started.
+TEST(ProgramStarter, StartingLeavesOurSignalStateAsItWas) {
+  SignalsAndDescriptorsAChildMustNotInherit disturbed;
+  struct sigaction handled {};
+  handled.sa_handler = [](int) {};
+  sigemptyset(&handled.sa_mask);
+  struct sigaction before_hup {};
+  sigaction(SIGHUP, &handled, &before_hup);
+  sigset_t mask_before;
+  sigprocmask(SIG_SETMASK, nullptr, &mask_before);
+
+  Session session;
+  EXPECT_EQ(run_on_pseudo_terminal(script("exit 0"), session.handlers()).status, 0);
+  EXPECT_EQ(run_on_pseudo_terminal(script("exit 0"), {}).status, 0);
+  EXPECT_EQ(run_captured(script("exit 0"), nullptr, false).status, 0);
+  int nothing = open("/dev/null", O_RDWR);
+  {
+    test_support::Redirected redirected(nothing, nothing);
+    EXPECT_EQ(run_with_inherited_output(script("exit 4"), nullptr).status, 4);
+  }
+  close(nothing);
+
+  sigset_t mask_after;
+  sigprocmask(SIG_SETMASK, nullptr, &mask_after);
+  for (int signal_number = 1; signal_number < SIGRTMIN; ++signal_number)
+    EXPECT_EQ(sigismember(&mask_after, signal_number), sigismember(&mask_before, signal_number))
+        << signal_number;
+  struct sigaction now {};
+  sigaction(SIGUSR1, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, handled.sa_handler);
+  sigaction(SIGHUP, &before_hup, nullptr);
+}
+
 TEST(ProgramStarterPty, StopEndsTheWholeProcessGroupEvenWhenTermIsIgnored) {
   Session session;
   session.steps = {{"ready", {"", SIGTERM}}};
