@@ -344,15 +344,13 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
       continue;
     }
     // An entry that keeps an alias of its own (readme.txt as README~1.TXT, given when README.TXT
-    // was there) leaves its plain name to the next spelling.
-    if (is_own_dos_name(spelling)) {
-      lookup.holder = Holder::found;
-      lookup.host_name = spelling;
-      return lookup;
+    // was there) leaves its plain name to the next spelling; one spelt as its own DOS name never
+    // keeps one.
+    if (!is_own_dos_name(spelling)) {
+      KeptAliasIndex::Answer own = kept_table().alias_kept_by(spelling);
+      if (own.found == KeptAliasIndex::Found::unknown) return lookup;
+      if (own.found == KeptAliasIndex::Found::yes) continue;
     }
-    KeptAliasIndex::Answer own = kept_table().alias_kept_by(spelling);
-    if (own.found == KeptAliasIndex::Found::unknown) return lookup;
-    if (own.found == KeptAliasIndex::Found::yes) continue;
     lookup.holder = Holder::found;
     lookup.host_name = spelling;
     return lookup;
