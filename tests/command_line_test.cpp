@@ -49,19 +49,19 @@ TEST_P(CommandLine, AnswersOrRefusesWithoutTouchingAFile) {
   drives.write('C', "UPLOADS/NEWGAME.ZIP", "PK");
   auto before = everything_under(drives.root('C').parent_path());
 
-  RunResult result =
+  ChildResult result =
       run_with_arguments(built_program(c.program), c.arguments, "C:\\UPLOADS\ry\ry\rD:\\\r1\rn\r",
                          drives.environment(), drives.root('C') / "TEMP");
 
-  EXPECT_EQ(result.exit_status, c.exit_status) << result.output << result.error;
+  EXPECT_EQ(result.status, c.exit_status) << result.output << result.errors;
   EXPECT_TRUE(result.output.starts_with(c.output_begins)) << result.output;
   EXPECT_EQ(result.output.empty(), c.output_begins.empty()) << result.output;
-  EXPECT_TRUE(result.error.starts_with(c.error_begins)) << result.error;
-  EXPECT_EQ(result.error.empty(), c.error_begins.empty()) << result.error;
+  EXPECT_TRUE(result.errors.starts_with(c.error_begins)) << result.errors;
+  EXPECT_EQ(result.errors.empty(), c.error_begins.empty()) << result.errors;
   if (c.exit_status == 2) {
     // The refusal carries the whole usage.
-    EXPECT_NE(result.error.find("\n" + usage_line(c.program)), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("man " + c.program + "\n"), std::string::npos) << result.error;
+    EXPECT_NE(result.errors.find("\n" + usage_line(c.program)), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("man " + c.program + "\n"), std::string::npos) << result.errors;
   }
   EXPECT_EQ(everything_under(drives.root('C').parent_path()), before);
 }
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The help says how a reply file must end its replies, since a Linux editor's lines do not.
 TEST(CommandLineHelp, QuilldocksHelpStatesTheReplyFileRule) {
   TempDrives drives;
-  RunResult result =
+  ChildResult result =
       run_with_arguments(built_program("quilldock"), {"--help"}, "", drives.environment(), drives.root('C'));
   EXPECT_NE(result.output.find("a carriage return ends a reply and a line feed\nis ignored"),
             std::string::npos)
@@ -104,11 +104,11 @@ TEST(CommandLineHelp, QuilldocksHelpStatesTheReplyFileRule) {
 TEST(CommandLineHelp, NoArgumentRunsTheProgram) {
   TempDrives drives;
   drives.write('C', "TEMP/WORKFILE.DAT", "");
-  RunResult result =
+  ChildResult result =
       run_with_arguments(built_program("tollsum"), {}, "", drives.environment(), drives.root('C'));
-  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "TOLLSUM\r\n\r\n");
-  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.errors, "");
 }
 
 }  // namespace

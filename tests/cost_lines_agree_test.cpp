@@ -15,14 +15,14 @@ TEST(CostLines, QuilldockAndTollsumWriteTheSameBytes) {
       "C:\\UPLOADS\r\ny\r\nD:\\\r\n1\r\ny\r\n1000\r\n"
       "y\r\nD:\\\r\n2\r\ny\r\n-12.5\r\n"
       "y\r\nD:\\\r\n3\r\ny\r\n.25\r\n";
-  RunResult quilldock =
+  ChildResult quilldock =
       run_scripted(built_program("quilldock"), replies, drives.environment(), drives.path('C', "TEMP"));
-  ASSERT_EQ(quilldock.exit_status, 0) << quilldock.output;
+  ASSERT_EQ(quilldock.status, 0) << quilldock.output;
   std::string appended = drives.read('C', "TEMP/COSTFILE.DAT");
   EXPECT_EQ(appended, "A.TXT          1000 \r\nB.TXT         -12.5 \r\nC.TXT          .25 \r\n");
 
-  RunResult tollsum = run_scripted(built_program("tollsum"), "", drives.environment(), drives.root('C'));
-  ASSERT_EQ(tollsum.exit_status, 0) << tollsum.output;
+  ChildResult tollsum = run_scripted(built_program("tollsum"), "", drives.environment(), drives.root('C'));
+  ASSERT_EQ(tollsum.status, 0) << tollsum.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), appended);
 }
 

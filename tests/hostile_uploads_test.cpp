@@ -74,7 +74,7 @@ class HostileUploads : public ::testing::Test {
   // Each file holds its own host name, so that a copy tells which file it came from.
   void plant(const std::string& name) { write_file(uploads() / name, name); }
 
-  RunResult run(const std::string& replies) {
+  ChildResult run(const std::string& replies) {
     return run_scripted(built_program("quilldock"), "C:\\UPLOADS\r\n" + replies, drives.environment(),
                         drives.path('C', "TEMP"));
   }
@@ -128,13 +128,13 @@ class HostileUploads : public ::testing::Test {
     const std::set<std::string> uploaded = sources();
     std::string no_to_all;
     for (std::size_t i = 0; i < 2 * uploaded.size(); ++i) no_to_all += "n\r\n";
-    RunResult listing = run(no_to_all);
-    ASSERT_EQ(listing.exit_status, 0) << listing.output.substr(0, 2000);
+    ChildResult listing = run(no_to_all);
+    ASSERT_EQ(listing.status, 0) << listing.output.substr(0, 2000);
     names = listed_names();
 
     chosen = choose(names);
-    RunResult copying = run(review_replies(names, chosen));
-    ASSERT_EQ(copying.exit_status, 0) << copying.output.substr(0, 2000);
+    ChildResult copying = run(review_replies(names, chosen));
+    ASSERT_EQ(copying.status, 0) << copying.output.substr(0, 2000);
     expect_nothing_written_outside(before);
     expect_nothing_ran();
 
@@ -266,8 +266,8 @@ TEST_F(HostileUploads, DescriptionMembersNamedWithAPathAreShownWithoutLeavingThe
   bool outside_before = fs::exists(top().parent_path() / "x.DIZ");
 
   // Four archives: the description of each is read, none is added.
-  RunResult result = run("y\r\nn\r\ny\r\nn\r\ny\r\nn\r\ny\r\nn\r\n");
-  ASSERT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run("y\r\nn\r\ny\r\nn\r\ny\r\nn\r\ny\r\nn\r\n");
+  ASSERT_EQ(result.status, 0) << result.output;
 
   std::size_t shown = 0;
   for (std::size_t at = result.output.find("the hostile archive's description"); at != std::string::npos;
@@ -290,8 +290,8 @@ TEST_F(HostileUploads, FilesNamedLikePkunzipsSwitchLeaveTheZipViewWorking) {
   // The run works in C:\TEMP, where a stranger's files named like the switch may lie.
   drives.write('C', "TEMP/-c", "not an archive\r\n");
   drives.write('C', "TEMP/-C", "not an archive either\r\n");
-  RunResult result = run("y\r\nn\r\n");
-  ASSERT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run("y\r\nn\r\n");
+  ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find(" Extracting: FILE_ID.DIZ\r\nthe game's description\r\n"), std::string::npos)
       << result.output;
 }
@@ -411,9 +411,9 @@ TEST_F(HostileUploads, ASecondRunOnOneTempFolderSaysSoAndTouchesNothing) {
   Tree before = snapshot(top());
 
   for (const char* program : {"quilldock", "tollsum"}) {
-    RunResult second = run_scripted(built_program(program), "C:\\UPLOADS\r\nn\r\n", drives.environment(),
-                                    drives.path('C', "TEMP"));
-    EXPECT_EQ(second.exit_status, 70) << program;
+    ChildResult second = run_scripted(built_program(program), "C:\\UPLOADS\r\nn\r\n", drives.environment(),
+                                      drives.path('C', "TEMP"));
+    EXPECT_EQ(second.status, 70) << program;
     EXPECT_EQ(second.output,
               "\r\nAnother run of quilldock or tollsum holds C:\\TEMP; this one ends without touching it\r\n")
         << program;
@@ -423,9 +423,8 @@ TEST_F(HostileUploads, ASecondRunOnOneTempFolderSaysSoAndTouchesNothing) {
   // Once the first run has ended, the next one runs as ever.
   first.close_input();
   ASSERT_TRUE(first.wait_for_exit().has_value());
-  EXPECT_EQ(
-      run_scripted(built_program("tollsum"), "", drives.environment(), drives.path('C', "TEMP")).exit_status,
-      0);
+  EXPECT_EQ(run_scripted(built_program("tollsum"), "", drives.environment(), drives.path('C', "TEMP")).status,
+            0);
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "F000.TXT       5 \r\n");
 }
 
@@ -529,7 +528,7 @@ TEST_F(HostileUploads, AnUploadNamedLikeTheWorkFileNeverReplacesIt) {
   plant("A.TXT");
   plant("WORKFILE.DAT");
   fs::create_directories(drives.root('D') / "OUT" / "DEST");
-  RunResult result = run("y\r\nD:\\OUT\\DEST\r\n1\r\nn\r\ny\r\nC:\\TEMP\r\n1\r\nn\r\n");
+  ChildResult result = run("y\r\nD:\\OUT\\DEST\r\n1\r\nn\r\ny\r\nC:\\TEMP\r\n1\r\nn\r\n");
   std::string work = drives.read('C', "TEMP/WORKFILE.DAT");
   EXPECT_EQ(work.find("A.TXT"), 0u) << work << result.output;
   EXPECT_EQ(work.find("WORKFILE.DATWORKFILE"), std::string::npos) << work;
@@ -650,8 +649,8 @@ TEST_F(HostileUploads, AReviewOfAFifoAnEncryptedDescriptionAndAnArjViewBesideAFi
   fs::create_directories(drives.root('D') / "OUT" / "DEST");
 
   // Each description viewed; SLOW.ZIP added.
-  RunResult result = run("y\r\nn\r\ny\r\nn\r\ny\r\ny\r\nD:\\OUT\\DEST\r\n1\r\nn\r\n");
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run("y\r\nn\r\ny\r\nn\r\ny\r\ny\r\nD:\\OUT\\DEST\r\n1\r\nn\r\n");
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("PKUNZIP: encrypted, not shown (it needs a password) - FILE_ID.DIZ"),
             std::string::npos)
       << result.output;

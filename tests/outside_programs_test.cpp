@@ -58,9 +58,9 @@ const std::string replies = "C:\\UPLOADS\r\ny\r\nn\r\n";  // the description sho
 // or to that terminal (a scripted run watched there): the run ends as it ends without the
 // terminal, and neither the interpreter nor anything it starts gets the terminal or an input.
 TEST_F(OutsidePrograms, AScriptedRunOnATerminalWithTostopEndsAndItsProgramsNeverReachTheTerminal) {
-  const RunResult plain =
+  const ChildResult plain =
       run_scripted(built_program("quilldock"), replies, drives.environment(), drives.path('C', "TEMP"));
-  ASSERT_EQ(plain.exit_status, 0) << plain.output;
+  ASSERT_EQ(plain.status, 0) << plain.output;
   ASSERT_NE(plain.output.find(description), std::string::npos) << plain.output;
 
   for (bool output_on_terminal : {false, true}) {
@@ -128,9 +128,9 @@ TEST_F(OutsidePrograms, AGarbledArjDescriptionIsSkippedAndTheReviewGoesOn) {
   // The ARJ view deletes the .DIZ files of an earlier one first, and there must be one.
   drives.write('C', "TEMP/EARLIER.DIZ", "an earlier description\r\n");
 
-  RunResult result = run_scripted(built_program("quilldock"), "C:\\UPLOADS\r\ny\r\nn\r\n",
-                                  environment_with_probe(), drives.path('C', "TEMP"));
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run_scripted(built_program("quilldock"), "C:\\UPLOADS\r\ny\r\nn\r\n",
+                                    environment_with_probe(), drives.path('C', "TEMP"));
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("File is password encrypted, Skipped FILE_ID.DIZ"), std::string::npos)
       << result.output;
   EXPECT_EQ(result.output.find("the secret description"), std::string::npos) << result.output;

@@ -26,7 +26,7 @@ class QuilldockRun : public ::testing::Test {
     std::filesystem::create_directories(drives.path('D', "UTILS"));
   }
 
-  RunResult run(const std::vector<std::string>& lines) {
+  ChildResult run(const std::vector<std::string>& lines) {
     return run_scripted(built_program("quilldock"), replies(lines), drives.environment(),
                         drives.path('C', "TEMP"));
   }
@@ -48,13 +48,13 @@ void expect_in_order(const std::string& transcript, const std::vector<std::strin
 TEST_F(QuilldockRun, WorkedExampleGivesItsFilesByteForByte) {
   make_worked_example_folder();
   // The listing is sorted by name: NEWGAME.ZIP, OLD, READ.ME, README, TOOLS.ARJ.
-  RunResult result =
+  ChildResult result =
       run({"C:\\UPLOADS", "y", "y", "D:\\GAMES", "12", "y", "5",  // NEWGAME.ZIP, description shown
            "n",                                                   // OLD
            "n",                                                   // READ.ME
            "n",                                                   // README
            "n", "y", "D:\\UTILS", "7", "n"});                     // TOOLS.ARJ, no cost of its own
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(result.status, 0) << result.output;
 
   EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"),
             "\r\n\r\nNEWGAME.ZIP\r\nOLD\r\nREAD.ME\r\nREADME\r\nTOOLS.ARJ\r\n");
@@ -82,8 +82,8 @@ TEST_F(QuilldockRun, WorkedExampleGivesItsFilesByteForByte) {
 
 TEST_F(QuilldockRun, EmptyUploadFolderEndsNormallyWithAnEmptyWorkFile) {
   std::filesystem::create_directories(drives.path('C', "UPLOADS"));
-  RunResult result = run({"C:\\UPLOADS"});
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run({"C:\\UPLOADS"});
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"), "\r\n\r\n");
   EXPECT_TRUE(drives.exists('C', "TEMP/WORKFILE.DAT"));
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "");
@@ -92,9 +92,9 @@ TEST_F(QuilldockRun, EmptyUploadFolderEndsNormallyWithAnEmptyWorkFile) {
 TEST_F(QuilldockRun, DestinationZeroIsCopiedAndCostedButGetsNoWorkLine) {
   drives.write('C', "UPLOADS/A.TXT", "a\r\n");
   drives.write('C', "UPLOADS/B.TXT", "b\r\n");
-  RunResult result = run({"C:\\UPLOADS", "y", "0", "1", "y", "25",  // A.TXT to "0", cost 25
-                          "y", "D:\\", "2", "n"});                  // B.TXT carries the cost 25
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run({"C:\\UPLOADS", "y", "0", "1", "y", "25",  // A.TXT to "0", cost 25
+                            "y", "D:\\", "2", "n"});                  // B.TXT carries the cost 25
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "A.TXT          25 \r\n");
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "B.TXT         D:\\            2             25 \r\n");
   // COPY C:\UPLOADS\A.TXT 0 copies into the file 0 of the working directory.
@@ -108,10 +108,10 @@ TEST_F(QuilldockRun, WorkLineZonesFollowTheDestinationsLength) {
   drives.write('C', "UPLOADS/C.TXT", "c");
   std::filesystem::create_directories(drives.path('D', "LONGDIR1/SUB"));
   std::filesystem::create_directories(drives.path('D', "X"));
-  RunResult result = run({"C:\\UPLOADS", "y", "", "3", "n",          // empty destination: area in column 29
-                          "y", "D:\\LONGDIR1\\SUB", "7", "y", "-5",  // 15 characters: area in 43
-                          "y", "D:\\X", "", "y", ""});               // empty area and empty cost give 0
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run({"C:\\UPLOADS", "y", "", "3", "n",          // empty destination: area in column 29
+                            "y", "D:\\LONGDIR1\\SUB", "7", "y", "-5",  // 15 characters: area in 43
+                            "y", "D:\\X", "", "y", ""});               // empty area and empty cost give 0
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"),
             "A.TXT                        3             0 \r\n"
             "B.TXT         D:\\LONGDIR1\\SUB              7            -5 \r\n"
@@ -123,8 +123,8 @@ TEST_F(QuilldockRun, CostsAreAppendedAfterEarlierLinesAndOverAnEndOfFileMark) {
   drives.write('C', "TEMP/COSTFILE.DAT", "OLD.ZIP        1 \r\n\x1a");
   drives.write('C', "UPLOADS/A.TXT", "a");
   drives.write('C', "UPLOADS/B.TXT", "b");
-  RunResult result = run({"C:\\UPLOADS", "y", "D:\\", "1", "y", "2.5", "y", "D:\\", "1", "y", ".5"});
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run({"C:\\UPLOADS", "y", "D:\\", "1", "y", "2.5", "y", "D:\\", "1", "y", ".5"});
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"),
             "OLD.ZIP        1 \r\nA.TXT          2.5 \r\nB.TXT          .5 \r\n");
 }
@@ -135,8 +135,8 @@ TEST_F(QuilldockRun, AnAppendCutsTheLinesHiddenBehindAnEndOfFileMark) {
   drives.write('C', "TEMP/COSTFILE.DAT",
                "OLD.ZIP        1 \r\n\x1aHIDDEN.ZIP     9 \r\nOTHER.ZIP      3 \r\n");
   drives.write('C', "UPLOADS/A.TXT", "a");
-  RunResult result = run({"C:\\UPLOADS", "y", "D:\\", "1", "y", "2.5"});
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run({"C:\\UPLOADS", "y", "D:\\", "1", "y", "2.5"});
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "OLD.ZIP        1 \r\nA.TXT          2.5 \r\n");
 }
 
@@ -144,8 +144,8 @@ TEST_F(QuilldockRun, ArjDescriptionsInARowShowEachArchivesOwn) {
   make_archive(drives.path('C', "UPLOADS"), "FIRST.ARJ", "the first description\r\n");
   make_archive(drives.path('C', "UPLOADS"), "SECOND.ARJ", "the second description\r\n");
   // The working directory holds no .DIZ file at the first view.
-  RunResult result = run({"C:\\UPLOADS", "y", "n", "y", "n"});
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run({"C:\\UPLOADS", "y", "n", "y", "n"});
+  EXPECT_EQ(result.status, 0) << result.output;
   expect_in_order(result.output,
                   {"FIRST.ARJ\r\n", "the first description", "SECOND.ARJ\r\n", "the second description"});
   EXPECT_EQ(drives.read('C', "TEMP/FILE_ID.DIZ"), "the second description\r\n");
@@ -157,8 +157,8 @@ TEST_F(QuilldockRun, ArjViewsShowALowerCaseDescription) {
   make_archive(drives.path('C', "UPLOADS"), "LOWER.ARJ", "the lower-case description\r\n");
   rename_archive_member(drives.path('C', "UPLOADS/LOWER.ARJ"), "FILE_ID.DIZ", "file_id.diz");
   make_archive(drives.path('C', "UPLOADS"), "UPPER.ARJ", "the upper-case description\r\n");
-  RunResult result = run({"C:\\UPLOADS", "y", "n", "y", "n"});
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run({"C:\\UPLOADS", "y", "n", "y", "n"});
+  EXPECT_EQ(result.status, 0) << result.output;
   expect_in_order(result.output, {"LOWER.ARJ\r\n", "the lower-case description", "UPPER.ARJ\r\n",
                                   "the upper-case description"});
   EXPECT_EQ(result.output.find("File not found"), std::string::npos) << result.output;
@@ -169,8 +169,8 @@ TEST_F(QuilldockRun, ArjViewsShowALowerCaseDescription) {
 TEST_F(QuilldockRun, RepliesEndingEarlyFailWithInputPastEndKeepingEarlierWorkLines) {
   drives.write('C', "UPLOADS/A.TXT", "a");
   drives.write('C', "UPLOADS/B.TXT", "b");
-  RunResult result = run({"C:\\UPLOADS", "y", "D:\\", "4", "n"});
-  EXPECT_EQ(result.exit_status, 62) << result.output;
+  ChildResult result = run({"C:\\UPLOADS", "y", "D:\\", "4", "n"});
+  EXPECT_EQ(result.status, 62) << result.output;
   EXPECT_NE(result.output.find("\r\nInput past end of file in module TANGENT7 at address "),
             std::string::npos)
       << result.output;
@@ -194,16 +194,16 @@ TEST_F(QuilldockRun, RepliesWithLineFeedsOnlyAreExplainedOnStandardError) {
            Case{"C:\\UPLOADS\r\ny\r\n", ""},            // ends between two replies
            Case{"C:\\UPLOADS\r\ny", ""},                // ends inside a reply, but no line feed
        }) {
-    RunResult result = run_with_arguments(built_program("quilldock"), {}, c.input, drives.environment(),
-                                          drives.path('C', "TEMP"));
-    EXPECT_EQ(result.exit_status, 62) << c.input << result.output;
+    ChildResult result = run_with_arguments(built_program("quilldock"), {}, c.input, drives.environment(),
+                                            drives.path('C', "TEMP"));
+    EXPECT_EQ(result.status, 62) << c.input << result.output;
     EXPECT_NE(result.output.find("Input past end of file in module TANGENT7"), std::string::npos) << c.input;
     EXPECT_EQ(result.output.find("a reply ends with"), std::string::npos) << c.input;
-    EXPECT_EQ(result.error, c.error) << c.input;
+    EXPECT_EQ(result.errors, c.error) << c.input;
   }
   // --help states the rule.
-  RunResult help = run_with_arguments(built_program("quilldock"), {"--help"}, "", drives.environment(),
-                                      drives.path('C', "TEMP"));
+  ChildResult help = run_with_arguments(built_program("quilldock"), {"--help"}, "", drives.environment(),
+                                        drives.path('C', "TEMP"));
   EXPECT_NE(help.output.find("a carriage return ends a reply and a line feed\nis ignored"), std::string::npos)
       << help.output;
 }
@@ -218,14 +218,14 @@ TEST_F(QuilldockRun, AFileThatIsNotCopiedGetsANoticeAndNoWorkLine) {
   std::filesystem::create_directories(drives.path('C', "UPLOADS/OLD"));
   std::filesystem::create_directories(drives.path('D', "FILES"));
   drives.write('D', "FILE.TXT", "not a folder\r\n");
-  RunResult result =
+  ChildResult result =
       run({"C:\\UPLOADS",                                   //
            "y",           "D:\\GAMS",       "1", "n",       // A.TXT: a folder that does not exist
            "y",           "D:\\FILE.TXT",   "2", "n",       // B.TXT: a file, not a folder
            "y",           "D:\\FILES\\*.*", "3", "y", "7",  // C.TXT: a pattern; the cost is kept
            "y",           "D:\\FILES",      "4", "n",       // D.TXT: copied
            "y",           "D:\\FILES",      "5", "n"});     // OLD: a folder, COPY copies nothing
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "D.TXT         D:\\FILES       4             7 \r\n");
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "C.TXT          7 \r\n");
   EXPECT_FALSE(drives.exists('D', "GAMS"));
@@ -266,9 +266,9 @@ TEST_F(QuilldockRun, ASourceThatIsNotAFolderEndsTheRunAndWritesNothing) {
     fresh.write('C', "UPLOADS/A.TXT", "a\r\n");
     for (const char* file : {"FILELIST.BBS", "FILES.BBS", "WORKFILE.DAT", "COSTFILE.DAT"})
       fresh.write('C', std::string("TEMP/") + file, std::string("last run's ") + file + "\r\n");
-    RunResult result = run_scripted(built_program("quilldock"), std::string(c.source) + "\r\ny\r\nD:\\\r\n",
-                                    fresh.environment(), fresh.path('C', "TEMP"));
-    EXPECT_EQ(result.exit_status, c.error) << c.source << "\n" << result.output;
+    ChildResult result = run_scripted(built_program("quilldock"), std::string(c.source) + "\r\ny\r\nD:\\\r\n",
+                                      fresh.environment(), fresh.path('C', "TEMP"));
+    EXPECT_EQ(result.status, c.error) << c.source << "\n" << result.output;
     EXPECT_NE(result.output.find(std::string("\r\n") + c.message + " in module TANGENT7 at address "),
               std::string::npos)
         << c.source << "\n"
@@ -289,9 +289,9 @@ TEST_F(QuilldockRun, AListingThatDirDidNotWriteEndsTheRun) {
   drives.write('C', "TEMP/WORKFILE.DAT", "last run's work\r\n");
   auto environment = drives.environment();
   environment["COMSPEC"] = "/bin/true";
-  RunResult result =
+  ChildResult result =
       run_scripted(built_program("quilldock"), "C:\\UPLOADS\r\nn\r\n", environment, drives.path('C', "TEMP"));
-  EXPECT_EQ(result.exit_status, 53) << result.output;
+  EXPECT_EQ(result.status, 53) << result.output;
   EXPECT_NE(result.output.find("\r\nFile not found in module TANGENT7 at address "), std::string::npos)
       << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/FILELIST.BBS"), "");
@@ -306,8 +306,8 @@ TEST_F(QuilldockRun, TheEmptySourceIsTheWorkingDirectoryForEveryCommand) {
   make_archive(drives.root('C'), "NEWGAME.ZIP", "the root's other game\r\n");
   std::filesystem::create_directories(drives.path('D', "GAMES"));
   // The listing of C:\TEMP names FILELIST.BBS (being written) and then NEWGAME.ZIP.
-  RunResult result = run({"", "n", "y", "y", "D:\\GAMES", "12", "n"});
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run({"", "n", "y", "y", "D:\\GAMES", "12", "n"});
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"), "\r\n\r\nFILELIST.BBS\r\nNEWGAME.ZIP\r\n");
   expect_in_order(result.output, {"NEWGAME.ZIP\r\n", "NEWGAME: a new game", "1 file(s) copied"});
   EXPECT_EQ(result.output.find("the root's other game"), std::string::npos) << result.output;

@@ -28,8 +28,8 @@ void make_uploads(const TempDrives& drives) {
   drives.write('D', "GAMES/OLD.TXT", "already there\r\n");
 }
 
-RunResult run_quilldock(const TempDrives& drives, const std::vector<std::string>& arguments,
-                        const std::string& input) {
+ChildResult run_quilldock(const TempDrives& drives, const std::vector<std::string>& arguments,
+                          const std::string& input) {
   return run_with_arguments(built_program("quilldock"), arguments, input, drives.environment(),
                             drives.path('C', "TEMP"));
 }
@@ -50,20 +50,20 @@ TEST_P(RecordAndReplay, TheRecordHoldsEachReplyAndReplaysTheSameRun) {
   TempDrives elsewhere;  // the record file lies outside the drives, which are compared
   fs::path record = elsewhere.path('C', "REPLIES.TXT");
   DriveTrees before = trees_of(drives);
-  RunResult recorded = run_quilldock(drives, {"--record", record.string()}, c.typed);
-  EXPECT_EQ(recorded.exit_status, c.exit_status) << recorded.output << recorded.error;
+  ChildResult recorded = run_quilldock(drives, {"--record", record.string()}, c.typed);
+  EXPECT_EQ(recorded.status, c.exit_status) << recorded.output << recorded.errors;
   EXPECT_EQ(read_file(record), c.recorded);
   DriveTrees after_recorded = trees_of(drives);
 
   // The same uploads again: the run taken back, which puts the drives back as they were (the
   // listing's dates unchanged) and leaves no copy for a duplicate notice to name.
-  RunResult undo = run_quilldock(drives, {"--undo"}, "");
-  ASSERT_EQ(undo.exit_status, 0) << undo.output;
+  ChildResult undo = run_quilldock(drives, {"--undo"}, "");
+  ASSERT_EQ(undo.status, 0) << undo.output;
   ASSERT_TRUE(trees_of(drives) == before) << undo.output;
-  RunResult replayed = run_quilldock(drives, {}, read_file(record));
-  EXPECT_EQ(replayed.exit_status, recorded.exit_status);
+  ChildResult replayed = run_quilldock(drives, {}, read_file(record));
+  EXPECT_EQ(replayed.status, recorded.status);
   EXPECT_EQ(replayed.output, recorded.output);
-  EXPECT_EQ(replayed.error, recorded.error);
+  EXPECT_EQ(replayed.errors, recorded.errors);
   EXPECT_EQ(trees_of(drives).c, after_recorded.c);
   EXPECT_EQ(trees_of(drives).d, after_recorded.d);
 }
@@ -127,11 +127,11 @@ TEST(Record, ARecordFileThatCannotBeWrittenEndsBeforeTheRun) {
   TempDrives drives;
   make_uploads(drives);
   std::map<std::string, std::string> before = tree_of(drives.root('C'));
-  RunResult result = run_quilldock(drives, {"--record", drives.path('C', "NO/SUCH/FOLDER/R.TXT").string()},
-                                   "C:\\UPLOADS\rn\rn\r");
-  EXPECT_EQ(result.exit_status, 2);
+  ChildResult result = run_quilldock(drives, {"--record", drives.path('C', "NO/SUCH/FOLDER/R.TXT").string()},
+                                     "C:\\UPLOADS\rn\rn\r");
+  EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.output, "");
-  EXPECT_NE(result.error.find("cannot write the record file"), std::string::npos) << result.error;
+  EXPECT_NE(result.errors.find("cannot write the record file"), std::string::npos) << result.errors;
   EXPECT_EQ(tree_of(drives.root('C')), before);
 }
 
@@ -142,12 +142,12 @@ TEST(Record, TheFileThatStandardInputReplaysIsNotEmptied) {
   fs::path replies = drives.path('C', "REPLIES.TXT");
   write_file(replies, "C:\\UPLOADS\r\nn\r\nn\r\nn\r\n");
   TempDrives elsewhere;
-  RunResult result = run_with_arguments(
+  ChildResult result = run_with_arguments(
       "/bin/bash",
       {"-c", "exec \"$0\" --record \"$1\" < \"$1\"", built_program("quilldock").string(), replies.string()},
       "", drives.environment(), drives.path('C', "TEMP"));
-  EXPECT_EQ(result.exit_status, 2) << result.output << result.error;
-  EXPECT_NE(result.error.find("standard input reads the replies from"), std::string::npos) << result.error;
+  EXPECT_EQ(result.status, 2) << result.output << result.errors;
+  EXPECT_NE(result.errors.find("standard input reads the replies from"), std::string::npos) << result.errors;
   EXPECT_EQ(read_file(replies), "C:\\UPLOADS\r\nn\r\nn\r\nn\r\n");
   EXPECT_FALSE(drives.exists('C', "TEMP/FILES.BBS"));
 }
@@ -159,11 +159,11 @@ TEST(Record, ClosedStandardOutputAndErrorNeverReachTheRecord) {
   make_uploads(drives);
   TempDrives elsewhere;
   fs::path record = elsewhere.path('C', "REPLIES.TXT");
-  RunResult result = run_with_arguments(
+  ChildResult result = run_with_arguments(
       "/bin/bash",
       {"-c", "exec \"$0\" --record \"$1\" >&- 2>&-", built_program("quilldock").string(), record.string()},
       "C:\\UPLOADS\rn\rn\r", drives.environment(), drives.path('C', "TEMP"));
-  EXPECT_EQ(result.exit_status, 62) << result.output << result.error;
+  EXPECT_EQ(result.status, 62) << result.output << result.errors;
   EXPECT_EQ(read_file(record), "C:\\UPLOADS\r\nn\r\nn\r\n");
 }
 
@@ -175,12 +175,12 @@ TEST(Record, ARecordThatCannotBeWrittenLeavesTheRunAsItIs) {
   write_file(disk.folder() / "FILLER", std::string(4096, 'f'));
   TempDrives drives;
   make_uploads(drives);
-  RunResult result = run_quilldock(drives, {"--record", (disk.folder() / "R.TXT").string()},
-                                   "C:\\UPLOADS\ry\ry\rD:\\GAMES\r1\rn\rn\r");
-  EXPECT_EQ(result.exit_status, 0) << result.output << result.error;
+  ChildResult result = run_quilldock(drives, {"--record", (disk.folder() / "R.TXT").string()},
+                                     "C:\\UPLOADS\ry\ry\rD:\\GAMES\r1\rn\rn\r");
+  EXPECT_EQ(result.status, 0) << result.output << result.errors;
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "NEWGAME.ZIP   D:\\GAMES       1             0 \r\n");
-  EXPECT_NE(result.error.find("lacks the replies from the first one it could not take"), std::string::npos)
-      << result.error;
+  EXPECT_NE(result.errors.find("lacks the replies from the first one it could not take"), std::string::npos)
+      << result.errors;
 }
 
 }  // namespace

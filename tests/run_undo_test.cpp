@@ -42,8 +42,8 @@ const std::string board_replies =
 
 class RunUndo : public ::testing::Test {
  protected:
-  RunResult quilldock(const std::vector<std::string>& arguments, const std::string& input = "",
-                      const std::map<std::string, std::string>& extra = {}) {
+  ChildResult quilldock(const std::vector<std::string>& arguments, const std::string& input = "",
+                        const std::map<std::string, std::string>& extra = {}) {
     auto environment = drives.environment();
     for (const auto& [name, value] : extra) environment[name] = value;
     return run_with_arguments(built_program("quilldock"), arguments, input, environment,
@@ -64,13 +64,13 @@ class RunThenUndo : public RunUndo, public ::testing::WithParamInterface<BoardCa
 TEST_P(RunThenUndo, GivesBackTheDriveTreesByteForByte) {
   GetParam().make(drives);
   DriveTrees before = trees_of(drives);
-  RunResult run = quilldock({}, GetParam().input);
-  ASSERT_EQ(run.exit_status, 0) << run.output << run.error;
-  EXPECT_EQ(run.error, "");
+  ChildResult run = quilldock({}, GetParam().input);
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  EXPECT_EQ(run.errors, "");
   ASSERT_FALSE(trees_of(drives) == before);
 
-  RunResult undo = quilldock({"--undo"});
-  EXPECT_EQ(undo.exit_status, 0) << undo.output << undo.error;
+  ChildResult undo = quilldock({"--undo"});
+  EXPECT_EQ(undo.status, 0) << undo.output << undo.errors;
   DriveTrees after = trees_of(drives);
   EXPECT_EQ(after.c, before.c);
   EXPECT_EQ(after.d, before.d);
@@ -81,8 +81,8 @@ TEST_P(RunThenUndo, GivesBackTheDriveTreesByteForByte) {
       << undo.output;
 
   // Nothing is left to take back, and a second undo changes nothing.
-  RunResult again = quilldock({"--undo"});
-  EXPECT_EQ(again.exit_status, 1);
+  ChildResult again = quilldock({"--undo"});
+  EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.output, "No run in the journal is left to take back.\n");
   EXPECT_TRUE(trees_of(drives) == before);
 }
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RunUndo, TheUndoneRunIsReportedInDosNamesAndHostPaths) {
   make_board(drives);
-  ASSERT_EQ(quilldock({}, board_replies).exit_status, 0);
-  RunResult undo = quilldock({"--undo"});
+  ASSERT_EQ(quilldock({}, board_replies).status, 0);
+  ChildResult undo = quilldock({"--undo"});
   auto host = [&](char drive, const std::string& below) {
     return " (" + drives.path(drive, below).string() + ")";
   };
@@ -153,19 +153,19 @@ TEST_P(UndoConflict, IsListedWithNothingChangedAndForceLeavesOnlyIt) {
   const ConflictCase& c = GetParam();
   make_board(drives);
   DriveTrees before = trees_of(drives);
-  ASSERT_EQ(quilldock({}, board_replies).exit_status, 0);
+  ASSERT_EQ(quilldock({}, board_replies).status, 0);
   c.change(drives.path(c.drive, c.below));
   DriveTrees changed = trees_of(drives);
 
-  RunResult undo = quilldock({"--undo"});
-  EXPECT_EQ(undo.exit_status, 1) << undo.output;
+  ChildResult undo = quilldock({"--undo"});
+  EXPECT_EQ(undo.status, 1) << undo.output;
   EXPECT_NE(undo.output.find(c.conflict), std::string::npos) << undo.output;
   EXPECT_NE(undo.output.find("Nothing was changed."), std::string::npos) << undo.output;
   EXPECT_TRUE(trees_of(drives) == changed) << "a refused undo changes nothing";
 
   // --force takes back everything else; the changed file stays as it was changed.
-  RunResult forced = quilldock({"--undo", "--force"});
-  EXPECT_EQ(forced.exit_status, 1) << forced.output;
+  ChildResult forced = quilldock({"--undo", "--force"});
+  EXPECT_EQ(forced.status, 1) << forced.output;
   EXPECT_NE(forced.output.find("Left as it is: "), std::string::npos) << forced.output;
   DriveTrees expected = before;
   auto& tree = c.drive == 'C' ? expected.c : expected.d;
@@ -203,12 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunUndo, CostsAppendedSinceAreAConflictThatForceCutsAway) {
   make_board(drives);
   DriveTrees before = trees_of(drives);
-  ASSERT_EQ(quilldock({}, board_replies).exit_status, 0);
+  ASSERT_EQ(quilldock({}, board_replies).status, 0);
   fs::path cost = drives.path('C', "TEMP/COSTFILE.DAT");
   write_file(cost, read_file(cost) + "LATER.ZIP      9 \r\n");
-  EXPECT_EQ(quilldock({"--undo"}).exit_status, 1);
-  RunResult forced = quilldock({"--undo", "--force"});
-  EXPECT_EQ(forced.exit_status, 0) << forced.output;
+  EXPECT_EQ(quilldock({"--undo"}).status, 1);
+  ChildResult forced = quilldock({"--undo", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.output;
   EXPECT_TRUE(trees_of(drives) == before) << forced.output;
 }
 
@@ -219,10 +219,10 @@ const char* const kill_setting = "QUILLDOCK_TEST_KILL_AT_JOURNAL_STEP";
 // The --undo after a kill takes back what is left, or finds nothing to do (killed before the run's
 // first whole record, or after an undo's last), and either way the drive trees are as they were.
 void expect_undo_gives_back(const TempDrives& board, const DriveTrees& before) {
-  RunResult undo = run_with_arguments(built_program("quilldock"), {"--undo"}, "", board.environment(),
-                                      board.path('C', "TEMP"));
+  ChildResult undo = run_with_arguments(built_program("quilldock"), {"--undo"}, "", board.environment(),
+                                        board.path('C', "TEMP"));
   if (undo.output != "No run in the journal is left to take back.\n") {
-    EXPECT_EQ(undo.exit_status, 0) << undo.output;
+    EXPECT_EQ(undo.status, 0) << undo.output;
   }
   DriveTrees after = trees_of(board);
   EXPECT_EQ(after.c, before.c) << undo.output;
@@ -238,10 +238,10 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheRunLeavesARunThatUndoTakesBack) {
     DriveTrees before = trees_of(board);
     auto environment = board.environment();
     environment[kill_setting] = std::to_string(k);
-    RunResult run = run_with_arguments(built_program("quilldock"), {}, board_replies, environment,
-                                       board.path('C', "TEMP"));
-    if (run.exit_status != 128 + 9) {
-      EXPECT_EQ(run.exit_status, 0) << run.output;
+    ChildResult run = run_with_arguments(built_program("quilldock"), {}, board_replies, environment,
+                                         board.path('C', "TEMP"));
+    if (run.status != 128 + 9) {
+      EXPECT_EQ(run.status, 0) << run.output;
       break;
     }
     ++points;
@@ -259,14 +259,14 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheUndoIsFinishedByTheNextUndo) {
     DriveTrees before = trees_of(board);
     ASSERT_EQ(run_with_arguments(built_program("quilldock"), {}, board_replies, board.environment(),
                                  board.path('C', "TEMP"))
-                  .exit_status,
+                  .status,
               0);
     auto environment = board.environment();
     environment[kill_setting] = std::to_string(k);
-    RunResult killed =
+    ChildResult killed =
         run_with_arguments(built_program("quilldock"), {"--undo"}, "", environment, board.path('C', "TEMP"));
-    if (killed.exit_status != 128 + 9) {
-      EXPECT_EQ(killed.exit_status, 0) << killed.output;
+    if (killed.status != 128 + 9) {
+      EXPECT_EQ(killed.status, 0) << killed.output;
       break;
     }
     ++points;
@@ -277,13 +277,13 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheUndoIsFinishedByTheNextUndo) {
 
 TEST_F(RunUndo, HistoryListsTheRunsNewestFirstWithWhatTheyAddedAndWhetherTakenBack) {
   make_board(drives);
-  ASSERT_EQ(quilldock({}, board_replies).exit_status, 0);
+  ASSERT_EQ(quilldock({}, board_replies).status, 0);
   drives.write('C', "LATER/LAST.TXT", "last\r\n");
-  ASSERT_EQ(quilldock({}, replies({"C:\\LATER", "y", "D:\\GAMES", "4", "n"})).exit_status, 0);
-  ASSERT_EQ(quilldock({"--undo"}).exit_status, 0);
+  ASSERT_EQ(quilldock({}, replies({"C:\\LATER", "y", "D:\\GAMES", "4", "n"})).status, 0);
+  ASSERT_EQ(quilldock({"--undo"}).status, 0);
 
-  RunResult history = quilldock({"--history"});
-  EXPECT_EQ(history.exit_status, 0);
+  ChildResult history = quilldock({"--history"});
+  EXPECT_EQ(history.status, 0);
   const std::string& text = history.output;
   std::size_t second = text.find("Run 2  ");
   std::size_t first = text.find("Run 1  ");
@@ -309,7 +309,7 @@ TEST_F(RunUndo, HistoryListsTheRunsNewestFirstWithWhatTheyAddedAndWhetherTakenBa
 // The journal keeps the newest 30 runs; a new run removes the oldest.
 TEST_F(RunUndo, TheJournalKeepsTheNewest30Runs) {
   fs::create_directories(drives.path('C', "UPLOADS"));
-  for (int run = 1; run <= 31; ++run) ASSERT_EQ(quilldock({}, replies({"C:\\UPLOADS"})).exit_status, 0);
+  for (int run = 1; run <= 31; ++run) ASSERT_EQ(quilldock({}, replies({"C:\\UPLOADS"})).status, 0);
   fs::path journal = drives.state() / "quilldock" / "journal";
   EXPECT_FALSE(fs::exists(journal / "run-000001"));
   EXPECT_TRUE(fs::exists(journal / "run-000002"));
@@ -321,28 +321,28 @@ TEST_F(RunUndo, TheJournalKeepsTheNewest30Runs) {
 TEST_F(RunUndo, AJournalThatCannotBeWrittenLeavesTheRunAsItIsAndSaysSo) {
   make_board(drives);
   write_file(drives.state(), "a file where the state folder should be");
-  RunResult run = quilldock({}, board_replies);
-  EXPECT_EQ(run.exit_status, 0) << run.output;
+  ChildResult run = quilldock({}, board_replies);
+  EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(drives.read('D', "GAMES/NEW.TXT"), "a new file\r\n");
-  EXPECT_NE(run.error.find("quilldock: the run journal is not whole"), std::string::npos) << run.error;
+  EXPECT_NE(run.errors.find("quilldock: the run journal is not whole"), std::string::npos) << run.errors;
 }
 
 TEST_F(RunUndo, AnUndoWhileARunHoldsTheTempFolderChangesNothing) {
   make_board(drives);
-  ASSERT_EQ(quilldock({}, board_replies).exit_status, 0);
+  ASSERT_EQ(quilldock({}, board_replies).status, 0);
   DriveTrees after_run = trees_of(drives);
   BackgroundOptions open_input;
   open_input.keep_input_open = true;
   BackgroundRun running(built_program("quilldock"), "", drives.environment(), drives.path('C', "TEMP"),
                         open_input);
   ASSERT_TRUE(running.wait_for_output("Where are the files")) << running.output();
-  RunResult undo = quilldock({"--undo"});
-  EXPECT_EQ(undo.exit_status, 1);
+  ChildResult undo = quilldock({"--undo"});
+  EXPECT_EQ(undo.status, 1);
   EXPECT_EQ(undo.output, "Another run of quilldock or tollsum holds C:\\TEMP; nothing was taken back.\n");
   EXPECT_TRUE(trees_of(drives) == after_run);
   running.close_input();
   ASSERT_TRUE(running.wait_for_exit().has_value());
-  EXPECT_EQ(quilldock({"--undo"}).exit_status, 0);
+  EXPECT_EQ(quilldock({"--undo"}).status, 0);
 }
 
 // A step that the host refuses (here D: is mounted read-only) is reported, and the undo stays
@@ -363,24 +363,24 @@ TEST_F(RunUndo, AStepTheHostRefusesIsTriedAgainByTheNextUndo) {
   ASSERT_EQ(
       run_with_arguments(built_program("quilldock"), {}, replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n"}),
                          on_disk(drives.environment()), drives.path('C', "TEMP"))
-          .exit_status,
+          .status,
       0);
   auto remount = [&](unsigned long flags) {
     return mount("tmpfs", disk.folder().c_str(), "tmpfs", MS_REMOUNT | flags, nullptr) == 0;
   };
   if (!remount(MS_RDONLY)) GTEST_SKIP() << "the small disk cannot be made read-only here";
-  RunResult refused = run_with_arguments(built_program("quilldock"), {"--undo"}, "",
-                                         on_disk(drives.environment()), drives.path('C', "TEMP"));
+  ChildResult refused = run_with_arguments(built_program("quilldock"), {"--undo"}, "",
+                                           on_disk(drives.environment()), drives.path('C', "TEMP"));
   ASSERT_TRUE(remount(0));
-  EXPECT_EQ(refused.exit_status, 1) << refused.output;
+  EXPECT_EQ(refused.status, 1) << refused.output;
   EXPECT_NE(refused.output.find("Could not take back: D:\\GAMES\\NEW.TXT"), std::string::npos)
       << refused.output;
   EXPECT_NE(refused.output.find("quilldock --undo tries the rest again."), std::string::npos)
       << refused.output;
 
-  RunResult again = run_with_arguments(built_program("quilldock"), {"--undo"}, "",
-                                       on_disk(drives.environment()), drives.path('C', "TEMP"));
-  EXPECT_EQ(again.exit_status, 0) << again.output;
+  ChildResult again = run_with_arguments(built_program("quilldock"), {"--undo"}, "",
+                                         on_disk(drives.environment()), drives.path('C', "TEMP"));
+  EXPECT_EQ(again.status, 0) << again.output;
   EXPECT_TRUE(tree() == before) << again.output;
 }
 
@@ -392,7 +392,7 @@ std::string date_of_last_run(const std::string& history) {
 TEST_F(RunUndo, AReUploadGetsTheDuplicateNoticeAndOtherFilesTheClassicTurn) {
   drives.write('C', "UPLOADS/NEW.TXT", "a new file\r\n");
   fs::create_directories(drives.path('D', "GAMES"));
-  ASSERT_EQ(quilldock({}, replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n"})).exit_status, 0);
+  ASSERT_EQ(quilldock({}, replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n"})).status, 0);
   std::string date = date_of_last_run(quilldock({"--history"}).output);
 
   // The same content under another name, and a file of the same size with other bytes.
@@ -403,8 +403,8 @@ TEST_F(RunUndo, AReUploadGetsTheDuplicateNoticeAndOtherFilesTheClassicTurn) {
   };
   make_second_batch(drives);
   const std::string second_replies = replies({"C:\\AGAIN", "n", "n"});
-  RunResult second = quilldock({}, second_replies);
-  EXPECT_EQ(second.exit_status, 0) << second.output;
+  ChildResult second = quilldock({}, second_replies);
+  EXPECT_EQ(second.status, 0) << second.output;
   const std::string notice = "Same content as NEW.TXT, added to D:\\GAMES on " + date + "\r\n";
   std::size_t at = second.output.find(notice);
   ASSERT_NE(at, std::string::npos) << second.output;
@@ -418,13 +418,13 @@ TEST_F(RunUndo, AReUploadGetsTheDuplicateNoticeAndOtherFilesTheClassicTurn) {
   // Without the notice line the run is the one a board without a journal sees.
   TempDrives fresh;
   make_second_batch(fresh);
-  RunResult classic = run_with_arguments(built_program("quilldock"), {}, second_replies, fresh.environment(),
-                                         fresh.path('C', "TEMP"));
+  ChildResult classic = run_with_arguments(built_program("quilldock"), {}, second_replies,
+                                           fresh.environment(), fresh.path('C', "TEMP"));
   EXPECT_EQ(std::string(second.output).erase(at, notice.size()), classic.output);
 
   // A copy taken back is no longer on the board: no notice.
-  ASSERT_EQ(quilldock({"--undo"}).exit_status, 0);  // the second run, which added nothing
-  ASSERT_EQ(quilldock({"--undo"}).exit_status, 0);  // the first
+  ASSERT_EQ(quilldock({"--undo"}).status, 0);  // the second run, which added nothing
+  ASSERT_EQ(quilldock({"--undo"}).status, 0);  // the first
   EXPECT_EQ(quilldock({}, second_replies).output.find("Same content as"), std::string::npos);
 }
 

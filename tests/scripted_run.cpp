@@ -1,21 +1,18 @@
 #include "tests/scripted_run.h"
 
-#include "testing/child_run.h"
-
 namespace tests {
 
 namespace {
-RunResult run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-              const std::string& input, const std::map<std::string, std::string>& environment,
-              const std::filesystem::path& working_directory, bool errors_apart) {
+ChildResult run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                const std::string& input, const std::map<std::string, std::string>& environment,
+                const std::filesystem::path& working_directory, bool errors_apart) {
   test_support::ChildSettings settings;
   settings.arguments = arguments;
   settings.environment = environment;
   settings.working_directory = working_directory;
   settings.input = input;
   settings.errors_apart = errors_apart;
-  test_support::ChildResult got = test_support::run_child(program, std::move(settings));
-  return RunResult{got.status, got.output, got.errors};
+  return test_support::run_child(program, std::move(settings));
 }
 }  // namespace
 
@@ -25,15 +22,16 @@ std::string replies(const std::vector<std::string>& lines) {
   return input;
 }
 
-RunResult run_scripted(const std::filesystem::path& program, const std::string& input,
-                       const std::map<std::string, std::string>& environment,
-                       const std::filesystem::path& working_directory) {
+ChildResult run_scripted(const std::filesystem::path& program, const std::string& input,
+                         const std::map<std::string, std::string>& environment,
+                         const std::filesystem::path& working_directory) {
   return run(program, {}, input, environment, working_directory, false);
 }
 
-RunResult run_with_arguments(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                             const std::string& input, const std::map<std::string, std::string>& environment,
-                             const std::filesystem::path& working_directory) {
+ChildResult run_with_arguments(const std::filesystem::path& program,
+                               const std::vector<std::string>& arguments, const std::string& input,
+                               const std::map<std::string, std::string>& environment,
+                               const std::filesystem::path& working_directory) {
   return run(program, arguments, input, environment, working_directory, true);
 }
 

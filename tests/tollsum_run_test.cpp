@@ -11,7 +11,7 @@ namespace {
 
 class TollsumRun : public ::testing::Test {
  protected:
-  RunResult run() {
+  ChildResult run() {
     return run_scripted(built_program("tollsum"), "", drives.environment(), drives.root('C'));
   }
   TempDrives drives;
@@ -44,8 +44,8 @@ TEST_F(TollsumRun, WorkedExample) {
       'C', "TEMP/WORKFILE.DAT",
       work_line("NEWGAME.ZIP", "D:\\GAMES", "12", "5") + work_line("TOOLS.ARJ", "D:\\UTILS", "7", "5"));
   drives.write('C', "TEMP/COSTFILE.DAT", "whatever quilldock appended\r\n");
-  RunResult result = run();
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run();
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "NEWGAME.ZIP    5 \r\nTOOLS.ARJ      5 \r\n");
   EXPECT_EQ(result.output, "TOLLSUM\r\n\r\n");
 }
@@ -60,36 +60,36 @@ TEST_F(TollsumRun, EveryCostCarriesOverWhole) {
     expected += cost_line("FILE.ZIP", cost);
   }
   drives.write('C', "TEMP/WORKFILE.DAT", work);
-  RunResult result = run();
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run();
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), expected);
 }
 
 TEST_F(TollsumRun, ALineWithACommaGivesOneCostLine) {
   drives.write('C', "TEMP/WORKFILE.DAT",
                work_line("A.ZIP", "D:\\X,Y", "1", "5") + work_line("B.ZIP", "D:\\Z", "2", "7"));
-  RunResult result = run();
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ChildResult result = run();
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), cost_line("A.ZIP", "5") + cost_line("B.ZIP", "7"));
 }
 
 TEST_F(TollsumRun, AnEmptyWorkFileGivesAnEmptyCostFileAndASecondRunTheSame) {
   drives.write('C', "TEMP/WORKFILE.DAT", "");
   drives.write('C', "TEMP/COSTFILE.DAT", "old\r\n");
-  EXPECT_EQ(run().exit_status, 0);
+  EXPECT_EQ(run().status, 0);
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "");
 
   drives.write('C', "TEMP/WORKFILE.DAT", work_line("A.ZIP", "D:\\", "1", "5"));
-  EXPECT_EQ(run().exit_status, 0);
+  EXPECT_EQ(run().status, 0);
   std::string first = drives.read('C', "TEMP/COSTFILE.DAT");
-  EXPECT_EQ(run().exit_status, 0);
+  EXPECT_EQ(run().status, 0);
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), first);
 }
 
 TEST_F(TollsumRun, MissingWorkFileReportsFileNotFoundAndLeavesTheCostFile) {
   drives.write('C', "TEMP/COSTFILE.DAT", "kept\r\n");
-  RunResult result = run();
-  EXPECT_EQ(result.exit_status, 53);
+  ChildResult result = run();
+  EXPECT_EQ(result.status, 53);
   EXPECT_TRUE(std::regex_match(
       result.output,
       std::regex(
@@ -100,8 +100,8 @@ TEST_F(TollsumRun, MissingWorkFileReportsFileNotFoundAndLeavesTheCostFile) {
 
 TEST_F(TollsumRun, MissingTempFolderIsPathNotFound) {
   std::filesystem::remove_all(drives.path('C', "TEMP"));
-  RunResult result = run();
-  EXPECT_EQ(result.exit_status, 76);
+  ChildResult result = run();
+  EXPECT_EQ(result.status, 76);
   EXPECT_NE(result.output.find("Path not found in module TOLLSUM  at address "), std::string::npos)
       << result.output;
 }
@@ -117,8 +117,8 @@ TEST_F(TollsumRun, EveryKindOfLineEndEndsAWorkLine) {
   for (const std::string& work : {a + "\n" + b + "\n" + c + "\n", a + "\r" + b + "\r" + c + "\r",
                                   a + "\r\n" + b + "\n" + c, a + "\n" + b + "\r\n" + c + "\r"}) {
     drives.write('C', "TEMP/WORKFILE.DAT", work);
-    RunResult result = run();
-    EXPECT_EQ(result.exit_status, 0) << result.output;
+    ChildResult result = run();
+    EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), expected) << work;
   }
 }
@@ -139,8 +139,8 @@ TEST_F(TollsumRun, AFaultyLastLineEndsTheRunWithWholeLinesOnly) {
            Case{" \t ", 62, "Input past end of file"},
        }) {
     drives.write('C', "TEMP/WORKFILE.DAT", first + c.tail);
-    RunResult result = run();
-    EXPECT_EQ(result.exit_status, c.error) << c.tail << result.output;
+    ChildResult result = run();
+    EXPECT_EQ(result.status, c.error) << c.tail << result.output;
     EXPECT_NE(result.output.find(std::string(c.message) + " in module TOLLSUM  at address "),
               std::string::npos)
         << c.tail << result.output;
