@@ -74,10 +74,8 @@ class HostileUploads : public ::testing::Test {
   // Each file holds its own host name, so that a copy tells which file it came from.
   void plant(const std::string& name) { write_file(uploads() / name, name); }
 
-  ChildResult run(const std::string& replies) {
-    return run_scripted(built_program("quilldock"), "C:\\UPLOADS\r\n" + replies, drives.environment(),
-                        drives.path('C', "TEMP"));
-  }
+  // Every review here is of C:\UPLOADS: the first prompt is answered with it before the replies.
+  ChildResult run(const std::string& replies) { return run_quilldock(drives, "C:\\UPLOADS\r\n" + replies); }
 
   // The names of the file list, without its empty lines.
   std::vector<std::string> listed_names() const {

@@ -26,11 +26,6 @@ class QuilldockRun : public ::testing::Test {
     std::filesystem::create_directories(drives.path('D', "UTILS"));
   }
 
-  ChildResult run(const std::vector<std::string>& lines) {
-    return run_scripted(built_program("quilldock"), replies(lines), drives.environment(),
-                        drives.path('C', "TEMP"));
-  }
-
   TempDrives drives;
 };
 
@@ -48,12 +43,13 @@ void expect_in_order(const std::string& transcript, const std::vector<std::strin
 TEST_F(QuilldockRun, WorkedExampleGivesItsFilesByteForByte) {
   make_worked_example_folder();
   // The listing is sorted by name: NEWGAME.ZIP, OLD, READ.ME, README, TOOLS.ARJ.
-  ChildResult result =
-      run({"C:\\UPLOADS", "y", "y", "D:\\GAMES", "12", "y", "5",  // NEWGAME.ZIP, description shown
-           "n",                                                   // OLD
-           "n",                                                   // READ.ME
-           "n",                                                   // README
-           "n", "y", "D:\\UTILS", "7", "n"});                     // TOOLS.ARJ, no cost of its own
+  ChildResult result = run_quilldock(
+      drives,
+      replies({"C:\\UPLOADS", "y", "y", "D:\\GAMES", "12", "y", "5",  // NEWGAME.ZIP, description shown
+               "n",                                                   // OLD
+               "n",                                                   // READ.ME
+               "n",                                                   // README
+               "n", "y", "D:\\UTILS", "7", "n"}));                    // TOOLS.ARJ, no cost of its own
   EXPECT_EQ(result.status, 0) << result.output;
 
   EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"),
@@ -82,7 +78,7 @@ TEST_F(QuilldockRun, WorkedExampleGivesItsFilesByteForByte) {
 
 TEST_F(QuilldockRun, EmptyUploadFolderEndsNormallyWithAnEmptyWorkFile) {
   std::filesystem::create_directories(drives.path('C', "UPLOADS"));
-  ChildResult result = run({"C:\\UPLOADS"});
+  ChildResult result = run_quilldock(drives, replies({"C:\\UPLOADS"}));
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"), "\r\n\r\n");
   EXPECT_TRUE(drives.exists('C', "TEMP/WORKFILE.DAT"));
@@ -92,8 +88,9 @@ TEST_F(QuilldockRun, EmptyUploadFolderEndsNormallyWithAnEmptyWorkFile) {
 TEST_F(QuilldockRun, DestinationZeroIsCopiedAndCostedButGetsNoWorkLine) {
   drives.write('C', "UPLOADS/A.TXT", "a\r\n");
   drives.write('C', "UPLOADS/B.TXT", "b\r\n");
-  ChildResult result = run({"C:\\UPLOADS", "y", "0", "1", "y", "25",  // A.TXT to "0", cost 25
-                            "y", "D:\\", "2", "n"});                  // B.TXT carries the cost 25
+  ChildResult result =
+      run_quilldock(drives, replies({"C:\\UPLOADS", "y", "0", "1", "y", "25",  // A.TXT to "0", cost 25
+                                     "y", "D:\\", "2", "n"}));                 // B.TXT carries the cost 25
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "A.TXT          25 \r\n");
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "B.TXT         D:\\            2             25 \r\n");
@@ -108,9 +105,10 @@ TEST_F(QuilldockRun, WorkLineZonesFollowTheDestinationsLength) {
   drives.write('C', "UPLOADS/C.TXT", "c");
   std::filesystem::create_directories(drives.path('D', "LONGDIR1/SUB"));
   std::filesystem::create_directories(drives.path('D', "X"));
-  ChildResult result = run({"C:\\UPLOADS", "y", "", "3", "n",          // empty destination: area in column 29
-                            "y", "D:\\LONGDIR1\\SUB", "7", "y", "-5",  // 15 characters: area in 43
-                            "y", "D:\\X", "", "y", ""});               // empty area and empty cost give 0
+  ChildResult result = run_quilldock(
+      drives, replies({"C:\\UPLOADS", "y", "", "3", "n",          // empty destination: area in column 29
+                       "y", "D:\\LONGDIR1\\SUB", "7", "y", "-5",  // 15 characters: area in 43
+                       "y", "D:\\X", "", "y", ""}));              // empty area and empty cost give 0
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"),
             "A.TXT                        3             0 \r\n"
@@ -123,7 +121,8 @@ TEST_F(QuilldockRun, CostsAreAppendedAfterEarlierLinesAndOverAnEndOfFileMark) {
   drives.write('C', "TEMP/COSTFILE.DAT", "OLD.ZIP        1 \r\n\x1a");
   drives.write('C', "UPLOADS/A.TXT", "a");
   drives.write('C', "UPLOADS/B.TXT", "b");
-  ChildResult result = run({"C:\\UPLOADS", "y", "D:\\", "1", "y", "2.5", "y", "D:\\", "1", "y", ".5"});
+  ChildResult result = run_quilldock(
+      drives, replies({"C:\\UPLOADS", "y", "D:\\", "1", "y", "2.5", "y", "D:\\", "1", "y", ".5"}));
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"),
             "OLD.ZIP        1 \r\nA.TXT          2.5 \r\nB.TXT          .5 \r\n");
@@ -135,7 +134,7 @@ TEST_F(QuilldockRun, AnAppendCutsTheLinesHiddenBehindAnEndOfFileMark) {
   drives.write('C', "TEMP/COSTFILE.DAT",
                "OLD.ZIP        1 \r\n\x1aHIDDEN.ZIP     9 \r\nOTHER.ZIP      3 \r\n");
   drives.write('C', "UPLOADS/A.TXT", "a");
-  ChildResult result = run({"C:\\UPLOADS", "y", "D:\\", "1", "y", "2.5"});
+  ChildResult result = run_quilldock(drives, replies({"C:\\UPLOADS", "y", "D:\\", "1", "y", "2.5"}));
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "OLD.ZIP        1 \r\nA.TXT          2.5 \r\n");
 }
@@ -144,7 +143,7 @@ TEST_F(QuilldockRun, ArjDescriptionsInARowShowEachArchivesOwn) {
   make_archive(drives.path('C', "UPLOADS"), "FIRST.ARJ", "the first description\r\n");
   make_archive(drives.path('C', "UPLOADS"), "SECOND.ARJ", "the second description\r\n");
   // The working directory holds no .DIZ file at the first view.
-  ChildResult result = run({"C:\\UPLOADS", "y", "n", "y", "n"});
+  ChildResult result = run_quilldock(drives, replies({"C:\\UPLOADS", "y", "n", "y", "n"}));
   EXPECT_EQ(result.status, 0) << result.output;
   expect_in_order(result.output,
                   {"FIRST.ARJ\r\n", "the first description", "SECOND.ARJ\r\n", "the second description"});
@@ -157,7 +156,7 @@ TEST_F(QuilldockRun, ArjViewsShowALowerCaseDescription) {
   make_archive(drives.path('C', "UPLOADS"), "LOWER.ARJ", "the lower-case description\r\n");
   rename_archive_member(drives.path('C', "UPLOADS/LOWER.ARJ"), "FILE_ID.DIZ", "file_id.diz");
   make_archive(drives.path('C', "UPLOADS"), "UPPER.ARJ", "the upper-case description\r\n");
-  ChildResult result = run({"C:\\UPLOADS", "y", "n", "y", "n"});
+  ChildResult result = run_quilldock(drives, replies({"C:\\UPLOADS", "y", "n", "y", "n"}));
   EXPECT_EQ(result.status, 0) << result.output;
   expect_in_order(result.output, {"LOWER.ARJ\r\n", "the lower-case description", "UPPER.ARJ\r\n",
                                   "the upper-case description"});
@@ -169,7 +168,7 @@ TEST_F(QuilldockRun, ArjViewsShowALowerCaseDescription) {
 TEST_F(QuilldockRun, RepliesEndingEarlyFailWithInputPastEndKeepingEarlierWorkLines) {
   drives.write('C', "UPLOADS/A.TXT", "a");
   drives.write('C', "UPLOADS/B.TXT", "b");
-  ChildResult result = run({"C:\\UPLOADS", "y", "D:\\", "4", "n"});
+  ChildResult result = run_quilldock(drives, replies({"C:\\UPLOADS", "y", "D:\\", "4", "n"}));
   EXPECT_EQ(result.status, 62) << result.output;
   EXPECT_NE(result.output.find("\r\nInput past end of file in module TANGENT7 at address "),
             std::string::npos)
@@ -218,13 +217,13 @@ TEST_F(QuilldockRun, AFileThatIsNotCopiedGetsANoticeAndNoWorkLine) {
   std::filesystem::create_directories(drives.path('C', "UPLOADS/OLD"));
   std::filesystem::create_directories(drives.path('D', "FILES"));
   drives.write('D', "FILE.TXT", "not a folder\r\n");
-  ChildResult result =
-      run({"C:\\UPLOADS",                                   //
-           "y",           "D:\\GAMS",       "1", "n",       // A.TXT: a folder that does not exist
-           "y",           "D:\\FILE.TXT",   "2", "n",       // B.TXT: a file, not a folder
-           "y",           "D:\\FILES\\*.*", "3", "y", "7",  // C.TXT: a pattern; the cost is kept
-           "y",           "D:\\FILES",      "4", "n",       // D.TXT: copied
-           "y",           "D:\\FILES",      "5", "n"});     // OLD: a folder, COPY copies nothing
+  ChildResult result = run_quilldock(
+      drives, replies({"C:\\UPLOADS",                                   //
+                       "y",           "D:\\GAMS",       "1", "n",       // A.TXT: a folder that does not exist
+                       "y",           "D:\\FILE.TXT",   "2", "n",       // B.TXT: a file, not a folder
+                       "y",           "D:\\FILES\\*.*", "3", "y", "7",  // C.TXT: a pattern; the cost is kept
+                       "y",           "D:\\FILES",      "4", "n",       // D.TXT: copied
+                       "y",           "D:\\FILES",      "5", "n"}));    // OLD: a folder, COPY copies nothing
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "D.TXT         D:\\FILES       4             7 \r\n");
   EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "C.TXT          7 \r\n");
@@ -306,7 +305,7 @@ TEST_F(QuilldockRun, TheEmptySourceIsTheWorkingDirectoryForEveryCommand) {
   make_archive(drives.root('C'), "NEWGAME.ZIP", "the root's other game\r\n");
   std::filesystem::create_directories(drives.path('D', "GAMES"));
   // The listing of C:\TEMP names FILELIST.BBS (being written) and then NEWGAME.ZIP.
-  ChildResult result = run({"", "n", "y", "y", "D:\\GAMES", "12", "n"});
+  ChildResult result = run_quilldock(drives, replies({"", "n", "y", "y", "D:\\GAMES", "12", "n"}));
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/FILES.BBS"), "\r\n\r\nFILELIST.BBS\r\nNEWGAME.ZIP\r\n");
   expect_in_order(result.output, {"NEWGAME.ZIP\r\n", "NEWGAME: a new game", "1 file(s) copied"});

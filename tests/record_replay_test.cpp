@@ -28,12 +28,6 @@ void make_uploads(const TempDrives& drives) {
   drives.write('D', "GAMES/OLD.TXT", "already there\r\n");
 }
 
-ChildResult run_quilldock(const TempDrives& drives, const std::vector<std::string>& arguments,
-                          const std::string& input) {
-  return run_with_arguments(built_program("quilldock"), arguments, input, drives.environment(),
-                            drives.path('C', "TEMP"));
-}
-
 struct RecordCase {
   const char* name;
   std::string typed;     // the bytes on standard input of the recorded run
@@ -50,17 +44,17 @@ TEST_P(RecordAndReplay, TheRecordHoldsEachReplyAndReplaysTheSameRun) {
   TempDrives elsewhere;  // the record file lies outside the drives, which are compared
   fs::path record = elsewhere.path('C', "REPLIES.TXT");
   DriveTrees before = trees_of(drives);
-  ChildResult recorded = run_quilldock(drives, {"--record", record.string()}, c.typed);
+  ChildResult recorded = run_quilldock_with_arguments(drives, {"--record", record.string()}, c.typed);
   EXPECT_EQ(recorded.status, c.exit_status) << recorded.output << recorded.errors;
   EXPECT_EQ(read_file(record), c.recorded);
   DriveTrees after_recorded = trees_of(drives);
 
   // The same uploads again: the run taken back, which puts the drives back as they were (the
   // listing's dates unchanged) and leaves no copy for a duplicate notice to name.
-  ChildResult undo = run_quilldock(drives, {"--undo"}, "");
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"}, "");
   ASSERT_EQ(undo.status, 0) << undo.output;
   ASSERT_TRUE(trees_of(drives) == before) << undo.output;
-  ChildResult replayed = run_quilldock(drives, {}, read_file(record));
+  ChildResult replayed = run_quilldock_with_arguments(drives, {}, read_file(record));
   EXPECT_EQ(replayed.status, recorded.status);
   EXPECT_EQ(replayed.output, recorded.output);
   EXPECT_EQ(replayed.errors, recorded.errors);
@@ -127,8 +121,8 @@ TEST(Record, ARecordFileThatCannotBeWrittenEndsBeforeTheRun) {
   TempDrives drives;
   make_uploads(drives);
   std::map<std::string, std::string> before = tree_of(drives.root('C'));
-  ChildResult result = run_quilldock(drives, {"--record", drives.path('C', "NO/SUCH/FOLDER/R.TXT").string()},
-                                     "C:\\UPLOADS\rn\rn\r");
+  ChildResult result = run_quilldock_with_arguments(
+      drives, {"--record", drives.path('C', "NO/SUCH/FOLDER/R.TXT").string()}, "C:\\UPLOADS\rn\rn\r");
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.output, "");
   EXPECT_NE(result.errors.find("cannot write the record file"), std::string::npos) << result.errors;
@@ -175,8 +169,8 @@ TEST(Record, ARecordThatCannotBeWrittenLeavesTheRunAsItIs) {
   write_file(disk.folder() / "FILLER", std::string(4096, 'f'));
   TempDrives drives;
   make_uploads(drives);
-  ChildResult result = run_quilldock(drives, {"--record", (disk.folder() / "R.TXT").string()},
-                                     "C:\\UPLOADS\ry\ry\rD:\\GAMES\r1\rn\rn\r");
+  ChildResult result = run_quilldock_with_arguments(drives, {"--record", (disk.folder() / "R.TXT").string()},
+                                                    "C:\\UPLOADS\ry\ry\rD:\\GAMES\r1\rn\rn\r");
   EXPECT_EQ(result.status, 0) << result.output << result.errors;
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "NEWGAME.ZIP   D:\\GAMES       1             0 \r\n");
   EXPECT_NE(result.errors.find("lacks the replies from the first one it could not take"), std::string::npos)

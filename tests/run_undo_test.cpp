@@ -42,14 +42,6 @@ const std::string board_replies =
 
 class RunUndo : public ::testing::Test {
  protected:
-  ChildResult quilldock(const std::vector<std::string>& arguments, const std::string& input = "",
-                        const std::map<std::string, std::string>& extra = {}) {
-    auto environment = drives.environment();
-    for (const auto& [name, value] : extra) environment[name] = value;
-    return run_with_arguments(built_program("quilldock"), arguments, input, environment,
-                              drives.path('C', "TEMP"));
-  }
-
   TempDrives drives;
 };
 
@@ -64,12 +56,12 @@ class RunThenUndo : public RunUndo, public ::testing::WithParamInterface<BoardCa
 TEST_P(RunThenUndo, GivesBackTheDriveTreesByteForByte) {
   GetParam().make(drives);
   DriveTrees before = trees_of(drives);
-  ChildResult run = quilldock({}, GetParam().input);
+  ChildResult run = run_quilldock_with_arguments(drives, {}, GetParam().input);
   ASSERT_EQ(run.status, 0) << run.output << run.errors;
   EXPECT_EQ(run.errors, "");
   ASSERT_FALSE(trees_of(drives) == before);
 
-  ChildResult undo = quilldock({"--undo"});
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
   EXPECT_EQ(undo.status, 0) << undo.output << undo.errors;
   DriveTrees after = trees_of(drives);
   EXPECT_EQ(after.c, before.c);
@@ -81,7 +73,7 @@ TEST_P(RunThenUndo, GivesBackTheDriveTreesByteForByte) {
       << undo.output;
 
   // Nothing is left to take back, and a second undo changes nothing.
-  ChildResult again = quilldock({"--undo"});
+  ChildResult again = run_quilldock_with_arguments(drives, {"--undo"});
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.output, "No run in the journal is left to take back.\n");
   EXPECT_TRUE(trees_of(drives) == before);
@@ -121,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RunUndo, TheUndoneRunIsReportedInDosNamesAndHostPaths) {
   make_board(drives);
-  ASSERT_EQ(quilldock({}, board_replies).status, 0);
-  ChildResult undo = quilldock({"--undo"});
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
   auto host = [&](char drive, const std::string& below) {
     return " (" + drives.path(drive, below).string() + ")";
   };
@@ -153,18 +145,18 @@ TEST_P(UndoConflict, IsListedWithNothingChangedAndForceLeavesOnlyIt) {
   const ConflictCase& c = GetParam();
   make_board(drives);
   DriveTrees before = trees_of(drives);
-  ASSERT_EQ(quilldock({}, board_replies).status, 0);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
   c.change(drives.path(c.drive, c.below));
   DriveTrees changed = trees_of(drives);
 
-  ChildResult undo = quilldock({"--undo"});
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
   EXPECT_EQ(undo.status, 1) << undo.output;
   EXPECT_NE(undo.output.find(c.conflict), std::string::npos) << undo.output;
   EXPECT_NE(undo.output.find("Nothing was changed."), std::string::npos) << undo.output;
   EXPECT_TRUE(trees_of(drives) == changed) << "a refused undo changes nothing";
 
   // --force takes back everything else; the changed file stays as it was changed.
-  ChildResult forced = quilldock({"--undo", "--force"});
+  ChildResult forced = run_quilldock_with_arguments(drives, {"--undo", "--force"});
   EXPECT_EQ(forced.status, 1) << forced.output;
   EXPECT_NE(forced.output.find("Left as it is: "), std::string::npos) << forced.output;
   DriveTrees expected = before;
@@ -203,11 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunUndo, CostsAppendedSinceAreAConflictThatForceCutsAway) {
   make_board(drives);
   DriveTrees before = trees_of(drives);
-  ASSERT_EQ(quilldock({}, board_replies).status, 0);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
   fs::path cost = drives.path('C', "TEMP/COSTFILE.DAT");
   write_file(cost, read_file(cost) + "LATER.ZIP      9 \r\n");
-  EXPECT_EQ(quilldock({"--undo"}).status, 1);
-  ChildResult forced = quilldock({"--undo", "--force"});
+  EXPECT_EQ(run_quilldock_with_arguments(drives, {"--undo"}).status, 1);
+  ChildResult forced = run_quilldock_with_arguments(drives, {"--undo", "--force"});
   EXPECT_EQ(forced.status, 0) << forced.output;
   EXPECT_TRUE(trees_of(drives) == before) << forced.output;
 }
@@ -277,12 +269,13 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheUndoIsFinishedByTheNextUndo) {
 
 TEST_F(RunUndo, HistoryListsTheRunsNewestFirstWithWhatTheyAddedAndWhetherTakenBack) {
   make_board(drives);
-  ASSERT_EQ(quilldock({}, board_replies).status, 0);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
   drives.write('C', "LATER/LAST.TXT", "last\r\n");
-  ASSERT_EQ(quilldock({}, replies({"C:\\LATER", "y", "D:\\GAMES", "4", "n"})).status, 0);
-  ASSERT_EQ(quilldock({"--undo"}).status, 0);
+  ASSERT_EQ(
+      run_quilldock_with_arguments(drives, {}, replies({"C:\\LATER", "y", "D:\\GAMES", "4", "n"})).status, 0);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {"--undo"}).status, 0);
 
-  ChildResult history = quilldock({"--history"});
+  ChildResult history = run_quilldock_with_arguments(drives, {"--history"});
   EXPECT_EQ(history.status, 0);
   const std::string& text = history.output;
   std::size_t second = text.find("Run 2  ");
@@ -309,19 +302,21 @@ TEST_F(RunUndo, HistoryListsTheRunsNewestFirstWithWhatTheyAddedAndWhetherTakenBa
 // The journal keeps the newest 30 runs; a new run removes the oldest.
 TEST_F(RunUndo, TheJournalKeepsTheNewest30Runs) {
   fs::create_directories(drives.path('C', "UPLOADS"));
-  for (int run = 1; run <= 31; ++run) ASSERT_EQ(quilldock({}, replies({"C:\\UPLOADS"})).status, 0);
+  for (int run = 1; run <= 31; ++run)
+    ASSERT_EQ(run_quilldock_with_arguments(drives, {}, replies({"C:\\UPLOADS"})).status, 0);
   fs::path journal = drives.state() / "quilldock" / "journal";
   EXPECT_FALSE(fs::exists(journal / "run-000001"));
   EXPECT_TRUE(fs::exists(journal / "run-000002"));
   EXPECT_TRUE(fs::exists(journal / "run-000031"));
-  EXPECT_NE(quilldock({"--history"}).output.find(" holds 30 runs in "), std::string::npos);
+  EXPECT_NE(run_quilldock_with_arguments(drives, {"--history"}).output.find(" holds 30 runs in "),
+            std::string::npos);
 }
 
 // A journal that cannot be written changes nothing of the run but says so at its end.
 TEST_F(RunUndo, AJournalThatCannotBeWrittenLeavesTheRunAsItIsAndSaysSo) {
   make_board(drives);
   write_file(drives.state(), "a file where the state folder should be");
-  ChildResult run = quilldock({}, board_replies);
+  ChildResult run = run_quilldock_with_arguments(drives, {}, board_replies);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(drives.read('D', "GAMES/NEW.TXT"), "a new file\r\n");
   EXPECT_NE(run.errors.find("quilldock: the run journal is not whole"), std::string::npos) << run.errors;
@@ -329,20 +324,20 @@ TEST_F(RunUndo, AJournalThatCannotBeWrittenLeavesTheRunAsItIsAndSaysSo) {
 
 TEST_F(RunUndo, AnUndoWhileARunHoldsTheTempFolderChangesNothing) {
   make_board(drives);
-  ASSERT_EQ(quilldock({}, board_replies).status, 0);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
   DriveTrees after_run = trees_of(drives);
   BackgroundOptions open_input;
   open_input.keep_input_open = true;
   BackgroundRun running(built_program("quilldock"), "", drives.environment(), drives.path('C', "TEMP"),
                         open_input);
   ASSERT_TRUE(running.wait_for_output("Where are the files")) << running.output();
-  ChildResult undo = quilldock({"--undo"});
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
   EXPECT_EQ(undo.status, 1);
   EXPECT_EQ(undo.output, "Another run of quilldock or tollsum holds C:\\TEMP; nothing was taken back.\n");
   EXPECT_TRUE(trees_of(drives) == after_run);
   running.close_input();
   ASSERT_TRUE(running.wait_for_exit().has_value());
-  EXPECT_EQ(quilldock({"--undo"}).status, 0);
+  EXPECT_EQ(run_quilldock_with_arguments(drives, {"--undo"}).status, 0);
 }
 
 // A step that the host refuses (here D: is mounted read-only) is reported, and the undo stays
@@ -392,8 +387,10 @@ std::string date_of_last_run(const std::string& history) {
 TEST_F(RunUndo, AReUploadGetsTheDuplicateNoticeAndOtherFilesTheClassicTurn) {
   drives.write('C', "UPLOADS/NEW.TXT", "a new file\r\n");
   fs::create_directories(drives.path('D', "GAMES"));
-  ASSERT_EQ(quilldock({}, replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n"})).status, 0);
-  std::string date = date_of_last_run(quilldock({"--history"}).output);
+  ASSERT_EQ(
+      run_quilldock_with_arguments(drives, {}, replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n"})).status,
+      0);
+  std::string date = date_of_last_run(run_quilldock_with_arguments(drives, {"--history"}).output);
 
   // The same content under another name, and a file of the same size with other bytes.
   auto make_second_batch = [](const TempDrives& board) {
@@ -403,7 +400,7 @@ TEST_F(RunUndo, AReUploadGetsTheDuplicateNoticeAndOtherFilesTheClassicTurn) {
   };
   make_second_batch(drives);
   const std::string second_replies = replies({"C:\\AGAIN", "n", "n"});
-  ChildResult second = quilldock({}, second_replies);
+  ChildResult second = run_quilldock_with_arguments(drives, {}, second_replies);
   EXPECT_EQ(second.status, 0) << second.output;
   const std::string notice = "Same content as NEW.TXT, added to D:\\GAMES on " + date + "\r\n";
   std::size_t at = second.output.find(notice);
@@ -423,9 +420,11 @@ TEST_F(RunUndo, AReUploadGetsTheDuplicateNoticeAndOtherFilesTheClassicTurn) {
   EXPECT_EQ(std::string(second.output).erase(at, notice.size()), classic.output);
 
   // A copy taken back is no longer on the board: no notice.
-  ASSERT_EQ(quilldock({"--undo"}).status, 0);  // the second run, which added nothing
-  ASSERT_EQ(quilldock({"--undo"}).status, 0);  // the first
-  EXPECT_EQ(quilldock({}, second_replies).output.find("Same content as"), std::string::npos);
+  // The second run, which added nothing, and then the first.
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {"--undo"}).status, 0);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {"--undo"}).status, 0);
+  EXPECT_EQ(run_quilldock_with_arguments(drives, {}, second_replies).output.find("Same content as"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -35,4 +35,14 @@ ChildResult run_with_arguments(const std::filesystem::path& program,
   return run(program, arguments, input, environment, working_directory, true);
 }
 
+ChildResult run_quilldock(const TempDrives& drives, const std::string& input) {
+  return run_scripted(built_program("quilldock"), input, drives.environment(), drives.path('C', "TEMP"));
+}
+
+ChildResult run_quilldock_with_arguments(const TempDrives& drives, const std::vector<std::string>& arguments,
+                                         const std::string& input) {
+  return run_with_arguments(built_program("quilldock"), arguments, input, drives.environment(),
+                            drives.path('C', "TEMP"));
+}
+
 }  // namespace tests

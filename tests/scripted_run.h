@@ -36,4 +36,13 @@ ChildResult run_with_arguments(const std::filesystem::path& program,
                                const std::map<std::string, std::string>& environment,
                                const std::filesystem::path& working_directory);
 
+// quilldock as the sysop starts it on these drives: with their environment, working in C:\TEMP.
+// Standard error goes into output, as run_scripted does.
+ChildResult run_quilldock(const TempDrives& drives, const std::string& input);
+
+// The same with arguments after the program's name, and standard error kept apart in errors, as
+// run_with_arguments does.
+ChildResult run_quilldock_with_arguments(const TempDrives& drives, const std::vector<std::string>& arguments,
+                                         const std::string& input = "");
+
 }  // namespace tests
