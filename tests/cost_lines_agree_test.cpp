@@ -15,8 +15,7 @@ TEST(CostLines, QuilldockAndTollsumWriteTheSameBytes) {
       "C:\\UPLOADS\r\ny\r\nD:\\\r\n1\r\ny\r\n1000\r\n"
       "y\r\nD:\\\r\n2\r\ny\r\n-12.5\r\n"
       "y\r\nD:\\\r\n3\r\ny\r\n.25\r\n";
-  ChildResult quilldock =
-      run_scripted(built_program("quilldock"), replies, drives.environment(), drives.path('C', "TEMP"));
+  ChildResult quilldock = run_quilldock(drives, replies);
   ASSERT_EQ(quilldock.status, 0) << quilldock.output;
   std::string appended = drives.read('C', "TEMP/COSTFILE.DAT");
   EXPECT_EQ(appended, "A.TXT          1000 \r\nB.TXT         -12.5 \r\nC.TXT          .25 \r\n");

@@ -58,8 +58,7 @@ const std::string replies = "C:\\UPLOADS\r\ny\r\nn\r\n";  // the description sho
 // or to that terminal (a scripted run watched there): the run ends as it ends without the
 // terminal, and neither the interpreter nor anything it starts gets the terminal or an input.
 TEST_F(OutsidePrograms, AScriptedRunOnATerminalWithTostopEndsAndItsProgramsNeverReachTheTerminal) {
-  const ChildResult plain =
-      run_scripted(built_program("quilldock"), replies, drives.environment(), drives.path('C', "TEMP"));
+  const ChildResult plain = run_quilldock(drives, replies);
   ASSERT_EQ(plain.status, 0) << plain.output;
   ASSERT_NE(plain.output.find(description), std::string::npos) << plain.output;
 

@@ -193,16 +193,14 @@ TEST_F(QuilldockRun, RepliesWithLineFeedsOnlyAreExplainedOnStandardError) {
            Case{"C:\\UPLOADS\r\ny\r\n", ""},            // ends between two replies
            Case{"C:\\UPLOADS\r\ny", ""},                // ends inside a reply, but no line feed
        }) {
-    ChildResult result = run_with_arguments(built_program("quilldock"), {}, c.input, drives.environment(),
-                                            drives.path('C', "TEMP"));
+    ChildResult result = run_quilldock_with_arguments(drives, {}, c.input);
     EXPECT_EQ(result.status, 62) << c.input << result.output;
     EXPECT_NE(result.output.find("Input past end of file in module TANGENT7"), std::string::npos) << c.input;
     EXPECT_EQ(result.output.find("a reply ends with"), std::string::npos) << c.input;
     EXPECT_EQ(result.errors, c.error) << c.input;
   }
   // --help states the rule.
-  ChildResult help = run_with_arguments(built_program("quilldock"), {"--help"}, "", drives.environment(),
-                                        drives.path('C', "TEMP"));
+  ChildResult help = run_quilldock_with_arguments(drives, {"--help"});
   EXPECT_NE(help.output.find("a carriage return ends a reply and a line feed\nis ignored"), std::string::npos)
       << help.output;
 }
@@ -265,8 +263,7 @@ TEST_F(QuilldockRun, ASourceThatIsNotAFolderEndsTheRunAndWritesNothing) {
     fresh.write('C', "UPLOADS/A.TXT", "a\r\n");
     for (const char* file : {"FILELIST.BBS", "FILES.BBS", "WORKFILE.DAT", "COSTFILE.DAT"})
       fresh.write('C', std::string("TEMP/") + file, std::string("last run's ") + file + "\r\n");
-    ChildResult result = run_scripted(built_program("quilldock"), std::string(c.source) + "\r\ny\r\nD:\\\r\n",
-                                      fresh.environment(), fresh.path('C', "TEMP"));
+    ChildResult result = run_quilldock(fresh, std::string(c.source) + "\r\ny\r\nD:\\\r\n");
     EXPECT_EQ(result.status, c.error) << c.source << "\n" << result.output;
     EXPECT_NE(result.output.find(std::string("\r\n") + c.message + " in module TANGENT7 at address "),
               std::string::npos)

@@ -211,8 +211,7 @@ const char* const kill_setting = "QUILLDOCK_TEST_KILL_AT_JOURNAL_STEP";
 // The --undo after a kill takes back what is left, or finds nothing to do (killed before the run's
 // first whole record, or after an undo's last), and either way the drive trees are as they were.
 void expect_undo_gives_back(const TempDrives& board, const DriveTrees& before) {
-  ChildResult undo = run_with_arguments(built_program("quilldock"), {"--undo"}, "", board.environment(),
-                                        board.path('C', "TEMP"));
+  ChildResult undo = run_quilldock_with_arguments(board, {"--undo"});
   if (undo.output != "No run in the journal is left to take back.\n") {
     EXPECT_EQ(undo.status, 0) << undo.output;
   }
@@ -249,10 +248,7 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheUndoIsFinishedByTheNextUndo) {
     TempDrives board;
     make_board(board);
     DriveTrees before = trees_of(board);
-    ASSERT_EQ(run_with_arguments(built_program("quilldock"), {}, board_replies, board.environment(),
-                                 board.path('C', "TEMP"))
-                  .status,
-              0);
+    ASSERT_EQ(run_quilldock_with_arguments(board, {}, board_replies).status, 0);
     auto environment = board.environment();
     environment[kill_setting] = std::to_string(k);
     ChildResult killed =
@@ -415,8 +411,7 @@ TEST_F(RunUndo, AReUploadGetsTheDuplicateNoticeAndOtherFilesTheClassicTurn) {
   // Without the notice line the run is the one a board without a journal sees.
   TempDrives fresh;
   make_second_batch(fresh);
-  ChildResult classic = run_with_arguments(built_program("quilldock"), {}, second_replies,
-                                           fresh.environment(), fresh.path('C', "TEMP"));
+  ChildResult classic = run_quilldock_with_arguments(fresh, {}, second_replies);
   EXPECT_EQ(std::string(second.output).erase(at, notice.size()), classic.output);
 
   // A copy taken back is no longer on the board: no notice.
