@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console_io.h"
 #include "console/environment.h"
@@ -40,6 +41,7 @@ class RedirectedStreams {
   RedirectedStreams& operator=(const RedirectedStreams&) = delete;
 
   std::string out;
+  std::vector<std::string> writes;  // out, as it came, one entry a write
   std::string in;
   std::size_t next = 0;
 
@@ -51,6 +53,7 @@ class RedirectedStreams {
     bool stdin_is_terminal() override { return false; }
     bool write_stdout(std::string_view bytes) override {
       held.out += bytes;
+      held.writes.emplace_back(bytes);
       return true;
     }
     std::optional<unsigned char> read_stdin_byte() override {
