@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/cp437.h"
@@ -31,7 +32,11 @@ class HostEnvironment final : public Environment {
   FileSystem& files() override { return host_file_system(); }
   ProgramStarter& programs() override { return programs_; }
   const Drives& drives() override { return Drives::from_environment(); }
-  std::filesystem::path helper_folder() override { return platform::helper_folder(); }
+  // Found once: the helpers are installed beside the program, which does not move while it runs.
+  std::filesystem::path helper_folder() override {
+    if (helper_folder_.empty()) helper_folder_ = platform::helper_folder();
+    return helper_folder_;
+  }
   std::vector<std::string> variables() override { return own_environment(); }
 
   Terminal* terminal() override {
@@ -52,6 +57,7 @@ class HostEnvironment final : public Environment {
 
  private:
   HostProgramStarter programs_;
+  std::filesystem::path helper_folder_;
   bool terminal_asked_ = false;
   bool stdout_tty_ = stdout_is_tty();
   std::unique_ptr<Terminal> terminal_;
