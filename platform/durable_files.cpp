@@ -155,10 +155,10 @@ int FlushedAppendFile::open(const fs::path& path, Start start, mode_t permission
   return fd_ ? 0 : errno;
 }
 
-int FlushedAppendFile::append(std::string_view bytes) {
+int FlushedAppendFile::append(std::string_view bytes, Flush flush) {
   if (!fd_) return EBADF;
   int error = write_all(fd_.get(), bytes).error;
-  if (error == 0 && ::fdatasync(fd_.get()) != 0 && errno != EINVAL) error = errno;
+  if (error == 0 && flush == Flush::now && ::fdatasync(fd_.get()) != 0 && errno != EINVAL) error = errno;
   if (error != 0) fd_.reset();
   return error;
 }

@@ -56,9 +56,13 @@ class FlushedAppendFile {
   // or emptied first; 0 or the host's error number.
   int open(const std::filesystem::path& path, Start start, mode_t permissions);
   bool is_open() const { return static_cast<bool>(fd_); }
+  // When an appended piece reaches the disk: before append returns, or with the next piece
+  // appended `now` (whose flush takes every earlier byte of the file along), so that only a crash
+  // of the system in between can lose it, never a kill.
+  enum class Flush { now, with_next };
   // 0 or the host's error number; after an error the file is closed. A pipe or a terminal has
   // nothing to flush to a disk: its bytes count as written.
-  int append(std::string_view bytes);
+  int append(std::string_view bytes, Flush flush = Flush::now);
 
  private:
   UniqueFd fd_;

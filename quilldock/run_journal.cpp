@@ -117,10 +117,10 @@ bool JournalFile::open(const std::filesystem::path& path) {
   return file_.open(path, platform::FlushedAppendFile::Start::keep, 0600) == 0;
 }
 
-bool JournalFile::append(const JournalRecord& record) {
+bool JournalFile::append(const JournalRecord& record, Flush flush) {
   if (!file_.is_open()) return false;
   reached_journal_step();
-  if (file_.append(encode_record(record)) != 0) return false;
+  if (file_.append(encode_record(record), flush) != 0) return false;
   reached_journal_step();
   return true;
 }

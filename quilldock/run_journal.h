@@ -5,9 +5,9 @@
 //
 //     copy-done 3 1f2e03a9\n
 //
-// A crash or kill can only tear the last line (each append is flushed before the next); reading
-// stops at the first line that has no line end or whose check digits do not match, so the journal
-// never claims a step whose record did not reach the disk whole.
+// A crash or kill can only tear the journal's end, the lines after its last flush (a flush takes
+// every line before it along); reading stops at the first line that has no line end or whose check
+// digits do not match, so the journal never claims a step whose record did not reach the disk whole.
 #pragma once
 
 #include <cstdint>
@@ -37,14 +37,17 @@ std::vector<JournalRecord> decode_records(std::string_view bytes);
 // The records of a journal file (none when it cannot be read).
 std::vector<JournalRecord> read_journal(const std::filesystem::path& path);
 
-// A journal file open for appending. Every append reaches the disk before it returns.
+// A journal file open for appending. An append reaches the disk before it returns, with every
+// record before it; one made `with_next` goes along with the next flushed one.
 class JournalFile {
  public:
+  using Flush = platform::FlushedAppendFile::Flush;
   // Opens the file, creating it (and flushing its folder) when it is new; false when the host refuses.
   bool open(const std::filesystem::path& path);
   bool is_open() const { return file_.is_open(); }
-  // Writes the record's line and flushes it; false (and the file closed) when the host refuses.
-  bool append(const JournalRecord& record);
+  // Writes the record's line and flushes it (or leaves it to the next flush); false (and the
+  // file closed) when the host refuses.
+  bool append(const JournalRecord& record, Flush flush = Flush::now);
 
  private:
   platform::FlushedAppendFile file_;

@@ -98,8 +98,9 @@ struct RunJournal {
 
   std::string fault;  // why the journal stopped, for the end of the run
 
-  void record(const std::string& kind, std::vector<std::string> fields) {
-    if (on && !file.append({kind, std::move(fields)}))
+  void record(const std::string& kind, std::vector<std::string> fields,
+              JournalFile::Flush flush = JournalFile::Flush::now) {
+    if (on && !file.append({kind, std::move(fields)}, flush))
       stop("its steps file " + run.steps_file().string() + " cannot be written");
   }
   void note(const std::string& why) {
@@ -409,7 +410,11 @@ void journal_copy_ran(bool copied) {
   bool replaced = !pending.kept_stamp || (now && now->inode != pending.kept_stamp->inode);
   if (now && now->size == pending.size && replaced) {
     // Without a hash (the upload could not be read to its end) the undo compares with the upload.
-    j.record("copy-done", {pending.seq, pending.sha.empty() ? std::string("unknown") : pending.sha});
+    // No step that follows needs this record on the disk first, so it goes there with the next
+    // flushed one: an undo after a crash that lost it checks the copy against the hash taken
+    // before the copy, or the upload, as for a run killed during its copy.
+    j.record("copy-done", {pending.seq, pending.sha.empty() ? std::string("unknown") : pending.sha},
+             JournalFile::Flush::with_next);
   } else {
     if (copied) j.note("the copy to " + pending.target.string() + " is not where the journal looked for it");
     j.record("copy-failed", {pending.seq});
@@ -445,8 +450,12 @@ void journal_cost_added(float cost) {
   if (!j.on || !j.cost_file) return;
   auto digest = cost_file_digest(j);
   if (!digest) return;
-  j.record("cost", {std::to_string(j.copies), program_values().current_name, console::number_text(cost),
-                    decimal(digest->size), digest->sha256});
+  // Like "copy-done", it goes to the disk with the next flushed record: an undo after a crash that
+  // lost it takes the cost file as the run left it when its first part is as it was.
+  j.record("cost",
+           {std::to_string(j.copies), program_values().current_name, console::number_text(cost),
+            decimal(digest->size), digest->sha256},
+           JournalFile::Flush::with_next);
 }
 
 void end_run_journal(int exit_status) {

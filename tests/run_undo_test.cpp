@@ -241,6 +241,40 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheRunLeavesARunThatUndoTakesBack) {
   EXPECT_GT(points, 10);
 }
 
+// A crash of the system (not only a kill) may lose the records that go to the disk with the next
+// flushed one ("copy-done", "cost") while they are the journal's last: they are cut from the end
+// after each kill, and the undo still gives everything back.
+TEST_F(RunUndo, ACrashThatLosesTheRecordsNotYetFlushedLeavesARunThatUndoTakesBack) {
+  int cut = 0;
+  for (int k = 1; k < 200; ++k) {
+    SCOPED_TRACE("crashed at journal step " + std::to_string(k));
+    TempDrives board;
+    make_board(board);
+    DriveTrees before = trees_of(board);
+    auto environment = board.environment();
+    environment[kill_setting] = std::to_string(k);
+    ChildResult run = run_with_arguments(built_program("quilldock"), {}, board_replies, environment,
+                                         board.path('C', "TEMP"));
+    if (run.status != 128 + 9) break;
+    fs::path steps = board.state() / "quilldock" / "journal" / "run-000001" / "steps";
+    if (!fs::exists(steps)) continue;
+    std::string journal = read_file(steps);
+    std::size_t kept = journal.size();
+    while (kept > 0) {
+      std::size_t start = kept < 2 ? std::string::npos : journal.rfind('\n', kept - 2);
+      start = start == std::string::npos ? 0 : start + 1;
+      std::string_view line = std::string_view(journal).substr(start, kept - start);
+      if (!line.starts_with("copy-done ") && !line.starts_with("cost ")) break;
+      kept = start;
+    }
+    if (kept == journal.size()) continue;
+    ++cut;
+    write_file(steps, journal.substr(0, kept));
+    expect_undo_gives_back(board, before);
+  }
+  EXPECT_GT(cut, 3);
+}
+
 TEST_F(RunUndo, AKillAtEveryStepOfTheUndoIsFinishedByTheNextUndo) {
   int points = 0;
   for (int k = 1; k < 200; ++k) {
