@@ -80,8 +80,9 @@ class AliasMaker {
 };
 
 // Sorts the entries and names them, filling the index of DOS names as it goes. An entry keeps
-// the alias it was given before; then plain names are taken, then new aliases are made.
-void name_entries(std::vector<NamedEntry>& entries, DosIndex& by_dos, const KeptAliases& kept) {
+// the alias it was given before (`kept`, asked in host-name order as the entries go); then plain
+// names are taken, then new aliases are made.
+void name_entries(std::vector<NamedEntry>& entries, DosIndex& by_dos, KeptAliasReader& kept) {
   std::sort(entries.begin(), entries.end(),
             [](const NamedEntry& a, const NamedEntry& b) { return a.host_name < b.host_name; });
   by_dos.clear();
@@ -90,16 +91,18 @@ void name_entries(std::vector<NamedEntry>& entries, DosIndex& by_dos, const Kept
   for (std::size_t i = 0; i < entries.size(); ++i) {
     NamedEntry& entry = entries[i];
     entry.dos_name.clear();
-    if (!kept.empty() && !is_own_dos_name(entry.host_name)) {
-      // Only an alias ("~") is kept: a plain 8.3 name always belongs to the entry spelt so, and
-      // an entry spelt as its own DOS name is never given an alias (a table that says otherwise
-      // is not ours).
-      if (auto found = kept.find(entry.host_name);
-          found != kept.end() && found->second.find('~') != std::string::npos) {
-        entry.dos_name = found->second;
-        if (by_dos.emplace(entry.dos_name, i).second) continue;
-        entry.dos_name.clear();
+    entry.alias_kept = false;
+    // Only an alias ("~") is kept: a plain 8.3 name always belongs to the entry spelt so, and an
+    // entry spelt as its own DOS name is never given an alias (a table that says otherwise is
+    // not ours).
+    std::optional<std::string_view> alias = kept.alias_for(entry.host_name);
+    if (alias && alias->find('~') != std::string_view::npos && !is_own_dos_name(entry.host_name)) {
+      entry.dos_name = *alias;
+      if (by_dos.emplace(entry.dos_name, i).second) {
+        entry.alias_kept = true;
+        continue;
       }
+      entry.dos_name.clear();
     }
     unnamed.push_back(i);
   }
@@ -188,16 +191,27 @@ bool is_short_name(std::string_view host_name) {
 
 DosNameTable::DosNameTable(std::vector<NamedEntry> entries, const KeptAliases& kept)
     : entries_(std::move(entries)) {
+  KeptAliasList list(kept);
+  name_entries(entries_, by_dos_, list);
+}
+
+DosNameTable::DosNameTable(std::vector<NamedEntry> entries, KeptAliasReader& kept)
+    : entries_(std::move(entries)) {
   name_entries(entries_, by_dos_, kept);
 }
 
-KeptAliases DosNameTable::aliases() const {
-  KeptAliases aliases;
-  for (const NamedEntry& entry : entries_)
-    if (!entry.dos_name.empty() &&
-        !(is_short_name(entry.host_name) && upper_ascii(entry.host_name) == entry.dos_name))
-      aliases.emplace(entry.host_name, entry.dos_name);
-  return aliases;
+AliasesToKeep DosNameTable::aliases_to_keep(bool only_kept) const {
+  auto places = std::make_shared<std::vector<std::uint32_t>>();
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    const NamedEntry& entry = entries_[i];
+    bool alias = !entry.dos_name.empty() &&
+                 !(is_short_name(entry.host_name) && upper_ascii(entry.host_name) == entry.dos_name);
+    if (alias && (entry.alias_kept || !only_kept)) places->push_back(i);
+  }
+  return {places->size(), [this, places](std::size_t i) {
+            const NamedEntry& entry = entries_[(*places)[i]];
+            return KeptAlias{entry.host_name, entry.dos_name};
+          }};
 }
 
 const NamedEntry* DosNameTable::find_dos(std::string_view dos_name) const {
@@ -230,12 +244,15 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
   timespec read_start{};
   ::clock_gettime(CLOCK_REALTIME, &read_start);
   std::vector<NamedEntry> entries = read_entries(host_directory);
-  auto table = std::make_shared<const DosNameTable>(entries);
+  std::shared_ptr<const DosNameTable> table;
   // A folder whose entries all hold their own names, and that never gave an alias, touches no
   // kept table. Else the kept aliases are read, the entries named and the new aliases written
   // under one lock, the entries read again under it unless the folder is unchanged since, so that
   // two processes never give one alias to two files.
-  if (known && (!table->aliases().empty() || KeptDosNames::exists(status.st_dev, status.st_ino))) {
+  bool may_give_aliases = std::any_of(entries.begin(), entries.end(), [](const NamedEntry& entry) {
+    return !is_own_dos_name(entry.host_name);
+  });
+  if (known && (may_give_aliases || KeptDosNames::exists(status.st_dev, status.st_ino))) {
     if (auto kept = KeptDosNames::open(host_directory, status.st_dev, status.st_ino)) {
       struct stat now {};
       bool unchanged = ::stat(host_directory.c_str(), &now) == 0 && now.st_ino == status.st_ino &&
@@ -248,9 +265,10 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
         ::clock_gettime(CLOCK_REALTIME, &read_start);
       }
       table = std::make_shared<const DosNameTable>(std::move(entries), kept->aliases());
-      kept->write(table->aliases());
+      kept->write(table->aliases_to_keep());
     }
   }
+  if (!table) table = std::make_shared<const DosNameTable>(std::move(entries));
   if (known) {
     if (kept_tables.size() >= most_kept_tables) kept_tables.clear();
     kept_tables[key] = KeptTable{table, status.st_dev, status.st_ino, status.st_mtim,
@@ -388,19 +406,14 @@ std::string copy_host_name(const std::filesystem::path& host_directory, const st
   // earlier one, so that the next copy finds its names by key.
   struct stat folder {};
   if (::stat(host_directory.c_str(), &folder) != 0) return dos_name;
-  KeptAliases kept;
-  if (auto kept_names = KeptDosNames::open(host_directory, folder.st_dev, folder.st_ino)) {
-    kept = kept_names->aliases();
-    kept_names->write(kept);
-  }
-  DosNameTable table(read_entries(host_directory), kept);
+  auto kept = KeptDosNames::open(host_directory, folder.st_dev, folder.st_ino);
+  KeptAliasList nothing_kept;
+  DosNameTable table(read_entries(host_directory), kept ? kept->aliases() : nothing_kept);
+  if (kept) kept->write(table.aliases_to_keep(true));
   const NamedEntry* entry = table.find_dos(dos_name);
   if (entry == nullptr) return dos_name;
-  const std::string name = upper_ascii(dos_name);
-  auto own = kept.find(entry->host_name);
-  if ((own != kept.end() && own->second == name) || upper_ascii(entry->host_name) == name)
-    return entry->host_name;
-  return dos_name;
+  return entry->alias_kept || upper_ascii(entry->host_name) == upper_ascii(dos_name) ? entry->host_name
+                                                                                     : dos_name;
 }
 
 }  // namespace platform

@@ -43,6 +43,7 @@ struct NamedEntry {
   std::string host_name;
   std::string dos_name;
   bool directory = false;
+  bool alias_kept = false;  // the DOS name is the alias kept for the entry from before
 };
 
 // The DOS names of one host directory, read once. The entries are sorted by host name (byte order)
@@ -52,6 +53,7 @@ struct NamedEntry {
 class DosNameTable {
  public:
   explicit DosNameTable(std::vector<NamedEntry> entries, const KeptAliases& kept = {});
+  DosNameTable(std::vector<NamedEntry> entries, KeptAliasReader& kept);
   // The lookups point into the entries: a table stays where it was made.
   DosNameTable(const DosNameTable&) = delete;
   DosNameTable& operator=(const DosNameTable&) = delete;
@@ -59,8 +61,9 @@ class DosNameTable {
   const std::vector<NamedEntry>& entries() const { return entries_; }
   const NamedEntry* find_dos(std::string_view dos_name) const;
   const NamedEntry* find_host(std::string_view host_name) const;
-  // The entries whose DOS name is not their own host name, with it: what is kept for later.
-  KeptAliases aliases() const;
+  // The entries whose DOS name is not their own host name, with it, in host-name order: what is
+  // kept for later (views into the entries). `only_kept`: those that kept theirs from before.
+  AliasesToKeep aliases_to_keep(bool only_kept = false) const;
 
  private:
   std::vector<NamedEntry> entries_;

@@ -30,6 +30,20 @@ std::map<std::string, std::string> names_for(std::vector<std::string> host_names
   return out;
 }
 
+// Writes these aliases as a folder's kept table, as they are: even contradictory ones, as only a
+// damaged table would hold.
+void write_kept(const std::filesystem::path& folder, const KeptAliases& kept) {
+  std::vector<KeptAlias> by_host;
+  for (const auto& [host, alias] : kept) by_host.push_back({host, alias});
+  std::sort(by_host.begin(), by_host.end(),
+            [](const KeptAlias& a, const KeptAlias& b) { return a.host < b.host; });
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+  KeptDosNames::open(folder, status.st_dev, status.st_ino)->write({by_host.size(), [&](std::size_t i) {
+                                                                     return by_host[i];
+                                                                   }});
+}
+
 TEST(ShortName, TellsValidEightThreeNames) {
   struct Case {
     const char* name;
@@ -352,7 +366,7 @@ TEST(HolderLookup, KeyedAnswersAreTheWholeTablesWhenTheyTell) {
     struct stat status {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     if (random() % 4 != 0)
-      KeptDosNames::open(folder, status.st_dev, status.st_ino)->write(kept);
+      write_kept(folder, kept);
     else
       kept.clear();
     DosNameTable table(std::vector<NamedEntry>(entries), kept);
@@ -431,7 +445,8 @@ TEST(HolderLookup, ADamagedTableNeverMisleadsTheKeys) {
   }
   ASSERT_EQ(host_name_for(folder, "AB-ALP~1.Z"), "ab-alpha-1.z");  // writes the table
   std::filesystem::path table;
-  for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "state" / "quilldock" / "names"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(scratch.path() / "state" / "quilldock" / "names"))
     if (entry.path().extension().empty()) table = entry.path();
   const std::string whole = test_support::read_file(table);
   struct stat status {};

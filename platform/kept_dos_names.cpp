@@ -34,17 +34,6 @@ constexpr std::size_t counts_size = 8;
 // An alias, a NUL, a host name (at most NAME_MAX bytes) and a NUL.
 constexpr std::size_t most_record_size = 12 + 1 + 255 + 1;
 
-std::string read_whole(const fs::path& path) {
-  std::string bytes;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd) return bytes;
-  read_chunks(fd.get(), [&](std::string_view chunk) {
-    bytes.append(chunk);
-    return true;
-  });
-  return bytes;
-}
-
 std::uint32_t number_at(std::string_view bytes) {
   std::uint32_t number = 0;
   for (std::size_t i = 4; i-- > 0;) number = number << 8 | static_cast<unsigned char>(bytes[i]);
@@ -68,20 +57,20 @@ bool may_keep_alias(std::string_view host) {
          !is_own_dos_name(host);
 }
 
-// The records "ALIAS\0host\0" of either form, from the first one on.
-void parse_records(std::string_view bytes, KeptAliases& aliases) {
-  while (!bytes.empty()) {
-    std::size_t alias_end = bytes.find('\0');
-    if (alias_end == std::string_view::npos) break;
-    std::size_t host_end = bytes.find('\0', alias_end + 1);
-    if (host_end == std::string_view::npos) break;
-    std::string_view alias = bytes.substr(0, alias_end);
-    std::string_view host = bytes.substr(alias_end + 1, host_end - alias_end - 1);
-    if (is_short_name(alias) && upper_ascii(alias) == alias && !host.empty() &&
-        host.find('/') == std::string_view::npos)
-      aliases.emplace(std::string(host), std::string(alias));
-    bytes.remove_prefix(host_end + 1);
-  }
+bool is_record_to_keep(std::string_view alias, std::string_view host) {
+  return is_short_name(alias) && upper_ascii(alias) == alias && !host.empty() &&
+         host.find('/') == std::string_view::npos;
+}
+
+// The record "ALIAS\0host\0" at the start of `bytes`, and its length; nothing when it is cut.
+std::optional<std::pair<KeptAlias, std::size_t>> record_at(std::string_view bytes) {
+  std::size_t alias_end = bytes.find('\0');
+  if (alias_end == std::string_view::npos) return std::nullopt;
+  std::size_t host_end = bytes.find('\0', alias_end + 1);
+  if (host_end == std::string_view::npos) return std::nullopt;
+  return std::pair{
+      KeptAlias{bytes.substr(alias_end + 1, host_end - alias_end - 1), bytes.substr(0, alias_end)},
+      host_end + 1};
 }
 
 // Where a table's folder line ends: the offset after its NUL, for a table of this folder.
@@ -94,24 +83,9 @@ std::optional<std::size_t> after_folder(std::string_view bytes, std::string_view
   return folder_end + 1;
 }
 
-// The aliases of a table file; a record that is no alias is left out, a damaged file, or one
-// written for another folder that had the same device and inode before, gives none. `indexed`
-// tells whether the file has today's form.
-KeptAliases parse(std::string_view bytes, std::string_view folder, bool& indexed) {
-  KeptAliases aliases;
-  indexed = false;
-  if (auto records = after_folder(bytes, first_line_unindexed, folder)) {
-    parse_records(bytes.substr(*records), aliases);
-  } else if (auto counts = after_folder(bytes, first_line, folder);
-             counts && bytes.size() >= *counts + counts_size) {
-    std::uint64_t count = number_at(bytes.substr(*counts));
-    std::uint64_t records = *counts + counts_size + 8 * count;
-    if (records + number_at(bytes.substr(*counts + 4)) == bytes.size()) {
-      parse_records(bytes.substr(records), aliases);
-      indexed = true;
-    }
-  }
-  return aliases;
+bool exists_on_disk(const fs::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
 }
 
 std::string table_name(dev_t device, ino_t inode) {
@@ -129,36 +103,151 @@ std::optional<std::string> canonical_folder(const fs::path& directory) {
   return canonical;
 }
 
-// A table in today's form: the records in alias order, and the index by alias and by host name.
-std::string table_bytes(std::string_view folder, const KeptAliases& aliases) {
-  std::vector<std::pair<std::string_view, std::string_view>> records;  // alias, host
-  records.reserve(aliases.size());
-  for (const auto& [host, alias] : aliases) records.emplace_back(alias, host);
-  std::sort(records.begin(), records.end());
-  std::string body;
-  std::vector<std::uint32_t> offsets;
-  offsets.reserve(records.size());
-  for (const auto& [alias, host] : records) {
-    offsets.push_back(static_cast<std::uint32_t>(body.size()));
-    body += alias;
-    body += '\0';
-    body += host;
-    body += '\0';
+// Puts out a table in today's form, a block at a time: the records in host-name order, and the
+// index by alias and by host name before them. False when `sink` refuses a block, or the table
+// would not fit its 32-bit offsets.
+bool put_table(std::string_view folder, const AliasesToKeep& aliases,
+               const std::function<bool(std::string_view)>& sink) {
+  const std::size_t count = aliases.count;
+  std::vector<std::uint32_t> offsets(count);  // of each record, in host-name order
+  std::uint64_t body_size = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    offsets[i] = static_cast<std::uint32_t>(body_size);
+    KeptAlias alias = aliases.at(i);
+    body_size += alias.alias.size() + alias.host.size() + 2;
   }
-  std::vector<std::uint32_t> by_host(records.size());
-  for (std::uint32_t i = 0; i < by_host.size(); ++i) by_host[i] = i;
-  std::sort(by_host.begin(), by_host.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return records[a].second < records[b].second; });
+  if (body_size > UINT32_MAX || count > UINT32_MAX) return false;
+  std::vector<std::uint32_t> by_alias(count);
+  for (std::uint32_t i = 0; i < count; ++i) by_alias[i] = i;
+  std::sort(by_alias.begin(), by_alias.end(), [&](std::uint32_t a, std::uint32_t b) {
+    KeptAlias first = aliases.at(a), second = aliases.at(b);
+    return first.alias != second.alias ? first.alias < second.alias : a < b;
+  });
 
-  std::string bytes(first_line);
-  bytes += folder;
-  bytes += '\0';
-  append_number(bytes, static_cast<std::uint32_t>(records.size()));
-  append_number(bytes, static_cast<std::uint32_t>(body.size()));
-  for (std::uint32_t offset : offsets) append_number(bytes, offset);
-  for (std::uint32_t i : by_host) append_number(bytes, offsets[i]);
-  bytes += body;
-  return bytes;
+  constexpr std::size_t block = 64 * 1024;
+  std::string out;
+  out.reserve(block + most_record_size);
+  bool taken = true;
+  auto put = [&](std::string_view piece) {
+    out += piece;
+    if (out.size() >= block && taken) {
+      taken = sink(out);
+      out.clear();
+    }
+  };
+  auto put_number = [&](std::uint32_t number) {
+    std::string bytes;
+    append_number(bytes, number);
+    put(bytes);
+  };
+  put(first_line);
+  put(folder);
+  put(std::string_view("\0", 1));
+  put_number(static_cast<std::uint32_t>(count));
+  put_number(static_cast<std::uint32_t>(body_size));
+  for (std::uint32_t i : by_alias) put_number(offsets[i]);
+  for (std::uint32_t offset : offsets) put_number(offset);
+  for (std::size_t i = 0; i < count && taken; ++i) {
+    KeptAlias alias = aliases.at(i);
+    put(alias.alias);
+    put(std::string_view("\0", 1));
+    put(alias.host);
+    put(std::string_view("\0", 1));
+  }
+  return taken && (out.empty() || sink(out));
+}
+
+// The records of today's form read one by one in host-name order, a block at a time, so that a
+// large table is never held whole. Records out of that order (a damaged table) make it read them
+// all into a list, which keeps on from the host name asked.
+class KeptAliasStream final : public KeptAliasReader {
+ public:
+  KeptAliasStream(UniqueFd fd, std::uint64_t start, std::uint64_t size)
+      : fd_(std::move(fd)), start_(start), end_(start + size), position_(start) {}
+
+  std::optional<std::string_view> alias_for(std::string_view host) override {
+    if (whole_) return whole_->alias_for(host);
+    while (has_record_ || next_record()) {
+      if (whole_) return whole_->alias_for(host);
+      if (host_ < host) {
+        has_record_ = false;
+        continue;
+      }
+      if (host_ == host) return std::string_view(alias_);
+      return std::nullopt;  // kept for a later host name
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool next_record() {
+    while (true) {
+      if (auto record = record_at(std::string_view(buffer_).substr(at_))) {
+        at_ += record->second;
+        if (!is_record_to_keep(record->first.alias, record->first.host)) continue;
+        if (record->first.host < host_) return read_whole();
+        host_ = record->first.host;
+        alias_ = record->first.alias;
+        has_record_ = true;
+        return true;
+      }
+      if (position_ >= end_) return false;
+      buffer_.erase(0, at_);
+      at_ = 0;
+      std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(64 * 1024, end_ - position_));
+      std::size_t kept = buffer_.size();
+      buffer_.resize(kept + wanted);
+      ssize_t got = ::pread(fd_.get(), buffer_.data() + kept, wanted, static_cast<off_t>(position_));
+      if (got <= 0) return false;
+      buffer_.resize(kept + static_cast<std::size_t>(got));
+      position_ += static_cast<std::uint64_t>(got);
+    }
+  }
+
+  bool read_whole() {
+    std::string records(static_cast<std::size_t>(end_ - start_), '\0');
+    if (::pread(fd_.get(), records.data(), records.size(), static_cast<off_t>(start_)) !=
+        static_cast<ssize_t>(records.size()))
+      records.clear();
+    whole_ = std::make_unique<KeptAliasList>(std::move(records));
+    return true;
+  }
+
+  UniqueFd fd_;
+  std::uint64_t start_, end_, position_;
+  std::string buffer_;
+  std::size_t at_ = 0;
+  std::string host_, alias_;  // the record read last
+  bool has_record_ = false;
+  std::unique_ptr<KeptAliasList> whole_;
+};
+
+// The aliases of a table file, read as they are asked for. A record that is no alias is left
+// out; a missing or damaged file, or one written for another folder that had the same device and
+// inode before, gives none. A table of the earlier form is read whole.
+std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, std::string_view folder) {
+  UniqueFd fd(::open(table.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  struct stat status {};
+  if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::make_unique<KeptAliasList>();
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  std::string head(first_line.size() + PATH_MAX + 1 + counts_size, '\0');
+  ssize_t got = ::pread(fd.get(), head.data(), head.size(), 0);
+  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  if (auto records = after_folder(head, first_line_unindexed, folder)) {
+    std::string rest(static_cast<std::size_t>(size - *records), '\0');
+    if (::pread(fd.get(), rest.data(), rest.size(), static_cast<off_t>(*records)) !=
+        static_cast<ssize_t>(rest.size()))
+      rest.clear();
+    return std::make_unique<KeptAliasList>(std::move(rest));
+  }
+  auto counts = after_folder(head, first_line, folder);
+  if (!counts || head.size() < *counts + counts_size) return std::make_unique<KeptAliasList>();
+  std::uint64_t count = number_at(std::string_view(head).substr(*counts));
+  std::uint64_t records = *counts + counts_size + 8 * count;
+  std::uint64_t records_size = number_at(std::string_view(head).substr(*counts + 4));
+  if (records + records_size != size) return std::make_unique<KeptAliasList>();
+  return std::make_unique<KeptAliasStream>(std::move(fd), records, records_size);
 }
 
 }  // namespace
@@ -174,8 +263,7 @@ KeptDosNames::KeptDosNames(UniqueFd lock, fs::path table, std::string folder)
 
 bool KeptDosNames::exists(dev_t device, ino_t inode) {
   auto folder = kept_dos_names_folder();
-  struct stat status {};
-  return folder && ::lstat((*folder / table_name(device, inode)).c_str(), &status) == 0;
+  return folder && exists_on_disk(*folder / table_name(device, inode));
 }
 
 std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, dev_t device, ino_t inode) {
@@ -197,13 +285,58 @@ std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, dev_t 
   while (::flock(lock.get(), LOCK_EX) != 0)
     if (errno != EINTR) return std::nullopt;
   KeptDosNames kept(std::move(lock), table, *canonical);
-  kept.aliases_ = parse(read_whole(table), kept.folder_, kept.indexed_);
+  kept.aliases_ = read_aliases(table, kept.folder_);
   return kept;
 }
 
-void KeptDosNames::write(const KeptAliases& aliases) {
-  if (aliases == aliases_ && indexed_) return;
-  std::string bytes = table_bytes(folder_, aliases);
+KeptAliasList::KeptAliasList(const KeptAliases& aliases) {
+  by_host_.reserve(aliases.size());
+  for (const auto& [host, alias] : aliases) by_host_.push_back({host, alias});
+  sort();
+}
+
+KeptAliasList::KeptAliasList(std::string records) : records_(std::move(records)) {
+  std::string_view rest = records_;
+  while (auto record = record_at(rest)) {
+    if (is_record_to_keep(record->first.alias, record->first.host)) by_host_.push_back(record->first);
+    rest.remove_prefix(record->second);
+  }
+  sort();
+}
+
+void KeptAliasList::sort() {
+  // Of two records for one host name, the first is the one kept, as it always was.
+  std::stable_sort(by_host_.begin(), by_host_.end(),
+                   [](const KeptAlias& a, const KeptAlias& b) { return a.host < b.host; });
+}
+
+std::optional<std::string_view> KeptAliasList::alias_for(std::string_view host) {
+  while (next_ < by_host_.size() && by_host_[next_].host < host) ++next_;
+  if (next_ < by_host_.size() && by_host_[next_].host == host) return by_host_[next_].alias;
+  return std::nullopt;
+}
+
+bool KeptDosNames::holds_already(const AliasesToKeep& aliases) const {
+  UniqueFd fd(::open(table_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) return false;
+  std::uint64_t at = 0;
+  std::string file;
+  bool same = put_table(folder_, aliases, [&](std::string_view block) {
+    file.resize(block.size());
+    if (::pread(fd.get(), file.data(), file.size(), static_cast<off_t>(at)) !=
+        static_cast<ssize_t>(block.size()))
+      return false;
+    at += block.size();
+    return file == block;
+  });
+  struct stat status {};
+  return same && ::fstat(fd.get(), &status) == 0 && static_cast<std::uint64_t>(status.st_size) == at;
+}
+
+void KeptDosNames::write(const AliasesToKeep& aliases) {
+  // No table is made for a folder that needs none.
+  if (aliases.count == 0 && !exists_on_disk(table_)) return;
+  if (holds_already(aliases)) return;
   // Under the lock, so one fixed name serves; what a killed writer left is written over. The
   // table is on the disk before it replaces the last one: a crash never leaves an empty table,
   // which would let newcomers take the aliases that it kept.
@@ -211,13 +344,11 @@ void KeptDosNames::write(const KeptAliases& aliases) {
   fresh += ".new";
   UniqueFd fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd) return;
-  bool written = write_all(fd.get(), bytes).error == 0 && ::fdatasync(fd.get()) == 0;
-  if (fd.close_checked() != 0 || !written || ::rename(fresh.c_str(), table_.c_str()) != 0) {
+  bool written = put_table(folder_, aliases,
+                           [&](std::string_view block) { return write_all(fd.get(), block).error == 0; }) &&
+                 ::fdatasync(fd.get()) == 0;
+  if (fd.close_checked() != 0 || !written || ::rename(fresh.c_str(), table_.c_str()) != 0)
     ::unlink(fresh.c_str());
-    return;
-  }
-  aliases_ = aliases;
-  indexed_ = true;
 }
 
 KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode) {

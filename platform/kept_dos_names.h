@@ -17,10 +17,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/unique_fd.h"
 
@@ -29,11 +32,49 @@ namespace platform {
 // Host name to alias.
 using KeptAliases = std::unordered_map<std::string, std::string>;
 
+// One kept alias: views of a host name and its alias.
+struct KeptAlias {
+  std::string_view host;
+  std::string_view alias;
+};
+
+// Kept aliases handed out in host-name order (byte order), the order in which a folder's entries
+// are named: the alias kept for each host name asked, the names asked in increasing order.
+class KeptAliasReader {
+ public:
+  virtual ~KeptAliasReader() = default;
+  virtual std::optional<std::string_view> alias_for(std::string_view host) = 0;
+};
+
+// Kept aliases held in memory.
+class KeptAliasList final : public KeptAliasReader {
+ public:
+  KeptAliasList() = default;
+  explicit KeptAliasList(const KeptAliases& aliases);
+  // Takes records "ALIAS\0host\0" in any order; a record that is no alias is left out.
+  explicit KeptAliasList(std::string records);
+  std::optional<std::string_view> alias_for(std::string_view host) override;
+
+ private:
+  void sort();
+  std::string records_;  // the bytes that the views of a list made from records point into
+  std::vector<KeptAlias> by_host_;
+  std::size_t next_ = 0;
+};
+
+// The aliases to write, in host-name order: how many, and the one at each place.
+struct AliasesToKeep {
+  std::size_t count = 0;
+  std::function<KeptAlias(std::size_t)> at;
+};
+
 // The folder that holds the kept tables, from XDG_STATE_HOME (absolute) or HOME; nothing when
 // neither is set.
 std::optional<std::filesystem::path> kept_dos_names_folder();
 
-// The kept table of one directory, held locked from open() to the end of the object.
+// The kept table of one directory, held locked from open() to the end of the object. Its aliases
+// are read as they are asked for, and written as they are made, so that the table of a folder of
+// a million long names is never held whole.
 class KeptDosNames {
  public:
   // Nothing when there is no state folder or it cannot be made: names are then given as if
@@ -43,19 +84,19 @@ class KeptDosNames {
   // True when a table was written for the directory.
   static bool exists(dev_t device, ino_t inode);
 
-  // The aliases as last written (none for a table that is missing or damaged).
-  const KeptAliases& aliases() const { return aliases_; }
+  // The aliases as last written (none for a table that is missing or damaged), in one pass.
+  KeptAliasReader& aliases() { return *aliases_; }
 
-  // Replaces the table by these aliases (nothing when they are what it holds, in today's form).
-  void write(const KeptAliases& aliases);
+  // Replaces the table by these aliases unless the file holds them already, in today's form.
+  void write(const AliasesToKeep& aliases);
 
  private:
   KeptDosNames(UniqueFd lock, std::filesystem::path table, std::string folder);
+  bool holds_already(const AliasesToKeep& aliases) const;
   UniqueFd lock_;
   std::filesystem::path table_;
   std::string folder_;
-  KeptAliases aliases_;
-  bool indexed_ = false;  // the file has the index (a table of an earlier form is written anew)
+  std::unique_ptr<KeptAliasReader> aliases_;
 };
 
 // One directory's kept table, read by key. It is read without the lock: a table is only ever
