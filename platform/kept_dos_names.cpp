@@ -130,8 +130,8 @@ bool put_table(std::string_view folder, const AliasesToKeep& aliases,
   bool taken = true;
   auto put = [&](std::string_view piece) {
     out += piece;
-    if (out.size() >= block && taken) {
-      taken = sink(out);
+    if (out.size() >= block) {
+      taken = taken && sink(out);
       out.clear();
     }
   };

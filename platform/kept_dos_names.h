@@ -5,10 +5,12 @@
 // Each directory (known by its device and inode) has a file of its own in
 // ${XDG_STATE_HOME:-$HOME/.local/state}/quilldock/names: a first line, the folder's canonical
 // path ended by a NUL byte (a table left by a removed folder whose inode came back is not used),
-// then the number of aliases and an index of them by alias and by host name, then an alias and a
-// host name, each ended by a NUL byte, for every entry whose DOS name is not its own host name, in
-// alias order. The index lets one alias or one host name be found without reading the rest, so a
-// copy out of a folder of thousands of long names costs no more than one out of a small folder.
+// then the number of aliases and the bytes of their records (32-bit little-endian), an index of the
+// records by alias and one by host name (their 32-bit offsets), then an alias and a host name,
+// each ended by a NUL byte, for every entry whose DOS name is not its own host name, in host-name
+// order. The index lets one alias or one host name be found without reading the rest, so a copy
+// out of a folder of thousands of long names costs no more than one out of a small folder; the
+// records' order lets a whole folder be named while its table is read a block at a time.
 // The table is read and written under an advisory lock on a companion ".lock" file, and replaced
 // by rename, so that every process of every run sees a whole table and gives out each alias once.
 #pragma once
