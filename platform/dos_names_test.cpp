@@ -430,6 +430,44 @@ TEST(HolderLookup, ATableOfTheEarlierFormIsHonouredAndWrittenAnew) {
   EXPECT_EQ(dos_name_of_entry(folder, "ab-alpha-one.z"), "AB-ALP~2.Z");
 }
 
+// A table of today's form whose records are in alias order, not host-name order (as the first
+// tables of this form were written), is still read whole and kept to.
+TEST(HolderLookup, ATableWithItsRecordsInAliasOrderIsKeptTo) {
+  ScratchFolder scratch;
+  test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
+  const std::filesystem::path folder = scratch.path() / "up";
+  std::filesystem::create_directory(folder);
+  scratch.file("up/ab-alpha-one.z");
+  scratch.file("up/ab-beta-two.z");
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+  char name[48];
+  std::snprintf(name, sizeof name, "%llx-%llx", static_cast<unsigned long long>(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  auto number = [](std::uint32_t n) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(n >> (8 * i) & 0xFF);
+    return bytes;
+  };
+  // ab-beta-two.z keeps AB-ALP~1.Z and ab-alpha-one.z AB-ALP~3.Z: the first record is beta's.
+  const std::string beta = std::string("AB-ALP~1.Z") + '\0' + "ab-beta-two.z" + '\0';
+  const std::string alpha = std::string("AB-ALP~3.Z") + '\0' + "ab-alpha-one.z" + '\0';
+  const auto alpha_at = static_cast<std::uint32_t>(beta.size());
+  std::string table = "quilldock DOS names 2\n" + std::filesystem::canonical(folder).string() + '\0';
+  table += number(2) + number(static_cast<std::uint32_t>(beta.size() + alpha.size()));
+  table += number(0) + number(alpha_at);  // by alias
+  table += number(alpha_at) + number(0);  // by host name
+  table += beta + alpha;
+  std::filesystem::create_directories(scratch.path() / "state" / "quilldock" / "names");
+  scratch.file("state/quilldock/names/" + std::string(name), table);
+
+  HolderLookup first = find_holder(folder, "AB-ALP~1.Z");
+  EXPECT_EQ(first.holder, Holder::found);
+  EXPECT_EQ(first.host_name, "ab-beta-two.z");
+  EXPECT_EQ(host_name_for(folder, "AB-ALP~1.Z"), "ab-beta-two.z");
+  EXPECT_EQ(host_name_for(folder, "AB-ALP~3.Z"), "ab-alpha-one.z");
+}
+
 // A damaged table (cut short, or any byte changed) never makes the keys name a holder other than
 // the one the whole table gives from the same file.
 TEST(HolderLookup, ADamagedTableNeverMisleadsTheKeys) {

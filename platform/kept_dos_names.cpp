@@ -222,6 +222,26 @@ class KeptAliasStream final : public KeptAliasReader {
   std::unique_ptr<KeptAliasList> whole_;
 };
 
+// True when the index by host name, `count` offsets at `index`, goes up: the records lie in
+// host-name order, so they can be read one by one as the entries are named.
+bool records_in_host_order(int fd, std::uint64_t index, std::uint64_t count) {
+  std::string block;
+  std::uint64_t last = 0;
+  for (std::uint64_t i = 0; i < count;) {
+    std::uint64_t numbers = std::min<std::uint64_t>(count - i, 16 * 1024);
+    block.resize(static_cast<std::size_t>(4 * numbers));
+    if (::pread(fd, block.data(), block.size(), static_cast<off_t>(index + 4 * i)) !=
+        static_cast<ssize_t>(block.size()))
+      return false;
+    for (std::uint64_t j = 0; j < numbers; ++j, ++i) {
+      std::uint32_t offset = number_at(std::string_view(block).substr(static_cast<std::size_t>(4 * j)));
+      if (i > 0 && offset <= last) return false;
+      last = offset;
+    }
+  }
+  return true;
+}
+
 // The aliases of a table file, read as they are asked for. A record that is no alias is left
 // out; a missing or damaged file, or one written for another folder that had the same device and
 // inode before, gives none. A table of the earlier form is read whole.
@@ -247,6 +267,14 @@ std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, std::string
   std::uint64_t records = *counts + counts_size + 8 * count;
   std::uint64_t records_size = number_at(std::string_view(head).substr(*counts + 4));
   if (records + records_size != size) return std::make_unique<KeptAliasList>();
+  if (!records_in_host_order(fd.get(), records - 4 * count, count)) {
+    // Records in another order (the first tables of this form had them in alias order).
+    std::string all(static_cast<std::size_t>(records_size), '\0');
+    if (::pread(fd.get(), all.data(), all.size(), static_cast<off_t>(records)) !=
+        static_cast<ssize_t>(all.size()))
+      all.clear();
+    return std::make_unique<KeptAliasList>(std::move(all));
+  }
   return std::make_unique<KeptAliasStream>(std::move(fd), records, records_size);
 }
 
