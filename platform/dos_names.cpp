@@ -229,17 +229,34 @@ const NamedEntry* DosNameTable::find_host(std::string_view host_name) const {
   return found == by_host_.end() ? nullptr : &entries_[found->second];
 }
 
+namespace {
+
+// The table this process read of a folder, while the folder is as it was then (and was already
+// old enough then that no later change can share its time); nothing else.
+std::shared_ptr<const DosNameTable> table_still_true(const std::string& key, const struct stat& status) {
+  auto kept = kept_tables.find(key);
+  if (kept != kept_tables.end() && kept->second.trusted && kept->second.device == status.st_dev &&
+      kept->second.inode == status.st_ino && kept->second.modified.tv_sec == status.st_mtim.tv_sec &&
+      kept->second.modified.tv_nsec == status.st_mtim.tv_nsec)
+    return kept->second.table;
+  return nullptr;
+}
+
+std::shared_ptr<const DosNameTable> table_still_true(const std::filesystem::path& host_directory) {
+  if (kept_tables.empty()) return nullptr;
+  struct stat status {};
+  if (::stat(host_directory.c_str(), &status) != 0) return nullptr;
+  return table_still_true(host_directory.string(), status);
+}
+
+}  // namespace
+
 std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& host_directory) {
   struct stat status {};
   bool known = ::stat(host_directory.c_str(), &status) == 0;
   const std::string key = host_directory.string();
-  if (known) {
-    auto kept = kept_tables.find(key);
-    if (kept != kept_tables.end() && kept->second.trusted && kept->second.device == status.st_dev &&
-        kept->second.inode == status.st_ino && kept->second.modified.tv_sec == status.st_mtim.tv_sec &&
-        kept->second.modified.tv_nsec == status.st_mtim.tv_nsec)
-      return kept->second.table;
-  }
+  if (known)
+    if (auto table = table_still_true(key, status)) return table;
 
   timespec read_start{};
   ::clock_gettime(CLOCK_REALTIME, &read_start);
@@ -317,6 +334,13 @@ std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory)
 HolderLookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name) {
   HolderLookup lookup;
   if (!is_short_name(dos_name)) return lookup;
+  // A table this process read of the folder, still true, answers at once: its aliases are given out.
+  if (auto table = table_still_true(host_directory)) {
+    const NamedEntry* entry = table->find_dos(dos_name);
+    lookup.holder = entry != nullptr ? Holder::found : Holder::none;
+    if (entry != nullptr) lookup.host_name = entry->host_name;
+    return lookup;
+  }
   std::string spelling = upper_ascii(dos_name);
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < spelling.size(); ++i)
@@ -324,10 +348,11 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   UniqueFd directory_fd(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat folder {};
   if (!directory_fd || ::fstat(directory_fd.get(), &folder) != 0) return lookup;
-  // Each letter doubles the spellings. Past 2^8 of them, trying them costs more than reading the
-  // folder, unless the folder is large: its size in bytes tells roughly how many entries it holds.
+  // Each letter doubles the spellings. Past 2^5 of them, trying them costs more than reading the
+  // folder, unless the folder is large: its size in bytes tells roughly how many entries it holds
+  // (some 20 to 30 bytes each), and trying a spelling costs about as much as reading two entries.
   const std::uint64_t spellings = std::uint64_t{1} << letters.size();
-  if (spellings > 256 && spellings > static_cast<std::uint64_t>(folder.st_size) / 32) return lookup;
+  if (spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64) return lookup;
   auto exists = [&](const std::string& name) {
     struct stat status {};
     return ::fstatat(directory_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -384,6 +409,10 @@ std::string dos_name_of_entry(const std::filesystem::path& host_directory, const
       ::stat(host_directory.c_str(), &folder) != 0)
     return {};
   if (is_own_dos_name(host_name)) return host_name;
+  if (auto table = table_still_true(host_directory)) {
+    const NamedEntry* entry = table->find_host(host_name);
+    if (entry != nullptr) return entry->dos_name;
+  }
   // A kept alias is the entry's own: the answer rules out another entry keeping the same one.
   KeptAliasIndex kept(host_directory, folder.st_dev, folder.st_ino);
   KeptAliasIndex::Answer alias = kept.alias_kept_by(host_name);

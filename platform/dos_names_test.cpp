@@ -308,7 +308,7 @@ TEST(HolderLookup, APlainNamesHolderIsTheWholeTables) {
       }
     }
     DosNameTable table(std::move(entries));
-    for (const char* dos_name : {"F1.TXT", "f1.txt", "G1.TXT", "F10.TXT", "NONE.TXT"}) {
+    for (const char* dos_name : {"F1.TXT", "f1.txt", "G1.TXT", "F10.TXT", "NO.TXT"}) {
       const NamedEntry* expected = table.find_dos(dos_name);
       HolderLookup got = find_holder(scratch.path(), dos_name);
       if (expected == nullptr) {
@@ -339,13 +339,13 @@ TEST(HolderLookup, LeavesOtherNamesToTheTable) {
 // damaged file would be). An alias that the keys find free is one that the whole table would give
 // a newcomer that keeps nothing: an alias never given out.
 TEST(HolderLookup, KeyedAnswersAreTheWholeTablesWhenTheyTell) {
-  // Names of at most 8 letters, whose spellings are all tried even in a small folder.
-  const std::vector<std::string> hosts = {"ab-alpha-1.z", "ab-alpha-2.z", "ab-alpha-3.z",
-                                          "AB-ALP~1.Z",   "ab-alp~1.z",   "AB-ALPHA.Z",
-                                          "ab-alpha.z",   "AB-ALP~2.Z",   "readme.z"};
-  const std::vector<std::string> aliases = {"AB-ALP~1.Z", "AB-ALP~2.Z", "AB-ALP~3.Z", "README~1.Z"};
-  const std::vector<std::string> asked = {"AB-ALP~1.Z", "AB-ALP~2.Z", "AB-ALP~3.Z", "AB-ALP~4.Z",
-                                          "AB-ALPHA.Z", "README.Z",   "README~1.Z"};
+  // Names of at most 5 letters, whose spellings are all tried even in a small folder.
+  const std::vector<std::string> hosts = {"a1-one-01.z", "a1-one-02.z", "a1-one-03.z",
+                                          "A1-ONE~1.Z",  "a1-one~1.z",  "A1-ONE.Z",
+                                          "a1-one.z",    "A1-ONE~2.Z",  "rd.z"};
+  const std::vector<std::string> aliases = {"A1-ONE~1.Z", "A1-ONE~2.Z", "A1-ONE~3.Z", "RD~1.Z"};
+  const std::vector<std::string> asked = {"A1-ONE~1.Z", "A1-ONE~2.Z", "A1-ONE~3.Z", "A1-ONE~4.Z",
+                                          "A1-ONE.Z",   "RD.Z",       "RD~1.Z"};
   std::mt19937 random(1118);
   int told = 0;
   for (int round = 0; round < 200; ++round) {
@@ -403,8 +403,8 @@ TEST(HolderLookup, ATableOfTheEarlierFormIsHonouredAndWrittenAnew) {
   test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
   const std::filesystem::path folder = scratch.path() / "up";
   std::filesystem::create_directory(folder);
-  scratch.file("up/ab-beta-two.z");
-  scratch.file("up/ab-alpha-one.z");  // sorts first: without the table it would be AB-ALP~1.Z
+  scratch.file("up/a1-one-bb.z");
+  scratch.file("up/a1-one-aa.z");  // sorts first: without the table it would be A1-ONE~1.Z
   struct stat status {};
   ASSERT_EQ(::stat(folder.c_str(), &status), 0);
   char name[48];
@@ -412,22 +412,22 @@ TEST(HolderLookup, ATableOfTheEarlierFormIsHonouredAndWrittenAnew) {
                 static_cast<unsigned long long>(status.st_ino));
   std::filesystem::create_directories(scratch.path() / "state" / "quilldock" / "names");
   const std::filesystem::path table = scratch.path() / "state" / "quilldock" / "names" / name;
-  // The folder, then ab-beta-two.z as AB-ALP~1.Z, each ended by a NUL.
+  // The folder, then a1-one-bb.z as A1-ONE~1.Z, each ended by a NUL.
   std::string earlier = "quilldock DOS names 1\n" + std::filesystem::canonical(folder).string();
   earlier += '\0';
-  earlier += "AB-ALP~1.Z";
+  earlier += "A1-ONE~1.Z";
   earlier += '\0';
-  earlier += "ab-beta-two.z";
+  earlier += "a1-one-bb.z";
   earlier += '\0';
   scratch.file("state/quilldock/names/" + std::string(name), earlier);
 
-  EXPECT_EQ(find_holder(folder, "AB-ALP~1.Z").holder, Holder::unknown);
-  EXPECT_EQ(copy_host_name(folder, "AB-ALP~1.Z"), "ab-beta-two.z");
-  HolderLookup now = find_holder(folder, "AB-ALP~1.Z");
+  EXPECT_EQ(find_holder(folder, "A1-ONE~1.Z").holder, Holder::unknown);
+  EXPECT_EQ(copy_host_name(folder, "A1-ONE~1.Z"), "a1-one-bb.z");
+  HolderLookup now = find_holder(folder, "A1-ONE~1.Z");
   EXPECT_EQ(now.holder, Holder::found);
-  EXPECT_EQ(now.host_name, "ab-beta-two.z");
-  EXPECT_EQ(host_name_for(folder, "AB-ALP~2.Z"), "ab-alpha-one.z");
-  EXPECT_EQ(dos_name_of_entry(folder, "ab-alpha-one.z"), "AB-ALP~2.Z");
+  EXPECT_EQ(now.host_name, "a1-one-bb.z");
+  EXPECT_EQ(host_name_for(folder, "A1-ONE~2.Z"), "a1-one-aa.z");
+  EXPECT_EQ(dos_name_of_entry(folder, "a1-one-aa.z"), "A1-ONE~2.Z");
 }
 
 // A table of today's form whose records are in alias order, not host-name order (as the first
@@ -437,8 +437,8 @@ TEST(HolderLookup, ATableWithItsRecordsInAliasOrderIsKeptTo) {
   test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
   const std::filesystem::path folder = scratch.path() / "up";
   std::filesystem::create_directory(folder);
-  scratch.file("up/ab-alpha-one.z");
-  scratch.file("up/ab-beta-two.z");
+  scratch.file("up/a1-one-aa.z");
+  scratch.file("up/a1-one-bb.z");
   struct stat status {};
   ASSERT_EQ(::stat(folder.c_str(), &status), 0);
   char name[48];
@@ -449,9 +449,9 @@ TEST(HolderLookup, ATableWithItsRecordsInAliasOrderIsKeptTo) {
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>(n >> (8 * i) & 0xFF);
     return bytes;
   };
-  // ab-beta-two.z keeps AB-ALP~1.Z and ab-alpha-one.z AB-ALP~3.Z: the first record is beta's.
-  const std::string beta = std::string("AB-ALP~1.Z") + '\0' + "ab-beta-two.z" + '\0';
-  const std::string alpha = std::string("AB-ALP~3.Z") + '\0' + "ab-alpha-one.z" + '\0';
+  // a1-one-bb.z keeps A1-ONE~1.Z and a1-one-aa.z A1-ONE~3.Z: the first record is a1-one-bb.z's.
+  const std::string beta = std::string("A1-ONE~1.Z") + '\0' + "a1-one-bb.z" + '\0';
+  const std::string alpha = std::string("A1-ONE~3.Z") + '\0' + "a1-one-aa.z" + '\0';
   const auto alpha_at = static_cast<std::uint32_t>(beta.size());
   std::string table = "quilldock DOS names 2\n" + std::filesystem::canonical(folder).string() + '\0';
   table += number(2) + number(static_cast<std::uint32_t>(beta.size() + alpha.size()));
@@ -461,11 +461,11 @@ TEST(HolderLookup, ATableWithItsRecordsInAliasOrderIsKeptTo) {
   std::filesystem::create_directories(scratch.path() / "state" / "quilldock" / "names");
   scratch.file("state/quilldock/names/" + std::string(name), table);
 
-  HolderLookup first = find_holder(folder, "AB-ALP~1.Z");
+  HolderLookup first = find_holder(folder, "A1-ONE~1.Z");
   EXPECT_EQ(first.holder, Holder::found);
-  EXPECT_EQ(first.host_name, "ab-beta-two.z");
-  EXPECT_EQ(host_name_for(folder, "AB-ALP~1.Z"), "ab-beta-two.z");
-  EXPECT_EQ(host_name_for(folder, "AB-ALP~3.Z"), "ab-alpha-one.z");
+  EXPECT_EQ(first.host_name, "a1-one-bb.z");
+  EXPECT_EQ(host_name_for(folder, "A1-ONE~1.Z"), "a1-one-bb.z");
+  EXPECT_EQ(host_name_for(folder, "A1-ONE~3.Z"), "a1-one-aa.z");
 }
 
 // A damaged table (cut short, or any byte changed) never makes the keys name a holder other than
@@ -475,13 +475,13 @@ TEST(HolderLookup, ADamagedTableNeverMisleadsTheKeys) {
   test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
   const std::filesystem::path folder = scratch.path() / "up";
   std::filesystem::create_directory(folder);
-  const std::vector<std::string> hosts = {"ab-alpha-1.z", "ab-alpha-2.z", "ab-alpha-3.z", "AB-ALP~4.Z"};
+  const std::vector<std::string> hosts = {"a1-one-01.z", "a1-one-02.z", "a1-one-03.z", "A1-ONE~4.Z"};
   std::vector<NamedEntry> entries;
   for (const std::string& host : hosts) {
     scratch.file("up/" + host);
     entries.push_back(NamedEntry{host, "", false});
   }
-  ASSERT_EQ(host_name_for(folder, "AB-ALP~1.Z"), "ab-alpha-1.z");  // writes the table
+  ASSERT_EQ(host_name_for(folder, "A1-ONE~1.Z"), "a1-one-01.z");  // writes the table
   std::filesystem::path table;
   for (const auto& entry :
        std::filesystem::directory_iterator(scratch.path() / "state" / "quilldock" / "names"))
@@ -501,7 +501,7 @@ TEST(HolderLookup, ADamagedTableNeverMisleadsTheKeys) {
     scratch.file(table.lexically_relative(scratch.path()).string(), bytes);
     DosNameTable expected(std::vector<NamedEntry>(entries),
                           KeptDosNames::open(folder, status.st_dev, status.st_ino)->aliases());
-    for (const char* dos_name : {"AB-ALP~1.Z", "AB-ALP~2.Z", "AB-ALP~3.Z", "AB-ALP~4.Z", "AB-ALP~5.Z"}) {
+    for (const char* dos_name : {"A1-ONE~1.Z", "A1-ONE~2.Z", "A1-ONE~3.Z", "A1-ONE~4.Z", "A1-ONE~5.Z"}) {
       HolderLookup got = find_holder(folder, dos_name);
       if (got.holder != Holder::found) continue;
       const NamedEntry* holder = expected.find_dos(dos_name);

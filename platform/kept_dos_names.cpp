@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -379,53 +381,79 @@ void KeptDosNames::write(const AliasesToKeep& aliases) {
     ::unlink(fresh.c_str());
 }
 
+namespace {
+
+// A kept table mapped into memory: the keyed lookups of one process share it while the file is
+// the same. A table is only ever replaced by rename, never changed in place, so a mapped one
+// stays whole.
+struct MappedTable {
+  std::shared_ptr<const std::string_view> bytes;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+};
+std::map<std::string, MappedTable> mapped_tables;
+constexpr std::size_t most_mapped_tables = 16;
+
+std::shared_ptr<const std::string_view> map_table(const fs::path& table, const struct stat& status) {
+  auto known = mapped_tables.find(table.string());
+  if (known != mapped_tables.end() && known->second.inode == status.st_ino && known->second.size == status.st_size &&
+      known->second.modified.tv_sec == status.st_mtim.tv_sec &&
+      known->second.modified.tv_nsec == status.st_mtim.tv_nsec)
+    return known->second.bytes;
+  UniqueFd fd(::open(table.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  struct stat opened {};
+  if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size <= 0) return nullptr;
+  const auto size = static_cast<std::size_t>(opened.st_size);
+  void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0);
+  if (address == MAP_FAILED) return nullptr;
+  auto* view = new std::string_view(static_cast<const char*>(address), size);
+  std::shared_ptr<const std::string_view> bytes(view, [](const std::string_view* mapped) {
+    ::munmap(const_cast<char*>(mapped->data()), mapped->size());
+    delete mapped;
+  });
+  if (mapped_tables.size() >= most_mapped_tables) mapped_tables.clear();
+  mapped_tables[table.string()] = MappedTable{bytes, opened.st_ino, opened.st_size, opened.st_mtim};
+  return bytes;
+}
+
+}  // namespace
+
 KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode) {
   auto folder = kept_dos_names_folder();
   if (!folder) return;
-  table_.reset(::open((*folder / table_name(device, inode)).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!table_) {
+  const fs::path table = *folder / table_name(device, inode);
+  struct stat status {};
+  if (::stat(table.c_str(), &status) != 0) {
     if (errno != ENOENT) table_state_ = Table::unreadable;
     return;
   }
   table_state_ = Table::unreadable;
-  struct stat status {};
-  if (::fstat(table_.get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  std::string head(first_line.size() + PATH_MAX + 1 + counts_size, '\0');
-  ssize_t got = ::pread(table_.get(), head.data(), head.size(), 0);
-  if (got <= 0) return;
-  head.resize(static_cast<std::size_t>(got));
+  bytes_ = map_table(table, status);
   std::optional<std::string> canonical = canonical_folder(directory);
-  if (!canonical) return;
-  auto counts = after_folder(head, first_line, *canonical);
-  if (!counts || head.size() < *counts + counts_size) return;
-  count_ = number_at(std::string_view(head).substr(*counts));
-  records_size_ = number_at(std::string_view(head).substr(*counts + 4));
+  if (!bytes_ || !canonical) return;
+  auto counts = after_folder(*bytes_, first_line, *canonical);
+  if (!counts || bytes_->size() < *counts + counts_size) return;
+  count_ = number_at(bytes_->substr(*counts));
+  records_size_ = number_at(bytes_->substr(*counts + 4));
   by_alias_ = *counts + counts_size;
   by_host_ = by_alias_ + 4 * std::uint64_t{count_};
   records_ = by_host_ + 4 * std::uint64_t{count_};
-  if (records_ + records_size_ == static_cast<std::uint64_t>(status.st_size)) table_state_ = Table::indexed;
+  if (records_ + records_size_ == bytes_->size()) table_state_ = Table::indexed;
 }
 
 std::optional<std::uint32_t> KeptAliasIndex::index_entry(std::uint64_t index_start, std::uint32_t i) const {
-  char bytes[4];
-  if (::pread(table_.get(), bytes, sizeof bytes, static_cast<off_t>(index_start + 4 * std::uint64_t{i})) != 4)
-    return std::nullopt;
-  return number_at(std::string_view(bytes, sizeof bytes));
+  std::uint64_t at = index_start + 4 * std::uint64_t{i};
+  if (at + 4 > records_) return std::nullopt;
+  return number_at(bytes_->substr(static_cast<std::size_t>(at)));
 }
 
 std::optional<KeptAliasIndex::Record> KeptAliasIndex::record(std::uint32_t offset) const {
   if (offset >= records_size_) return std::nullopt;
-  char bytes[most_record_size];
-  std::size_t wanted = std::min<std::uint64_t>(sizeof bytes, records_size_ - offset);
-  ssize_t got = ::pread(table_.get(), bytes, wanted, static_cast<off_t>(records_ + offset));
-  if (got != static_cast<ssize_t>(wanted)) return std::nullopt;
-  std::string_view view(bytes, wanted);
-  std::size_t alias_end = view.find('\0');
-  if (alias_end == std::string_view::npos) return std::nullopt;
-  std::size_t host_end = view.find('\0', alias_end + 1);
-  if (host_end == std::string_view::npos) return std::nullopt;
-  return Record{std::string(view.substr(0, alias_end)),
-                std::string(view.substr(alias_end + 1, host_end - alias_end - 1))};
+  std::string_view rest = bytes_->substr(static_cast<std::size_t>(records_ + offset));
+  auto found = record_at(rest.substr(0, std::min(rest.size(), most_record_size)));
+  if (!found) return std::nullopt;
+  return Record{found->first.alias, found->first.host};
 }
 
 std::optional<KeptAliasIndex::Probe> KeptAliasIndex::lower_bound(std::uint64_t index_start, bool by_host,
@@ -472,7 +500,7 @@ KeptAliasIndex::Answer KeptAliasIndex::host_keeping(std::string_view alias) cons
   // The host name must keep this alias alone, as the alias is kept for it alone.
   auto back = only_record(true, keeper->at->host);
   if (!back || !back->at || back->at->alias != alias) return {};
-  return {Found::yes, keeper->at->host};
+  return {Found::yes, std::string(keeper->at->host)};
 }
 
 KeptAliasIndex::Answer KeptAliasIndex::alias_kept_by(std::string_view host_name) const {
@@ -483,7 +511,7 @@ KeptAliasIndex::Answer KeptAliasIndex::alias_kept_by(std::string_view host_name)
   if (!kept->at || !is_kept_alias(kept->at->alias)) return {Found::no, {}};
   auto back = only_record(false, kept->at->alias);
   if (!back || !back->at || back->at->host != host_name) return {};
-  return {Found::yes, kept->at->alias};
+  return {Found::yes, std::string(kept->at->alias)};
 }
 
 }  // namespace platform

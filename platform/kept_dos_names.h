@@ -122,8 +122,8 @@ class KeptAliasIndex {
 
  private:
   struct Record {
-    std::string alias;
-    std::string host;
+    std::string_view alias;
+    std::string_view host;
   };
   std::optional<std::uint32_t> index_entry(std::uint64_t index_start, std::uint32_t i) const;
   std::optional<Record> record(std::uint32_t offset) const;
@@ -138,7 +138,7 @@ class KeptAliasIndex {
   std::optional<Probe> only_record(bool by_host, std::string_view key) const;
 
   enum class Table { none, indexed, unreadable };
-  UniqueFd table_;
+  std::shared_ptr<const std::string_view> bytes_;  // the table mapped into memory
   Table table_state_ = Table::none;
   std::uint32_t count_ = 0;
   std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
