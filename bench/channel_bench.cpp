@@ -100,15 +100,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  // make bench's table of goals (a file named by BENCH_SUMMARY): item, what, measured, goal, met.
+  // make bench's table of goals (a file named by BENCH_SUMMARY): item, what, measured, goal, met, from.
   void add_summary_row(double ratio) {
     const char* summary = std::getenv("BENCH_SUMMARY");
     if (summary == nullptr || *summary == '\0') return;
     std::FILE* table = std::fopen(summary, "a");
     if (table == nullptr) return;
-    std::fprintf(
-        table, "3\tchannels against stdio, %ld lines written and read\t%.0f / %.0f ms: %.2fx\t<= 1.0x\t%s\n",
-        line_count, medians_["ChannelLines"], medians_["StdioLines"], ratio, ratio <= 1.0 ? "yes" : "no");
+    std::fprintf(table,
+                 "3\tchannels against stdio, %ld lines written and read\t%.0f / %.0f ms: %.2fx\t<= "
+                 "1.0x\t%s\tchannel_bench\n",
+                 line_count, medians_["ChannelLines"], medians_["StdioLines"], ratio,
+                 ratio <= 1.0 ? "yes" : "no");
     std::fclose(table);
   }
 

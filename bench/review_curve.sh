@@ -3,9 +3,9 @@
 # into one area that already holds N files, for N in REVIEW_CURVE_FILES (default 100 1000 10000),
 # once with upper-case 8.3 upload names and once with long lower-case ones. Beside each, cp and
 # sync started once per file over the same uploads, each copy and its folder flushed as COPY
-# flushes them. Goals: at most 2.0 ms a file at every N, for both kinds of name; quilldock's own
-# CPU (without the COPY commands it starts) under 0.3 ms a file, and its peak memory flat in N
-# (the largest N within 10% of the smallest).
+# flushes them. Goals: at most 2.0 ms a file at every N, for both kinds of name (flat: the largest
+# N within 1.5x of the smallest); quilldock's own CPU (without the COPY commands it starts) under
+# 0.3 ms a file, and its peak memory flat in N (the largest N within 10% of the smallest).
 # Prints one line per N and kind; REVIEW_CURVE_FILES="100 1000 10000 30000" gives the whole curve.
 # REVIEW_CURVE_FOLDER puts the drives elsewhere than /tmp (on /dev/shm a flush costs nothing).
 # Usage: bench/review_curve.sh BUILD_FOLDER
@@ -67,7 +67,7 @@ cp_per_file() {
 }
 
 echo "nproc $(nproc); wall ms a file of a review of N uploads into an area holding N files on $folder"
-declare -A own_cpu first_peak last_peak first_count
+declare -A own_cpu first_peak last_peak first_count first_ms last_ms
 for files in $counts; do
   for kind in upper long; do
     top="$work/$kind-$files"
@@ -85,13 +85,19 @@ for files in $counts; do
       "$review_ms ms; cp+sync $cp_ms ms: ${ratio}x" "<= 2.0 ms" \
       "$(met "t <= 2.0" t="$review_ms")$([ "$(met "r <= 1" r="$ratio")" = yes ] && echo "; within cp+sync")"
     own_cpu[$kind]="${own_cpu[$kind]:+${own_cpu[$kind]} }$own_ms"
-    [ -n "${first_peak[$kind]:-}" ] || { first_peak[$kind]=$peak; first_count[$kind]=$files; }
-    last_peak[$kind]=$peak
+    [ -n "${first_peak[$kind]:-}" ] || { first_peak[$kind]=$peak; first_count[$kind]=$files; first_ms[$kind]=$review_ms; }
+    last_peak[$kind]=$peak last_ms[$kind]=$review_ms
     rm -rf "$top"
   done
 done
 for kind in upper long; do
   name_kind=$([ "$kind" = upper ] && echo "8.3 upper" || echo "long lower")
+  # Flat: the largest N's time a file within 1.5x of the smallest's (a cost that grows with N gives
+  # 10x and more from 100 to 10,000).
+  flat=$(awk -v a="${first_ms[$kind]}" -v b="${last_ms[$kind]}" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
+  [ "${first_count[$kind]}" = "$files" ] ||
+    summary_row 1 "review wall a file, $name_kind, N=$files against N=${first_count[$kind]}" \
+      "${last_ms[$kind]} / ${first_ms[$kind]} ms: ${flat}x" "flat (within 1.5x)" "$(met "f <= 1.5" f="$flat")"
   highest=$(tr ' ' '\n' <<<"${own_cpu[$kind]}" | sort -g | tail -1)
   summary_row 5 "quilldock's own CPU a file, $name_kind, N=${counts// //}" "${own_cpu[$kind]// / / } ms" \
     "< 0.3 ms" "$(met "t < 0.3" t="$highest")"

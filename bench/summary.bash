@@ -1,10 +1,11 @@
 # Sourced by the benchmark scripts: summary_row adds one line to the table that make bench prints
 # at its end (when BENCH_SUMMARY names the table's file; a script run alone prints its own lines).
 #   summary_row ITEM WHAT MEASURED GOAL MET
-# ITEM is the goal's number in the speed issue ("-" for a goal of its own), MET "yes" or "no".
+# ITEM is the goal's number in the speed issue ("-" for a goal of its own), MET "yes" or "no"; the
+# row names the script it came from.
 summary_row() {
   [ -n "${BENCH_SUMMARY:-}" ] || return 0
-  printf '%s\t%s\t%s\t%s\t%s\n' "$@" >>"$BENCH_SUMMARY"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5" "${0##*/}" >>"$BENCH_SUMMARY"
 }
 
 # "yes" when the awk condition over the given variables holds, else "no":
