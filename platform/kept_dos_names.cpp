@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -383,38 +382,23 @@ void KeptDosNames::write(const AliasesToKeep& aliases) {
 
 namespace {
 
-// A kept table mapped into memory: the keyed lookups of one process share it while the file is
-// the same. A table is only ever replaced by rename, never changed in place, so a mapped one
-// stays whole.
-struct MappedTable {
-  std::shared_ptr<const std::string_view> bytes;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-};
-std::map<std::string, MappedTable> mapped_tables;
-constexpr std::size_t most_mapped_tables = 16;
-
-std::shared_ptr<const std::string_view> map_table(const fs::path& table, const struct stat& status) {
-  auto known = mapped_tables.find(table.string());
-  if (known != mapped_tables.end() && known->second.inode == status.st_ino && known->second.size == status.st_size &&
-      known->second.modified.tv_sec == status.st_mtim.tv_sec &&
-      known->second.modified.tv_nsec == status.st_mtim.tv_nsec)
-    return known->second.bytes;
+// A kept table mapped into memory for the lookups of one KeptAliasIndex, which touch a few pages
+// of it: mapped afresh each time, so that a process that looks up thousands of names never holds
+// the whole table. A table is only ever replaced by rename, never changed in place, so a mapped
+// one stays whole.
+std::shared_ptr<const std::string_view> map_table(const fs::path& table) {
   UniqueFd fd(::open(table.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   struct stat opened {};
-  if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size <= 0) return nullptr;
+  if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size <= 0)
+    return nullptr;
   const auto size = static_cast<std::size_t>(opened.st_size);
   void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0);
   if (address == MAP_FAILED) return nullptr;
-  auto* view = new std::string_view(static_cast<const char*>(address), size);
-  std::shared_ptr<const std::string_view> bytes(view, [](const std::string_view* mapped) {
-    ::munmap(const_cast<char*>(mapped->data()), mapped->size());
-    delete mapped;
-  });
-  if (mapped_tables.size() >= most_mapped_tables) mapped_tables.clear();
-  mapped_tables[table.string()] = MappedTable{bytes, opened.st_ino, opened.st_size, opened.st_mtim};
-  return bytes;
+  return std::shared_ptr<const std::string_view>(
+      new std::string_view(static_cast<const char*>(address), size), [](const std::string_view* mapped) {
+        ::munmap(const_cast<char*>(mapped->data()), mapped->size());
+        delete mapped;
+      });
 }
 
 }  // namespace
@@ -429,7 +413,7 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
     return;
   }
   table_state_ = Table::unreadable;
-  bytes_ = map_table(table, status);
+  bytes_ = map_table(table);
   std::optional<std::string> canonical = canonical_folder(directory);
   if (!bytes_ || !canonical) return;
   auto counts = after_folder(*bytes_, first_line, *canonical);
