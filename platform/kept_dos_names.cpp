@@ -84,6 +84,34 @@ std::optional<std::size_t> after_folder(std::string_view bytes, std::string_view
   return folder_end + 1;
 }
 
+// `size` bytes of a file from `start`; none when they cannot all be read.
+std::string read_region(int fd, std::uint64_t start, std::uint64_t size) {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(start)) !=
+      static_cast<ssize_t>(bytes.size()))
+    bytes.clear();
+  return bytes;
+}
+
+// Where the parts of a table of today's form lie, from its start (at least the first line, the
+// folder and the counts) and its size; nothing for another form, another folder or a damaged one.
+struct TableLayout {
+  std::uint64_t count = 0;
+  std::uint64_t by_alias = 0, by_host = 0, records = 0, records_size = 0;
+};
+std::optional<TableLayout> layout_of(std::string_view head, std::string_view folder, std::uint64_t size) {
+  auto counts = after_folder(head, first_line, folder);
+  if (!counts || head.size() < *counts + counts_size) return std::nullopt;
+  TableLayout layout;
+  layout.count = number_at(head.substr(*counts));
+  layout.records_size = number_at(head.substr(*counts + 4));
+  layout.by_alias = *counts + counts_size;
+  layout.by_host = layout.by_alias + 4 * layout.count;
+  layout.records = layout.by_host + 4 * layout.count;
+  if (layout.records + layout.records_size != size) return std::nullopt;
+  return layout;
+}
+
 bool exists_on_disk(const fs::path& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
@@ -206,11 +234,7 @@ class KeptAliasStream final : public KeptAliasReader {
   }
 
   bool read_whole() {
-    std::string records(static_cast<std::size_t>(end_ - start_), '\0');
-    if (::pread(fd_.get(), records.data(), records.size(), static_cast<off_t>(start_)) !=
-        static_cast<ssize_t>(records.size()))
-      records.clear();
-    whole_ = std::make_unique<KeptAliasList>(std::move(records));
+    whole_ = std::make_unique<KeptAliasList>(read_region(fd_.get(), start_, end_ - start_));
     return true;
   }
 
@@ -255,28 +279,14 @@ std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, std::string
   std::string head(first_line.size() + PATH_MAX + 1 + counts_size, '\0');
   ssize_t got = ::pread(fd.get(), head.data(), head.size(), 0);
   head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  if (auto records = after_folder(head, first_line_unindexed, folder)) {
-    std::string rest(static_cast<std::size_t>(size - *records), '\0');
-    if (::pread(fd.get(), rest.data(), rest.size(), static_cast<off_t>(*records)) !=
-        static_cast<ssize_t>(rest.size()))
-      rest.clear();
-    return std::make_unique<KeptAliasList>(std::move(rest));
-  }
-  auto counts = after_folder(head, first_line, folder);
-  if (!counts || head.size() < *counts + counts_size) return std::make_unique<KeptAliasList>();
-  std::uint64_t count = number_at(std::string_view(head).substr(*counts));
-  std::uint64_t records = *counts + counts_size + 8 * count;
-  std::uint64_t records_size = number_at(std::string_view(head).substr(*counts + 4));
-  if (records + records_size != size) return std::make_unique<KeptAliasList>();
-  if (!records_in_host_order(fd.get(), records - 4 * count, count)) {
-    // Records in another order (the first tables of this form had them in alias order).
-    std::string all(static_cast<std::size_t>(records_size), '\0');
-    if (::pread(fd.get(), all.data(), all.size(), static_cast<off_t>(records)) !=
-        static_cast<ssize_t>(all.size()))
-      all.clear();
-    return std::make_unique<KeptAliasList>(std::move(all));
-  }
-  return std::make_unique<KeptAliasStream>(std::move(fd), records, records_size);
+  if (auto records = after_folder(head, first_line_unindexed, folder))
+    return std::make_unique<KeptAliasList>(read_region(fd.get(), *records, size - *records));
+  auto layout = layout_of(head, folder, size);
+  if (!layout) return std::make_unique<KeptAliasList>();
+  // Records in another order (the first tables of this form had them in alias order) are read whole.
+  if (!records_in_host_order(fd.get(), layout->by_host, layout->count))
+    return std::make_unique<KeptAliasList>(read_region(fd.get(), layout->records, layout->records_size));
+  return std::make_unique<KeptAliasStream>(std::move(fd), layout->records, layout->records_size);
 }
 
 }  // namespace
@@ -416,14 +426,14 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
   bytes_ = map_table(table);
   std::optional<std::string> canonical = canonical_folder(directory);
   if (!bytes_ || !canonical) return;
-  auto counts = after_folder(*bytes_, first_line, *canonical);
-  if (!counts || bytes_->size() < *counts + counts_size) return;
-  count_ = number_at(bytes_->substr(*counts));
-  records_size_ = number_at(bytes_->substr(*counts + 4));
-  by_alias_ = *counts + counts_size;
-  by_host_ = by_alias_ + 4 * std::uint64_t{count_};
-  records_ = by_host_ + 4 * std::uint64_t{count_};
-  if (records_ + records_size_ == bytes_->size()) table_state_ = Table::indexed;
+  auto layout = layout_of(*bytes_, *canonical, bytes_->size());
+  if (!layout || layout->count > UINT32_MAX) return;
+  count_ = static_cast<std::uint32_t>(layout->count);
+  by_alias_ = layout->by_alias;
+  by_host_ = layout->by_host;
+  records_ = layout->records;
+  records_size_ = layout->records_size;
+  table_state_ = Table::indexed;
 }
 
 std::optional<std::uint32_t> KeptAliasIndex::index_entry(std::uint64_t index_start, std::uint32_t i) const {
