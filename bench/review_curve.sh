@@ -7,7 +7,8 @@
 # N within 1.5x of the smallest); quilldock's own CPU (without the COPY commands it starts) under
 # 0.3 ms a file, and its peak memory flat in N (the largest N within 10% of the smallest).
 # Prints one line per N and kind; REVIEW_CURVE_FILES="100 1000 10000 30000" gives the whole curve.
-# REVIEW_CURVE_FOLDER puts the drives elsewhere than /tmp (on /dev/shm a flush costs nothing).
+# The curve is taken on each folder of REVIEW_CURVE_FOLDER (default "/tmp /dev/shm": on the disk,
+# then in memory, where a flush costs nothing and the figure is the programs' own).
 # Usage: bench/review_curve.sh BUILD_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/summary.bash"
@@ -15,10 +16,12 @@ build=$(cd "${1:-build}" && pwd)
 quilldock="$build/bin/quilldock"
 process_usage="$build/bench/process_usage"
 counts=${REVIEW_CURVE_FILES:-100 1000 10000}
-folder=${REVIEW_CURVE_FOLDER:-/tmp}
-work=$(mktemp -d "$folder/qd-review-curve-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-own_home "$work"
+folders=${REVIEW_CURVE_FOLDER:-/tmp /dev/shm}
+works=()
+trap 'rm -rf "${works[@]}"' EXIT
+home=$(mktemp -d /tmp/qd-review-home-XXXXXX)
+works+=("$home")
+own_home "$home"
 last_prompt="What is the 'cost' to download this file ? "
 
 # Drive C: with N uploads, drive D: with an area of N earlier copies, and the replies that add
@@ -66,43 +69,57 @@ cp_per_file() {
   cp_wall=$(awk "BEGIN{print $(date +%s.%N) - $start}")
 }
 
-echo "nproc $(nproc); wall ms a file of a review of N uploads into an area holding N files on $folder"
-declare -A own_cpu first_peak last_peak first_count first_ms last_ms
-for files in $counts; do
-  for kind in upper long; do
-    top="$work/$kind-$files"
-    prepare "$top" "$kind" "$files"
-    review "$top" "$files"
-    cp_per_file "$top"
-    read -r review_ms own_ms children_ms cp_ms ratio < <(awk -v n="$files" -v wall="$wall" -v self="$self" \
-      -v children="$children" -v cp="$cp_wall" \
-      'BEGIN { printf "%.3f %.3f %.3f %.3f %.2f\n", 1000 * wall / n, 1000 * self / n, 1000 * children / n,
-                      1000 * cp / n, (cp > 0 ? wall / cp : 0) }')
-    printf 'N %6d %-5s review %6.3f ms a file (own CPU %s, COPY children %s), cp+sync %6.3f: %sx; peak %d KiB (goal at most 2.0 ms)\n' \
-      "$files" "$kind" "$review_ms" "$own_ms" "$children_ms" "$cp_ms" "$ratio" "$peak"
-    name_kind=$([ "$kind" = upper ] && echo "8.3 upper" || echo "long lower")
-    summary_row 1 "review wall a file, N=$files, $name_kind, on $folder" \
-      "$review_ms ms; cp+sync $cp_ms ms: ${ratio}x" "<= 2.0 ms" \
-      "$(met "t <= 2.0" t="$review_ms")$([ "$(met "r <= 1" r="$ratio")" = yes ] && echo "; within cp+sync")"
-    own_cpu[$kind]="${own_cpu[$kind]:+${own_cpu[$kind]} }$own_ms"
-    [ -n "${first_peak[$kind]:-}" ] || { first_peak[$kind]=$peak; first_count[$kind]=$files; first_ms[$kind]=$review_ms; }
-    last_peak[$kind]=$peak last_ms[$kind]=$review_ms
-    rm -rf "$top"
+# The curve on one folder: a line per N and kind, a row each in the table, and the flatness rows;
+# quilldock's own CPU and memory rows for the first folder only (they do not depend on the disk).
+curve() {
+  local where=$1 first=$2 work files kind top name_kind
+  work=$(mktemp -d "$where/qd-review-curve-XXXXXX")
+  works+=("$work")
+  echo "nproc $(nproc); wall ms a file of a review of N uploads into an area holding N files on $where"
+  local -A own_cpu first_peak last_peak first_count first_ms last_ms
+  for files in $counts; do
+    for kind in upper long; do
+      top="$work/$kind-$files"
+      prepare "$top" "$kind" "$files"
+      review "$top" "$files"
+      cp_per_file "$top"
+      read -r review_ms own_ms children_ms cp_ms ratio < <(awk -v n="$files" -v wall="$wall" -v self="$self" \
+        -v children="$children" -v cp="$cp_wall" \
+        'BEGIN { printf "%.3f %.3f %.3f %.3f %.2f\n", 1000 * wall / n, 1000 * self / n, 1000 * children / n,
+                        1000 * cp / n, (cp > 0 ? wall / cp : 0) }')
+      printf 'N %6d %-5s review %6.3f ms a file (own CPU %s, COPY children %s), cp+sync %6.3f: %sx; peak %d KiB (goal at most 2.0 ms)\n' \
+        "$files" "$kind" "$review_ms" "$own_ms" "$children_ms" "$cp_ms" "$ratio" "$peak"
+      name_kind=$([ "$kind" = upper ] && echo "8.3 upper" || echo "long lower")
+      summary_row 1 "review wall a file, N=$files, $name_kind, on $where" \
+        "$review_ms ms; cp+sync $cp_ms ms: ${ratio}x" "<= 2.0 ms" \
+        "$(met "t <= 2.0" t="$review_ms")$([ "$(met "r <= 1" r="$ratio")" = yes ] && echo "; within cp+sync")"
+      own_cpu[$kind]="${own_cpu[$kind]:+${own_cpu[$kind]} }$own_ms"
+      [ -n "${first_peak[$kind]:-}" ] || { first_peak[$kind]=$peak; first_count[$kind]=$files; first_ms[$kind]=$review_ms; }
+      last_peak[$kind]=$peak last_ms[$kind]=$review_ms
+      rm -rf "$top"
+    done
   done
-done
-for kind in upper long; do
-  name_kind=$([ "$kind" = upper ] && echo "8.3 upper" || echo "long lower")
-  # Flat: the largest N's time a file within 1.5x of the smallest's (a cost that grows with N gives
-  # 10x and more from 100 to 10,000).
-  flat=$(awk -v a="${first_ms[$kind]}" -v b="${last_ms[$kind]}" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
-  [ "${first_count[$kind]}" = "$files" ] ||
-    summary_row 1 "review wall a file, $name_kind, N=$files against N=${first_count[$kind]}" \
-      "${last_ms[$kind]} / ${first_ms[$kind]} ms: ${flat}x" "flat (within 1.5x)" "$(met "f <= 1.5" f="$flat")"
-  highest=$(tr ' ' '\n' <<<"${own_cpu[$kind]}" | sort -g | tail -1)
-  summary_row 5 "quilldock's own CPU a file, $name_kind, N=${counts// //}" "${own_cpu[$kind]// / / } ms" \
-    "< 0.3 ms" "$(met "t < 0.3" t="$highest")"
-  growth=$(awk -v a="${first_peak[$kind]}" -v b="${last_peak[$kind]}" 'BEGIN { printf "%+.1f", 100 * (b - a) / a }')
-  summary_row 5 "quilldock's peak memory, $name_kind, N=${first_count[$kind]} to $files" \
-    "${first_peak[$kind]} to ${last_peak[$kind]} KiB (${growth}%)" "flat (within 10%)" \
-    "$(met "g <= 10" g="$growth")"
+  for kind in upper long; do
+    name_kind=$([ "$kind" = upper ] && echo "8.3 upper" || echo "long lower")
+    # Flat: the largest N's time a file within 1.5x of the smallest's (a cost that grows with N
+    # gives 10x and more from 100 to 10,000).
+    flat=$(awk -v a="${first_ms[$kind]}" -v b="${last_ms[$kind]}" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
+    [ "${first_count[$kind]}" = "$files" ] ||
+      summary_row 1 "review wall a file, $name_kind, N=$files against N=${first_count[$kind]}, on $where" \
+        "${last_ms[$kind]} / ${first_ms[$kind]} ms: ${flat}x" "flat (within 1.5x)" "$(met "f <= 1.5" f="$flat")"
+    [ "$first" = yes ] || continue
+    highest=$(tr ' ' '\n' <<<"${own_cpu[$kind]}" | sort -g | tail -1)
+    summary_row 5 "quilldock's own CPU a file, $name_kind, N=${counts// //}" "${own_cpu[$kind]// / / } ms" \
+      "< 0.3 ms" "$(met "t < 0.3" t="$highest")"
+    growth=$(awk -v a="${first_peak[$kind]}" -v b="${last_peak[$kind]}" 'BEGIN { printf "%+.1f", 100 * (b - a) / a }')
+    summary_row 5 "quilldock's peak memory, $name_kind, N=${first_count[$kind]} to $files" \
+      "${first_peak[$kind]} to ${last_peak[$kind]} KiB (${growth}%)" "flat (within 10%)" \
+      "$(met "g <= 10" g="$growth")"
+  done
+}
+
+first=yes
+for where in $folders; do
+  curve "$where" "$first"
+  first=no
 done
