@@ -396,30 +396,42 @@ TEST(HolderLookup, KeyedAnswersAreTheWholeTablesWhenTheyTell) {
   EXPECT_GT(told, 500);  // the keys tell most of the time, else the test would show nothing
 }
 
+// A folder "up" with a state folder of its own, where its kept table is written by hand.
+class KeptTableFolder : public ::testing::Test {
+ protected:
+  KeptTableFolder() { std::filesystem::create_directory(folder); }
+
+  // Writes the folder's kept table as these bytes.
+  void write_table(const std::string& bytes) {
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    char name[48];
+    std::snprintf(name, sizeof name, "%llx-%llx", static_cast<unsigned long long>(status.st_dev),
+                  static_cast<unsigned long long>(status.st_ino));
+    std::filesystem::create_directories(scratch.path() / "state" / "quilldock" / "names");
+    scratch.file("state/quilldock/names/" + std::string(name), bytes);
+  }
+
+  // The first line of a table's form and the folder's canonical path, ended by a NUL.
+  std::string table_head(int form) const {
+    return "quilldock DOS names " + std::to_string(form) + "\n" +
+           std::filesystem::canonical(folder).string() + '\0';
+  }
+
+  ScratchFolder scratch;
+  test_support::EnvironmentSetting state{"XDG_STATE_HOME", (scratch.path() / "state").string()};
+  const std::filesystem::path folder = scratch.path() / "up";
+};
+
+// A record of a kept table: an alias and a host name, each ended by a NUL.
+std::string record(const std::string& alias, const std::string& host) { return alias + '\0' + host + '\0'; }
+
 // A table written in the earlier form, without the index, still keeps its aliases: the keys
 // leave it to the whole table, which writes it anew in today's form, and then the keys tell.
-TEST(HolderLookup, ATableOfTheEarlierFormIsHonouredAndWrittenAnew) {
-  ScratchFolder scratch;
-  test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
-  const std::filesystem::path folder = scratch.path() / "up";
-  std::filesystem::create_directory(folder);
+TEST_F(KeptTableFolder, ATableOfTheEarlierFormIsHonouredAndWrittenAnew) {
   scratch.file("up/a1-one-bb.z");
   scratch.file("up/a1-one-aa.z");  // sorts first: without the table it would be A1-ONE~1.Z
-  struct stat status {};
-  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
-  char name[48];
-  std::snprintf(name, sizeof name, "%llx-%llx", static_cast<unsigned long long>(status.st_dev),
-                static_cast<unsigned long long>(status.st_ino));
-  std::filesystem::create_directories(scratch.path() / "state" / "quilldock" / "names");
-  const std::filesystem::path table = scratch.path() / "state" / "quilldock" / "names" / name;
-  // The folder, then a1-one-bb.z as A1-ONE~1.Z, each ended by a NUL.
-  std::string earlier = "quilldock DOS names 1\n" + std::filesystem::canonical(folder).string();
-  earlier += '\0';
-  earlier += "A1-ONE~1.Z";
-  earlier += '\0';
-  earlier += "a1-one-bb.z";
-  earlier += '\0';
-  scratch.file("state/quilldock/names/" + std::string(name), earlier);
+  write_table(table_head(1) + record("A1-ONE~1.Z", "a1-one-bb.z"));
 
   EXPECT_EQ(find_holder(folder, "A1-ONE~1.Z").holder, Holder::unknown);
   EXPECT_EQ(copy_host_name(folder, "A1-ONE~1.Z"), "a1-one-bb.z");
@@ -432,49 +444,33 @@ TEST(HolderLookup, ATableOfTheEarlierFormIsHonouredAndWrittenAnew) {
 
 // A table of today's form whose records are in alias order, not host-name order (as the first
 // tables of this form were written), is still read whole and kept to.
-TEST(HolderLookup, ATableWithItsRecordsInAliasOrderIsKeptTo) {
-  ScratchFolder scratch;
-  test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
-  const std::filesystem::path folder = scratch.path() / "up";
-  std::filesystem::create_directory(folder);
+TEST_F(KeptTableFolder, ATableWithItsRecordsInAliasOrderIsKeptTo) {
   scratch.file("up/a1-one-aa.z");
   scratch.file("up/a1-one-bb.z");
-  struct stat status {};
-  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
-  char name[48];
-  std::snprintf(name, sizeof name, "%llx-%llx", static_cast<unsigned long long>(status.st_dev),
-                static_cast<unsigned long long>(status.st_ino));
   auto number = [](std::uint32_t n) {
     std::string bytes;
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>(n >> (8 * i) & 0xFF);
     return bytes;
   };
   // a1-one-bb.z keeps A1-ONE~1.Z and a1-one-aa.z A1-ONE~3.Z: the first record is a1-one-bb.z's.
-  const std::string beta = std::string("A1-ONE~1.Z") + '\0' + "a1-one-bb.z" + '\0';
-  const std::string alpha = std::string("A1-ONE~3.Z") + '\0' + "a1-one-aa.z" + '\0';
-  const auto alpha_at = static_cast<std::uint32_t>(beta.size());
-  std::string table = "quilldock DOS names 2\n" + std::filesystem::canonical(folder).string() + '\0';
-  table += number(2) + number(static_cast<std::uint32_t>(beta.size() + alpha.size()));
-  table += number(0) + number(alpha_at);  // by alias
-  table += number(alpha_at) + number(0);  // by host name
-  table += beta + alpha;
-  std::filesystem::create_directories(scratch.path() / "state" / "quilldock" / "names");
-  scratch.file("state/quilldock/names/" + std::string(name), table);
+  const std::string first = record("A1-ONE~1.Z", "a1-one-bb.z");
+  const std::string second = record("A1-ONE~3.Z", "a1-one-aa.z");
+  const auto second_at = static_cast<std::uint32_t>(first.size());
+  write_table(table_head(2) + number(2) + number(static_cast<std::uint32_t>(first.size() + second.size())) +
+              number(0) + number(second_at) +  // by alias
+              number(second_at) + number(0) +  // by host name
+              first + second);
 
-  HolderLookup first = find_holder(folder, "A1-ONE~1.Z");
-  EXPECT_EQ(first.holder, Holder::found);
-  EXPECT_EQ(first.host_name, "a1-one-bb.z");
+  HolderLookup found = find_holder(folder, "A1-ONE~1.Z");
+  EXPECT_EQ(found.holder, Holder::found);
+  EXPECT_EQ(found.host_name, "a1-one-bb.z");
   EXPECT_EQ(host_name_for(folder, "A1-ONE~1.Z"), "a1-one-bb.z");
   EXPECT_EQ(host_name_for(folder, "A1-ONE~3.Z"), "a1-one-aa.z");
 }
 
 // A damaged table (cut short, or any byte changed) never makes the keys name a holder other than
 // the one the whole table gives from the same file.
-TEST(HolderLookup, ADamagedTableNeverMisleadsTheKeys) {
-  ScratchFolder scratch;
-  test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
-  const std::filesystem::path folder = scratch.path() / "up";
-  std::filesystem::create_directory(folder);
+TEST_F(KeptTableFolder, ADamagedTableNeverMisleadsTheKeys) {
   const std::vector<std::string> hosts = {"a1-one-01.z", "a1-one-02.z", "a1-one-03.z", "A1-ONE~4.Z"};
   std::vector<NamedEntry> entries;
   for (const std::string& host : hosts) {
@@ -498,7 +494,7 @@ TEST(HolderLookup, ADamagedTableNeverMisleadsTheKeys) {
       damaged.back()[at] ^= change;
     }
   for (const std::string& bytes : damaged) {
-    scratch.file(table.lexically_relative(scratch.path()).string(), bytes);
+    write_table(bytes);
     DosNameTable expected(std::vector<NamedEntry>(entries),
                           KeptDosNames::open(folder, status.st_dev, status.st_ino)->aliases());
     for (const char* dos_name : {"A1-ONE~1.Z", "A1-ONE~2.Z", "A1-ONE~3.Z", "A1-ONE~4.Z", "A1-ONE~5.Z"}) {

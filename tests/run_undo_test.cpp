@@ -208,6 +208,15 @@ TEST_F(RunUndo, CostsAppendedSinceAreAConflictThatForceCutsAway) {
 // K-th, as a crash would. Every K up to the first that the program outlives is tried.
 const char* const kill_setting = "QUILLDOCK_TEST_KILL_AT_JOURNAL_STEP";
 
+// Runs quilldock on the board with these arguments and replies, killed at the K-th journal step.
+ChildResult run_killed_at(const TempDrives& board, int k, const std::vector<std::string>& arguments,
+                          const std::string& input) {
+  auto environment = board.environment();
+  environment[kill_setting] = std::to_string(k);
+  return run_with_arguments(built_program("quilldock"), arguments, input, environment,
+                            board.path('C', "TEMP"));
+}
+
 // The --undo after a kill takes back what is left, or finds nothing to do (killed before the run's
 // first whole record, or after an undo's last), and either way the drive trees are as they were.
 void expect_undo_gives_back(const TempDrives& board, const DriveTrees& before) {
@@ -227,10 +236,7 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheRunLeavesARunThatUndoTakesBack) {
     TempDrives board;
     make_board(board);
     DriveTrees before = trees_of(board);
-    auto environment = board.environment();
-    environment[kill_setting] = std::to_string(k);
-    ChildResult run = run_with_arguments(built_program("quilldock"), {}, board_replies, environment,
-                                         board.path('C', "TEMP"));
+    ChildResult run = run_killed_at(board, k, {}, board_replies);
     if (run.status != 128 + 9) {
       EXPECT_EQ(run.status, 0) << run.output;
       break;
@@ -251,10 +257,7 @@ TEST_F(RunUndo, ACrashThatLosesTheRecordsNotYetFlushedLeavesARunThatUndoTakesBac
     TempDrives board;
     make_board(board);
     DriveTrees before = trees_of(board);
-    auto environment = board.environment();
-    environment[kill_setting] = std::to_string(k);
-    ChildResult run = run_with_arguments(built_program("quilldock"), {}, board_replies, environment,
-                                         board.path('C', "TEMP"));
+    ChildResult run = run_killed_at(board, k, {}, board_replies);
     if (run.status != 128 + 9) break;
     fs::path steps = board.state() / "quilldock" / "journal" / "run-000001" / "steps";
     if (!fs::exists(steps)) continue;
@@ -283,10 +286,7 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheUndoIsFinishedByTheNextUndo) {
     make_board(board);
     DriveTrees before = trees_of(board);
     ASSERT_EQ(run_quilldock_with_arguments(board, {}, board_replies).status, 0);
-    auto environment = board.environment();
-    environment[kill_setting] = std::to_string(k);
-    ChildResult killed =
-        run_with_arguments(built_program("quilldock"), {"--undo"}, "", environment, board.path('C', "TEMP"));
+    ChildResult killed = run_killed_at(board, k, {"--undo"}, "");
     if (killed.status != 128 + 9) {
       EXPECT_EQ(killed.status, 0) << killed.output;
       break;
