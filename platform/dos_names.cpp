@@ -404,11 +404,10 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
 
 std::string dos_name_of_entry(const std::filesystem::path& host_directory, const std::string& host_name) {
   struct stat status {};
-  struct stat folder {};
-  if (host_name.empty() || ::lstat((host_directory / host_name).c_str(), &status) != 0 ||
-      ::stat(host_directory.c_str(), &folder) != 0)
-    return {};
+  if (host_name.empty() || ::lstat((host_directory / host_name).c_str(), &status) != 0) return {};
   if (is_own_dos_name(host_name)) return host_name;
+  struct stat folder {};
+  if (::stat(host_directory.c_str(), &folder) != 0) return {};
   if (auto table = table_still_true(host_directory)) {
     const NamedEntry* entry = table->find_host(host_name);
     if (entry != nullptr) return entry->dos_name;
