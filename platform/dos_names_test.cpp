@@ -401,7 +401,8 @@ class KeptTableFolder : public ::testing::Test {
  protected:
   KeptTableFolder() { std::filesystem::create_directory(folder); }
 
-  // Writes the folder's kept table as these bytes.
+  // Writes the folder's kept table as these bytes, as a new file in place of the last one, as
+  // every table is replaced.
   void write_table(const std::string& bytes) {
     struct stat status {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
@@ -409,7 +410,9 @@ class KeptTableFolder : public ::testing::Test {
     std::snprintf(name, sizeof name, "%llx-%llx", static_cast<unsigned long long>(status.st_dev),
                   static_cast<unsigned long long>(status.st_ino));
     std::filesystem::create_directories(scratch.path() / "state" / "quilldock" / "names");
-    scratch.file("state/quilldock/names/" + std::string(name), bytes);
+    scratch.file("state/quilldock/names/new", bytes);
+    std::filesystem::rename(scratch.path() / "state" / "quilldock" / "names" / "new",
+                            scratch.path() / "state" / "quilldock" / "names" / name);
   }
 
   // The first line of a table's form and the folder's canonical path, ended by a NUL.
@@ -466,6 +469,23 @@ TEST_F(KeptTableFolder, ATableWithItsRecordsInAliasOrderIsKeptTo) {
   EXPECT_EQ(found.host_name, "a1-one-bb.z");
   EXPECT_EQ(host_name_for(folder, "A1-ONE~1.Z"), "a1-one-bb.z");
   EXPECT_EQ(host_name_for(folder, "A1-ONE~3.Z"), "a1-one-aa.z");
+}
+
+// An answer that a lookup remembers is for the table as it was: once another process has
+// replaced the table, the next lookup reads the new one.
+TEST_F(KeptTableFolder, ALookupAfterTheTableIsReplacedReadsTheNewTable) {
+  scratch.file("up/a1-one-aa.z");
+  scratch.file("up/a1-one-bb.z");
+  ASSERT_EQ(host_name_for(folder, "A1-ONE~1.Z"), "a1-one-aa.z");  // writes the table
+  ASSERT_EQ(find_holder(folder, "A1-ONE~1.Z").host_name, "a1-one-aa.z");
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+  std::vector<KeptAlias> swapped = {{"a1-one-aa.z", "A1-ONE~2.Z"}, {"a1-one-bb.z", "A1-ONE~1.Z"}};
+  KeptDosNames::open(folder, status.st_dev, status.st_ino)->write({swapped.size(), [&](std::size_t i) {
+                                                                     return swapped[i];
+                                                                   }});
+  EXPECT_EQ(find_holder(folder, "A1-ONE~1.Z").host_name, "a1-one-bb.z");
+  EXPECT_EQ(dos_name_of_entry(folder, "a1-one-aa.z"), "A1-ONE~2.Z");
 }
 
 // A damaged table (cut short, or any byte changed) never makes the keys name a holder other than

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -413,20 +414,56 @@ std::shared_ptr<const std::string_view> map_table(const fs::path& table) {
 
 }  // namespace
 
+namespace {
+
+// The last answers of keyed lookups, each for a table file as it was then: a turn of the review
+// looks its upload up several times. Only a few are kept, so that a review of any number of
+// files holds the same memory.
+struct RememberedAnswer {
+  std::string table;  // the table file, its identity then, and the folder's canonical path
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  std::string folder;
+  bool by_host = false;
+  std::string key;
+  KeptAliasIndex::Answer answer;
+};
+std::array<RememberedAnswer, 8> remembered_answers;
+std::size_t next_remembered = 0;
+
+bool same_table(const RememberedAnswer& remembered, const std::string& table, const struct stat& status,
+                const std::string& folder) {
+  return remembered.inode == status.st_ino && remembered.size == status.st_size &&
+         remembered.modified.tv_sec == status.st_mtim.tv_sec &&
+         remembered.modified.tv_nsec == status.st_mtim.tv_nsec && remembered.table == table &&
+         remembered.folder == folder;
+}
+
+}  // namespace
+
 KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode) {
   auto folder = kept_dos_names_folder();
   if (!folder) return;
-  const fs::path table = *folder / table_name(device, inode);
-  struct stat status {};
-  if (::stat(table.c_str(), &status) != 0) {
+  table_ = *folder / table_name(device, inode);
+  if (::stat(table_.c_str(), &status_) != 0) {
     if (errno != ENOENT) table_state_ = Table::unreadable;
     return;
   }
   table_state_ = Table::unreadable;
-  bytes_ = map_table(table);
   std::optional<std::string> canonical = canonical_folder(directory);
-  if (!bytes_ || !canonical) return;
-  auto layout = layout_of(*bytes_, *canonical, bytes_->size());
+  if (!canonical) return;
+  folder_ = std::move(*canonical);
+  table_state_ = Table::unread;
+}
+
+// The table mapped and its layout read, when a lookup first needs them.
+void KeptAliasIndex::read_table() const {
+  if (table_state_ != Table::unread) return;
+  table_state_ = Table::unreadable;
+  bytes_ = map_table(table_);
+  if (!bytes_) return;
+  auto layout = layout_of(*bytes_, folder_, bytes_->size());
   if (!layout || layout->count > UINT32_MAX) return;
   count_ = static_cast<std::uint32_t>(layout->count);
   by_alias_ = layout->by_alias;
@@ -434,6 +471,25 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
   records_ = layout->records;
   records_size_ = layout->records_size;
   table_state_ = Table::indexed;
+}
+
+KeptAliasIndex::Answer KeptAliasIndex::remembered_or(bool by_host, std::string_view key,
+                                                     Answer (KeptAliasIndex::*look_up)(std::string_view)
+                                                         const) const {
+  if (table_state_ == Table::unread) {
+    for (const RememberedAnswer& remembered : remembered_answers)
+      if (remembered.by_host == by_host && remembered.key == key &&
+          same_table(remembered, table_.string(), status_, folder_))
+        return remembered.answer;
+  }
+  read_table();
+  Answer answer = (this->*look_up)(key);
+  if (table_state_ == Table::indexed) {
+    remembered_answers[next_remembered] = {table_.string(), status_.st_ino, status_.st_size,  status_.st_mtim,
+                                           folder_,         by_host,        std::string(key), answer};
+    next_remembered = (next_remembered + 1) % remembered_answers.size();
+  }
+  return answer;
 }
 
 std::optional<std::uint32_t> KeptAliasIndex::index_entry(std::uint64_t index_start, std::uint32_t i) const {
@@ -488,6 +544,11 @@ std::optional<KeptAliasIndex::Probe> KeptAliasIndex::only_record(bool by_host, s
 KeptAliasIndex::Answer KeptAliasIndex::host_keeping(std::string_view alias) const {
   if (table_state_ == Table::unreadable) return {};
   if (table_state_ == Table::none || !is_kept_alias(alias)) return {Found::no, {}};
+  return remembered_or(false, alias, &KeptAliasIndex::host_keeping_in_table);
+}
+
+KeptAliasIndex::Answer KeptAliasIndex::host_keeping_in_table(std::string_view alias) const {
+  if (table_state_ != Table::indexed) return {};
   auto keeper = only_record(false, alias);
   if (!keeper) return {};
   if (!keeper->at || !may_keep_alias(keeper->at->host)) return {Found::no, {}};
@@ -500,6 +561,11 @@ KeptAliasIndex::Answer KeptAliasIndex::host_keeping(std::string_view alias) cons
 KeptAliasIndex::Answer KeptAliasIndex::alias_kept_by(std::string_view host_name) const {
   if (table_state_ == Table::unreadable) return {};
   if (table_state_ == Table::none || !may_keep_alias(host_name)) return {Found::no, {}};
+  return remembered_or(true, host_name, &KeptAliasIndex::alias_kept_by_in_table);
+}
+
+KeptAliasIndex::Answer KeptAliasIndex::alias_kept_by_in_table(std::string_view host_name) const {
+  if (table_state_ != Table::indexed) return {};
   auto kept = only_record(true, host_name);
   if (!kept) return {};
   if (!kept->at || !is_kept_alias(kept->at->alias)) return {Found::no, {}};

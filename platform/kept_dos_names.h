@@ -15,6 +15,7 @@
 // by rename, so that every process of every run sees a whole table and gives out each alias once.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -137,11 +138,22 @@ class KeptAliasIndex {
   // table cannot be read or holds the key twice.
   std::optional<Probe> only_record(bool by_host, std::string_view key) const;
 
-  enum class Table { none, indexed, unreadable };
-  std::shared_ptr<const std::string_view> bytes_;  // the table mapped into memory
-  Table table_state_ = Table::none;
-  std::uint32_t count_ = 0;
-  std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
+  void read_table() const;
+  Answer host_keeping_in_table(std::string_view alias) const;
+  Answer alias_kept_by_in_table(std::string_view host_name) const;
+  // An answer given for the table as it is now, else the lookup's own.
+  Answer remembered_or(bool by_host, std::string_view key,
+                       Answer (KeptAliasIndex::*look_up)(std::string_view) const) const;
+
+  // none: nothing kept; unread: a table is there, mapped when a lookup first needs it.
+  enum class Table { none, unread, indexed, unreadable };
+  std::filesystem::path table_;
+  struct stat status_ {};
+  std::string folder_;  // the directory's canonical path, which the table must be for
+  mutable std::shared_ptr<const std::string_view> bytes_;  // the table mapped into memory
+  mutable Table table_state_ = Table::none;
+  mutable std::uint32_t count_ = 0;
+  mutable std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
 };
 
 }  // namespace platform
