@@ -405,6 +405,8 @@ std::shared_ptr<const std::string_view> map_table(const fs::path& table) {
   const auto size = static_cast<std::size_t>(opened.st_size);
   void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0);
   if (address == MAP_FAILED) return nullptr;
+  // A binary search touches a page here and there: only those, not their neighbours, are mapped.
+  ::madvise(address, size, MADV_RANDOM);
   return std::shared_ptr<const std::string_view>(
       new std::string_view(static_cast<const char*>(address), size), [](const std::string_view* mapped) {
         ::munmap(const_cast<char*>(mapped->data()), mapped->size());
