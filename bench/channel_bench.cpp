@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/channels.h"
 #include "console/field_reading.h"
@@ -78,8 +79,10 @@ void StdioLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * line_count);
 }
 
-BENCHMARK(ChannelLines)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
-BENCHMARK(StdioLines)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
+// Five runs of each, taken in turn (see main), so that a change in the machine's load between them
+// weighs on both sides of the ratio alike.
+BENCHMARK(ChannelLines)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(StdioLines)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 
 // The console report, then the channels' median against stdio's as one ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -126,7 +129,12 @@ int main(int argc, char** argv) {
   scratch = folder;
   // C: is the scratch folder, set before the drives are first read.
   ::setenv("QUILLDOCK_DRIVE_C", folder, 1);
-  benchmark::Initialize(&argc, argv);
+  // The two benchmarks' runs interleaved unless the command line says otherwise (a later flag wins).
+  std::vector<char*> arguments(argv, argv + argc);
+  char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleaved);
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
