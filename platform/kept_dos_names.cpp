@@ -500,17 +500,17 @@ std::optional<std::uint32_t> KeptAliasIndex::index_entry(std::uint64_t index_sta
   return number_at(bytes_->substr(static_cast<std::size_t>(at)));
 }
 
-std::optional<KeptAliasIndex::Record> KeptAliasIndex::record(std::uint32_t offset) const {
+std::optional<KeptAlias> KeptAliasIndex::record(std::uint32_t offset) const {
   if (offset >= records_size_) return std::nullopt;
   std::string_view rest = bytes_->substr(static_cast<std::size_t>(records_ + offset));
   auto found = record_at(rest.substr(0, std::min(rest.size(), most_record_size)));
   if (!found) return std::nullopt;
-  return Record{found->first.alias, found->first.host};
+  return found->first;
 }
 
 std::optional<KeptAliasIndex::Probe> KeptAliasIndex::lower_bound(std::uint64_t index_start, bool by_host,
                                                                  std::string_view key) const {
-  auto record_in_place = [&](std::uint32_t i) -> std::optional<Record> {
+  auto record_in_place = [&](std::uint32_t i) -> std::optional<KeptAlias> {
     auto offset = index_entry(index_start, i);
     return offset ? record(*offset) : std::nullopt;
   };
@@ -533,7 +533,7 @@ std::optional<KeptAliasIndex::Probe> KeptAliasIndex::lower_bound(std::uint64_t i
 std::optional<KeptAliasIndex::Probe> KeptAliasIndex::only_record(bool by_host, std::string_view key) const {
   auto probe = lower_bound(by_host ? by_host_ : by_alias_, by_host, key);
   if (!probe) return std::nullopt;
-  auto key_of = [&](const std::optional<Record>& record) -> std::optional<std::string_view> {
+  auto key_of = [&](const std::optional<KeptAlias>& record) -> std::optional<std::string_view> {
     if (!record) return std::nullopt;
     return by_host ? std::string_view(record->host) : std::string_view(record->alias);
   };

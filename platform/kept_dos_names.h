@@ -122,16 +122,12 @@ class KeptAliasIndex {
   Answer alias_kept_by(std::string_view host_name) const;
 
  private:
-  struct Record {
-    std::string_view alias;
-    std::string_view host;
-  };
   std::optional<std::uint32_t> index_entry(std::uint64_t index_start, std::uint32_t i) const;
-  std::optional<Record> record(std::uint32_t offset) const;
+  std::optional<KeptAlias> record(std::uint32_t offset) const;
   // The place in the index of the first record whose key is not below `key`, the record there
   // and the one after it (to see a key given twice); nothing when the table cannot be read.
   struct Probe {
-    std::optional<Record> at, next;
+    std::optional<KeptAlias> at, next;
   };
   std::optional<Probe> lower_bound(std::uint64_t index_start, bool by_host, std::string_view key) const;
   // The one record with this alias or host name (`at` empty when there is none); nothing when the
