@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -393,31 +392,6 @@ void KeptDosNames::write(const AliasesToKeep& aliases) {
 
 namespace {
 
-// A kept table mapped into memory for the lookups of one KeptAliasIndex, which touch a few pages
-// of it: mapped afresh each time, so that a process that looks up thousands of names never holds
-// the whole table. A table is only ever replaced by rename, never changed in place, so a mapped
-// one stays whole.
-std::shared_ptr<const std::string_view> map_table(const fs::path& table) {
-  UniqueFd fd(::open(table.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  struct stat opened {};
-  if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size <= 0)
-    return nullptr;
-  const auto size = static_cast<std::size_t>(opened.st_size);
-  void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0);
-  if (address == MAP_FAILED) return nullptr;
-  // A binary search touches a page here and there: only those, not their neighbours, are mapped.
-  ::madvise(address, size, MADV_RANDOM);
-  return std::shared_ptr<const std::string_view>(
-      new std::string_view(static_cast<const char*>(address), size), [](const std::string_view* mapped) {
-        ::munmap(const_cast<char*>(mapped->data()), mapped->size());
-        delete mapped;
-      });
-}
-
-}  // namespace
-
-namespace {
-
 // The last answers of keyed lookups, each for a table file as it was then: a turn of the review
 // looks its upload up several times. Only a few are kept, so that a review of any number of
 // files holds the same memory.
@@ -459,13 +433,20 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
   table_state_ = Table::unread;
 }
 
-// The table mapped and its layout read, when a lookup first needs them.
+// The table opened and its layout read, when a lookup first needs them. A lookup reads the few
+// index entries and records that its search touches, so that a process that looks up thousands of
+// names never holds a whole table, and a table replaced meanwhile (always by rename) stays whole
+// under the open descriptor.
 void KeptAliasIndex::read_table() const {
   if (table_state_ != Table::unread) return;
   table_state_ = Table::unreadable;
-  bytes_ = map_table(table_);
-  if (!bytes_) return;
-  auto layout = layout_of(*bytes_, folder_, bytes_->size());
+  fd_.reset(::open(table_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  struct stat opened {};
+  if (!fd_ || ::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+  std::string head(first_line.size() + PATH_MAX + 1 + counts_size, '\0');
+  ssize_t got = ::pread(fd_.get(), head.data(), head.size(), 0);
+  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  auto layout = layout_of(head, folder_, static_cast<std::uint64_t>(opened.st_size));
   if (!layout || layout->count > UINT32_MAX) return;
   count_ = static_cast<std::uint32_t>(layout->count);
   by_alias_ = layout->by_alias;
@@ -496,21 +477,28 @@ KeptAliasIndex::Answer KeptAliasIndex::remembered_or(bool by_host, std::string_v
 
 std::optional<std::uint32_t> KeptAliasIndex::index_entry(std::uint64_t index_start, std::uint32_t i) const {
   std::uint64_t at = index_start + 4 * std::uint64_t{i};
-  if (at + 4 > records_) return std::nullopt;
-  return number_at(bytes_->substr(static_cast<std::size_t>(at)));
+  char bytes[4];
+  if (at + 4 > records_ || ::pread(fd_.get(), bytes, sizeof bytes, static_cast<off_t>(at)) != 4)
+    return std::nullopt;
+  return number_at(std::string_view(bytes, sizeof bytes));
 }
 
-std::optional<KeptAlias> KeptAliasIndex::record(std::uint32_t offset) const {
+std::optional<KeptAliasIndex::Record> KeptAliasIndex::record(std::uint32_t offset) const {
   if (offset >= records_size_) return std::nullopt;
-  std::string_view rest = bytes_->substr(static_cast<std::size_t>(records_ + offset));
-  auto found = record_at(rest.substr(0, std::min(rest.size(), most_record_size)));
+  char bytes[most_record_size];
+  std::size_t wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(sizeof bytes, records_size_ - offset));
+  if (::pread(fd_.get(), bytes, wanted, static_cast<off_t>(records_ + offset)) !=
+      static_cast<ssize_t>(wanted))
+    return std::nullopt;
+  auto found = record_at(std::string_view(bytes, wanted));
   if (!found) return std::nullopt;
-  return found->first;
+  return Record{std::string(found->first.alias), std::string(found->first.host)};
 }
 
 std::optional<KeptAliasIndex::Probe> KeptAliasIndex::lower_bound(std::uint64_t index_start, bool by_host,
                                                                  std::string_view key) const {
-  auto record_in_place = [&](std::uint32_t i) -> std::optional<KeptAlias> {
+  auto record_in_place = [&](std::uint32_t i) -> std::optional<Record> {
     auto offset = index_entry(index_start, i);
     return offset ? record(*offset) : std::nullopt;
   };
@@ -533,7 +521,7 @@ std::optional<KeptAliasIndex::Probe> KeptAliasIndex::lower_bound(std::uint64_t i
 std::optional<KeptAliasIndex::Probe> KeptAliasIndex::only_record(bool by_host, std::string_view key) const {
   auto probe = lower_bound(by_host ? by_host_ : by_alias_, by_host, key);
   if (!probe) return std::nullopt;
-  auto key_of = [&](const std::optional<KeptAlias>& record) -> std::optional<std::string_view> {
+  auto key_of = [&](const std::optional<Record>& record) -> std::optional<std::string_view> {
     if (!record) return std::nullopt;
     return by_host ? std::string_view(record->host) : std::string_view(record->alias);
   };

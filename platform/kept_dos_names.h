@@ -123,11 +123,15 @@ class KeptAliasIndex {
 
  private:
   std::optional<std::uint32_t> index_entry(std::uint64_t index_start, std::uint32_t i) const;
-  std::optional<KeptAlias> record(std::uint32_t offset) const;
+  struct Record {
+    std::string alias;
+    std::string host;
+  };
+  std::optional<Record> record(std::uint32_t offset) const;
   // The place in the index of the first record whose key is not below `key`, the record there
   // and the one after it (to see a key given twice); nothing when the table cannot be read.
   struct Probe {
-    std::optional<KeptAlias> at, next;
+    std::optional<Record> at, next;
   };
   std::optional<Probe> lower_bound(std::uint64_t index_start, bool by_host, std::string_view key) const;
   // The one record with this alias or host name (`at` empty when there is none); nothing when the
@@ -141,12 +145,12 @@ class KeptAliasIndex {
   Answer remembered_or(bool by_host, std::string_view key,
                        Answer (KeptAliasIndex::*look_up)(std::string_view) const) const;
 
-  // none: nothing kept; unread: a table is there, mapped when a lookup first needs it.
+  // none: nothing kept; unread: a table is there, opened when a lookup first needs it.
   enum class Table { none, unread, indexed, unreadable };
   std::filesystem::path table_;
   struct stat status_ {};
-  std::string folder_;  // the directory's canonical path, which the table must be for
-  mutable std::shared_ptr<const std::string_view> bytes_;  // the table mapped into memory
+  std::string folder_;   // the directory's canonical path, which the table must be for
+  mutable UniqueFd fd_;  // the table, once opened
   mutable Table table_state_ = Table::none;
   mutable std::uint32_t count_ = 0;
   mutable std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
