@@ -45,10 +45,17 @@ void append_number(std::string& bytes, std::uint32_t number) {
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>(number >> (8 * i) & 0xFF);
 }
 
-// An alias as the table may give it: an upper-case 8.3 name. A kept name without "~" is a plain
-// name, which always belongs to the entry spelt so, and is never used.
+bool is_upper_short_name(std::string_view name) { return is_short_name(name) && upper_ascii(name) == name; }
+
+// A record worth reading: an upper-case 8.3 name for a host name a folder can hold.
+bool is_record_to_keep(std::string_view alias, std::string_view host) {
+  return is_upper_short_name(alias) && !host.empty() && host.find('/') == std::string_view::npos;
+}
+
+// An alias as the table may give it: an upper-case 8.3 name with a "~". A kept name without one
+// is a plain name, which always belongs to the entry spelt so, and is never used.
 bool is_kept_alias(std::string_view alias) {
-  return is_short_name(alias) && upper_ascii(alias) == alias && alias.find('~') != std::string_view::npos;
+  return is_upper_short_name(alias) && alias.find('~') != std::string_view::npos;
 }
 
 // A host name that may keep an alias: one a folder can hold, and not spelt as its own DOS name
@@ -56,11 +63,6 @@ bool is_kept_alias(std::string_view alias) {
 bool may_keep_alias(std::string_view host) {
   return !host.empty() && host != "." && host != ".." && host.find('/') == std::string_view::npos &&
          !is_own_dos_name(host);
-}
-
-bool is_record_to_keep(std::string_view alias, std::string_view host) {
-  return is_short_name(alias) && upper_ascii(alias) == alias && !host.empty() &&
-         host.find('/') == std::string_view::npos;
 }
 
 // The record "ALIAS\0host\0" at the start of `bytes`, and its length; nothing when it is cut.
@@ -82,6 +84,14 @@ std::optional<std::size_t> after_folder(std::string_view bytes, std::string_view
   if (folder_end == std::string_view::npos || bytes.substr(line.size(), folder_end - line.size()) != folder)
     return std::nullopt;
   return folder_end + 1;
+}
+
+// The start of a table file: enough for its first line, its folder and its counts.
+std::string read_head(int fd) {
+  std::string head(first_line.size() + PATH_MAX + 1 + counts_size, '\0');
+  ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return head;
 }
 
 // `size` bytes of a file from `start`; none when they cannot all be read.
@@ -276,9 +286,7 @@ std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, std::string
   if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
     return std::make_unique<KeptAliasList>();
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  std::string head(first_line.size() + PATH_MAX + 1 + counts_size, '\0');
-  ssize_t got = ::pread(fd.get(), head.data(), head.size(), 0);
-  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::string head = read_head(fd.get());
   if (auto records = after_folder(head, first_line_unindexed, folder))
     return std::make_unique<KeptAliasList>(read_region(fd.get(), *records, size - *records));
   auto layout = layout_of(head, folder, size);
@@ -443,9 +451,7 @@ void KeptAliasIndex::read_table() const {
   fd_.reset(::open(table_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   struct stat opened {};
   if (!fd_ || ::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
-  std::string head(first_line.size() + PATH_MAX + 1 + counts_size, '\0');
-  ssize_t got = ::pread(fd_.get(), head.data(), head.size(), 0);
-  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::string head = read_head(fd_.get());
   auto layout = layout_of(head, folder_, static_cast<std::uint64_t>(opened.st_size));
   if (!layout || layout->count > UINT32_MAX) return;
   count_ = static_cast<std::uint32_t>(layout->count);
@@ -454,25 +460,6 @@ void KeptAliasIndex::read_table() const {
   records_ = layout->records;
   records_size_ = layout->records_size;
   table_state_ = Table::indexed;
-}
-
-KeptAliasIndex::Answer KeptAliasIndex::remembered_or(bool by_host, std::string_view key,
-                                                     Answer (KeptAliasIndex::*look_up)(std::string_view)
-                                                         const) const {
-  if (table_state_ == Table::unread) {
-    for (const RememberedAnswer& remembered : remembered_answers)
-      if (remembered.by_host == by_host && remembered.key == key &&
-          same_table(remembered, table_.string(), status_, folder_))
-        return remembered.answer;
-  }
-  read_table();
-  Answer answer = (this->*look_up)(key);
-  if (table_state_ == Table::indexed) {
-    remembered_answers[next_remembered] = {table_.string(), status_.st_ino, status_.st_size,  status_.st_mtim,
-                                           folder_,         by_host,        std::string(key), answer};
-    next_remembered = (next_remembered + 1) % remembered_answers.size();
-  }
-  return answer;
 }
 
 std::optional<std::uint32_t> KeptAliasIndex::index_entry(std::uint64_t index_start, std::uint32_t i) const {
@@ -532,36 +519,44 @@ std::optional<KeptAliasIndex::Probe> KeptAliasIndex::only_record(bool by_host, s
 }
 
 KeptAliasIndex::Answer KeptAliasIndex::host_keeping(std::string_view alias) const {
-  if (table_state_ == Table::unreadable) return {};
-  if (table_state_ == Table::none || !is_kept_alias(alias)) return {Found::no, {}};
-  return remembered_or(false, alias, &KeptAliasIndex::host_keeping_in_table);
-}
-
-KeptAliasIndex::Answer KeptAliasIndex::host_keeping_in_table(std::string_view alias) const {
-  if (table_state_ != Table::indexed) return {};
-  auto keeper = only_record(false, alias);
-  if (!keeper) return {};
-  if (!keeper->at || !may_keep_alias(keeper->at->host)) return {Found::no, {}};
-  // The host name must keep this alias alone, as the alias is kept for it alone.
-  auto back = only_record(true, keeper->at->host);
-  if (!back || !back->at || back->at->alias != alias) return {};
-  return {Found::yes, std::string(keeper->at->host)};
+  return kept_for(false, alias);
 }
 
 KeptAliasIndex::Answer KeptAliasIndex::alias_kept_by(std::string_view host_name) const {
-  if (table_state_ == Table::unreadable) return {};
-  if (table_state_ == Table::none || !may_keep_alias(host_name)) return {Found::no, {}};
-  return remembered_or(true, host_name, &KeptAliasIndex::alias_kept_by_in_table);
+  return kept_for(true, host_name);
 }
 
-KeptAliasIndex::Answer KeptAliasIndex::alias_kept_by_in_table(std::string_view host_name) const {
+KeptAliasIndex::Answer KeptAliasIndex::kept_for(bool by_host, std::string_view key) const {
+  if (table_state_ == Table::unreadable) return {};
+  if (table_state_ == Table::none || !(by_host ? may_keep_alias(key) : is_kept_alias(key)))
+    return {Found::no, {}};
+  if (table_state_ == Table::unread) {
+    for (const RememberedAnswer& remembered : remembered_answers)
+      if (remembered.by_host == by_host && remembered.key == key &&
+          same_table(remembered, table_.string(), status_, folder_))
+        return remembered.answer;
+  }
+  read_table();
+  Answer answer = kept_in_table(by_host, key);
+  if (table_state_ == Table::indexed) {
+    remembered_answers[next_remembered] = {table_.string(), status_.st_ino, status_.st_size,  status_.st_mtim,
+                                           folder_,         by_host,        std::string(key), answer};
+    next_remembered = (next_remembered + 1) % remembered_answers.size();
+  }
+  return answer;
+}
+
+KeptAliasIndex::Answer KeptAliasIndex::kept_in_table(bool by_host, std::string_view key) const {
   if (table_state_ != Table::indexed) return {};
-  auto kept = only_record(true, host_name);
-  if (!kept) return {};
-  if (!kept->at || !is_kept_alias(kept->at->alias)) return {Found::no, {}};
-  auto back = only_record(false, kept->at->alias);
-  if (!back || !back->at || back->at->host != host_name) return {};
-  return {Found::yes, std::string(kept->at->alias)};
+  auto found = only_record(by_host, key);
+  if (!found) return {};
+  if (!found->at) return {Found::no, {}};
+  const std::string& other = by_host ? found->at->alias : found->at->host;
+  if (!(by_host ? is_kept_alias(other) : may_keep_alias(other))) return {Found::no, {}};
+  // The alias must be kept for this host name alone, and the host name keep this alias alone.
+  auto back = only_record(!by_host, other);
+  if (!back || !back->at || (by_host ? back->at->host : back->at->alias) != key) return {};
+  return {Found::yes, other};
 }
 
 }  // namespace platform

@@ -139,11 +139,10 @@ class KeptAliasIndex {
   std::optional<Probe> only_record(bool by_host, std::string_view key) const;
 
   void read_table() const;
-  Answer host_keeping_in_table(std::string_view alias) const;
-  Answer alias_kept_by_in_table(std::string_view host_name) const;
-  // An answer given for the table as it is now, else the lookup's own.
-  Answer remembered_or(bool by_host, std::string_view key,
-                       Answer (KeptAliasIndex::*look_up)(std::string_view) const) const;
+  // Either lookup: the record with this host name (`by_host`) or alias, and the other name in it,
+  // remembered or read from the table.
+  Answer kept_for(bool by_host, std::string_view key) const;
+  Answer kept_in_table(bool by_host, std::string_view key) const;
 
   // none: nothing kept; unread: a table is there, opened when a lookup first needs it.
   enum class Table { none, unread, indexed, unreadable };
