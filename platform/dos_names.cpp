@@ -242,13 +242,6 @@ std::shared_ptr<const DosNameTable> table_still_true(const std::string& key, con
   return nullptr;
 }
 
-std::shared_ptr<const DosNameTable> table_still_true(const std::filesystem::path& host_directory) {
-  if (kept_tables.empty()) return nullptr;
-  struct stat status {};
-  if (::stat(host_directory.c_str(), &status) != 0) return nullptr;
-  return table_still_true(host_directory.string(), status);
-}
-
 }  // namespace
 
 std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& host_directory) {
@@ -334,8 +327,11 @@ std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory)
 HolderLookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name) {
   HolderLookup lookup;
   if (!is_short_name(dos_name)) return lookup;
+  UniqueFd directory_fd(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat folder {};
+  if (!directory_fd || ::fstat(directory_fd.get(), &folder) != 0) return lookup;
   // A table this process read of the folder, still true, answers at once: its aliases are given out.
-  if (auto table = table_still_true(host_directory)) {
+  if (auto table = table_still_true(host_directory.string(), folder)) {
     const NamedEntry* entry = table->find_dos(dos_name);
     lookup.holder = entry != nullptr ? Holder::found : Holder::none;
     if (entry != nullptr) lookup.host_name = entry->host_name;
@@ -345,9 +341,6 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < spelling.size(); ++i)
     if (is_ascii_letter(spelling[i])) letters.push_back(i);
-  UniqueFd directory_fd(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  struct stat folder {};
-  if (!directory_fd || ::fstat(directory_fd.get(), &folder) != 0) return lookup;
   // Each letter doubles the spellings. Past 2^5 of them, trying them costs more than reading the
   // folder, unless the folder is large: its size in bytes tells roughly how many entries it holds
   // (some 20 to 30 bytes each), and trying a spelling costs about as much as reading two entries.
@@ -408,7 +401,7 @@ std::string dos_name_of_entry(const std::filesystem::path& host_directory, const
   if (is_own_dos_name(host_name)) return host_name;
   struct stat folder {};
   if (::stat(host_directory.c_str(), &folder) != 0) return {};
-  if (auto table = table_still_true(host_directory)) {
+  if (auto table = table_still_true(host_directory.string(), folder)) {
     const NamedEntry* entry = table->find_host(host_name);
     if (entry != nullptr) return entry->dos_name;
   }
