@@ -19,7 +19,11 @@ int open_retrying(const std::filesystem::path& path, int flags, mode_t mode) {
   return fd;
 }
 
-int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mode) {
+namespace {
+
+// open_retrying without waiting in the open, keeping the descriptor only for a file of a kind
+// that `accepted` takes (one look at the host), else EACCES.
+int open_accepting(const std::filesystem::path& path, int flags, mode_t mode, bool (*accepted)(mode_t)) {
   int fd = open_retrying(path, flags | O_NONBLOCK, mode);
   if (fd < 0) {
     // A FIFO opened for writing with nobody reading it.
@@ -27,8 +31,7 @@ int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mo
     return -1;
   }
   struct stat status {};
-  if (::fstat(fd, &status) != 0 ||
-      !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode))) {
+  if (::fstat(fd, &status) != 0 || !accepted(status.st_mode)) {
     ::close(fd);
     errno = EACCES;
     return -1;
@@ -38,16 +41,15 @@ int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mo
   return fd;
 }
 
+}  // namespace
+
+int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mode) {
+  return open_accepting(path, flags, mode,
+                        [](mode_t kind) { return S_ISREG(kind) || S_ISDIR(kind) || S_ISCHR(kind); });
+}
+
 int open_file_to_read(const std::filesystem::path& path, int extra_flags) {
-  int fd = open_without_waiting(path, O_RDONLY | extra_flags);
-  if (fd < 0) return -1;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    errno = EACCES;
-    return -1;
-  }
-  return fd;
+  return open_accepting(path, O_RDONLY | extra_flags, 0, [](mode_t kind) { return S_ISREG(kind); });
 }
 
 int read_chunks(int fd, const std::function<bool(std::string_view)>& chunk) {
