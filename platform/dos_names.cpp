@@ -1,6 +1,7 @@
 #include "platform/dos_names.h"
 
 #include "platform/ascii.h"
+#include "platform/folder_watch.h"
 #include "platform/kept_dos_names.h"
 #include "platform/unique_fd.h"
 
@@ -345,7 +346,10 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   // folder, unless the folder is large: its size in bytes tells roughly how many entries it holds
   // (some 20 to 30 bytes each), and trying a spelling costs about as much as reading two entries.
   const std::uint64_t spellings = std::uint64_t{1} << letters.size();
-  if (spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64) return lookup;
+  // A watched folder tells at once that no entry is spelt so, however many spellings there are.
+  const bool unspelt = spelling_in_folder(directory_fd.get(), folder, spelling) == Spelling::absent;
+  if (!unspelt && spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64)
+    return lookup;
   auto exists = [&](const std::string& name) {
     struct stat status {};
     return ::fstatat(directory_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -365,6 +369,10 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
       lookup.host_name = keeper.name;
       return lookup;
     }
+  }
+  if (unspelt) {
+    lookup.holder = Holder::none;
+    return lookup;
   }
   // Upper-case letters sort before lower-case ones, so counting up with the first letter as the
   // highest bit (0 upper, 1 lower) visits the spellings in host-name order.
