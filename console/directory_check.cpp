@@ -32,11 +32,7 @@ std::optional<std::int64_t> file_size(const Text& name) {
     return std::nullopt;
   }
   if (full.pattern) return std::nullopt;
-  platform::FileSystem& files = file_system();
-  auto opened = files.open(full.path, platform::Access::read);
-  if (!opened) return std::nullopt;
-  auto size = files.size(opened.value);
-  files.close(opened.value);
+  auto size = file_system().file_size(full.path);
   if (!size) return std::nullopt;
   return size.value;
 }

@@ -206,37 +206,64 @@ Resolution Drives::resolve(const std::string& dos_path) const {
 
   fs::path directory = roots_[*index]->path;
   result.host = directory;
-  if (!is_host_directory(directory)) {
-    result.status = Resolve::missing_path;
+  std::vector<std::string> components = dos_components(std::string_view(dos_path).substr(2));
+  // The root is asked about only when no entry below it could be stated, since one that can be
+  // shows the root to be a directory.
+  auto root_is_directory = [&] {
+    struct stat status {};
+    return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  };
+  if (components.empty()) {
+    if (::stat(directory.c_str(), &result.entry) != 0 || !S_ISDIR(result.entry.st_mode)) {
+      result.entry = {};
+      result.status = Resolve::missing_path;
+      return result;
+    }
+    result.status = Resolve::found;
     return result;
   }
-  std::vector<std::string> components = dos_components(std::string_view(dos_path).substr(2));
+  struct stat status {};
   for (std::size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
     const std::string& component = components[i];
     fs::path next;
+    status = {};
     bool next_is_directory = false;
-    struct stat exact {};
-    if (is_own_dos_name(component) && ::stat((directory / component).c_str(), &exact) == 0) {
-      // An entry spelt exactly so holds that name: the folder need not be read at all.
+    // An entry spelt exactly so holds that name: the folder need not be read at all.
+    bool exact = false;
+    if (is_own_dos_name(component)) {
       next = directory / component;
-      next_is_directory = S_ISDIR(exact.st_mode);
+      exact = ::stat(next.c_str(), &status) == 0;
+      if (!exact) {
+        next.clear();
+        status = {};
+      }
+    }
+    if (!exact && i == 0 && !root_is_directory()) {
+      result.status = Resolve::missing_path;
+      return result;
+    }
+    if (exact) {
+      next_is_directory = S_ISDIR(status.st_mode);
     } else if (HolderLookup holder = find_holder(directory, component); holder.holder == Holder::found) {
-      struct stat status {};
       next = directory / holder.host_name;
-      next_is_directory = ::stat(next.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+      if (::stat(next.c_str(), &status) != 0) status = {};
+      next_is_directory = S_ISDIR(status.st_mode);
     } else if (holder.holder == Holder::none && component.find('~') == std::string::npos) {
       // No entry holds it, and no alias can be it.
     } else if (const NamedEntry* entry = dos_name_table(directory)->find_dos(component)) {
       next = directory / entry->host_name;
       next_is_directory = entry->directory;
+      // The table may be older than a link's new target: the entry found is asked what it is now.
+      if (last && ::stat(next.c_str(), &status) != 0) status = {};
     } else {
       // The exact DOS spelling may exist in a directory whose entries cannot be listed, or that
       // changed after its table was read.
-      struct stat status {};
       if (::stat((directory / component).c_str(), &status) == 0) {
         next = directory / component;
         next_is_directory = S_ISDIR(status.st_mode);
+      } else {
+        status = {};
       }
     }
     if (next.empty()) {
@@ -253,6 +280,7 @@ Resolution Drives::resolve(const std::string& dos_path) const {
   }
   result.status = Resolve::found;
   result.host = directory;
+  result.entry = status;
   return result;
 }
 

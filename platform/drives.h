@@ -1,6 +1,8 @@
 // Drive letters mapped onto host directories, and DOS paths resolved to host paths.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
 #include <map>
@@ -19,6 +21,10 @@ enum class Resolve {
 struct Resolution {
   Resolve status = Resolve::no_drive;
   std::filesystem::path host;
+  // For a found entry: what stat(2) told of it (links followed) as it was resolved, so that a
+  // caller checks its kind without asking the host again; all zero when the host did not answer.
+  struct stat entry {};
+  bool is_directory() const { return status == Resolve::found && S_ISDIR(entry.st_mode); }
 };
 
 class Drives {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -78,31 +79,38 @@ class DriveTree : public ::testing::Test {
 TEST_F(DriveTree, ResolvesComponentByComponentCaseBlind) {
   Drives drives = drives_for(scratch.path());
   const fs::path& root = scratch.path();
+  // What a found entry is comes with it, so that callers need not ask the host again.
+  enum Kind { none, file, folder };
   struct Case {
     std::string dos;
     Resolve status;
     fs::path host;
+    Kind kind;
   } cases[] = {
-      {"C:\\", Resolve::found, root},
-      {"C:\\README.TXT", Resolve::found, root / "ReadMe.txt"},
-      {"c:/readme.txt", Resolve::found, root / "ReadMe.txt"},
-      {"C:\\UPLOADS\\NEWGAM~1.ZIP", Resolve::found, root / "uploads/newgame-deluxe-v2.zip"},
-      {"C:\\UPLOADS\\NEW-FI~1\\DEEPER", Resolve::found, root / "uploads/new-files/deeper"},
-      {"C:\\UPLOADS\\.\\FILE_ID.DIZ", Resolve::found, root / "uploads/FILE_ID.DIZ"},
-      {"C:\\UPLOADS\\NEW-FI~1\\..\\FILE_ID.DIZ", Resolve::found, root / "uploads/FILE_ID.DIZ"},
-      {"C:\\..\\..\\README.TXT", Resolve::found, root / "ReadMe.txt"},
-      {"C:\\UPLOADS\\NEWGAME.ZIP", Resolve::missing_leaf, root / "uploads/NEWGAME.ZIP"},
-      {"C:\\uploads\\new.zip", Resolve::missing_leaf, root / "uploads/NEW.ZIP"},
-      {"C:\\UPLOADS\\NEWGAME-\\X.ZIP", Resolve::missing_path, root / "uploads/NEWGAME-"},
-      {"C:\\NOPE\\X.TXT", Resolve::missing_path, root / "NOPE"},
-      {"C:\\README.TXT\\X.TXT", Resolve::missing_path, root / "ReadMe.txt"},
-      {"Q:\\X.TXT", Resolve::no_drive, {}},
-      {"nonsense", Resolve::no_drive, {}},
+      {"C:\\", Resolve::found, root, folder},
+      {"C:\\README.TXT", Resolve::found, root / "ReadMe.txt", file},
+      {"c:/readme.txt", Resolve::found, root / "ReadMe.txt", file},
+      {"C:\\UPLOADS", Resolve::found, root / "uploads", folder},
+      {"C:\\UPLOADS\\NEWGAM~1.ZIP", Resolve::found, root / "uploads/newgame-deluxe-v2.zip", file},
+      {"C:\\UPLOADS\\NEW-FI~1\\DEEPER", Resolve::found, root / "uploads/new-files/deeper", folder},
+      {"C:\\UPLOADS\\NEW-FI~1", Resolve::found, root / "uploads/new-files", folder},
+      {"C:\\UPLOADS\\.\\FILE_ID.DIZ", Resolve::found, root / "uploads/FILE_ID.DIZ", file},
+      {"C:\\UPLOADS\\NEW-FI~1\\..\\FILE_ID.DIZ", Resolve::found, root / "uploads/FILE_ID.DIZ", file},
+      {"C:\\..\\..\\README.TXT", Resolve::found, root / "ReadMe.txt", file},
+      {"C:\\UPLOADS\\NEWGAME.ZIP", Resolve::missing_leaf, root / "uploads/NEWGAME.ZIP", none},
+      {"C:\\uploads\\new.zip", Resolve::missing_leaf, root / "uploads/NEW.ZIP", none},
+      {"C:\\UPLOADS\\NEWGAME-\\X.ZIP", Resolve::missing_path, root / "uploads/NEWGAME-", none},
+      {"C:\\NOPE\\X.TXT", Resolve::missing_path, root / "NOPE", none},
+      {"C:\\README.TXT\\X.TXT", Resolve::missing_path, root / "ReadMe.txt", none},
+      {"Q:\\X.TXT", Resolve::no_drive, {}, none},
+      {"nonsense", Resolve::no_drive, {}, none},
   };
   for (const Case& c : cases) {
     Resolution got = drives.resolve(c.dos);
     EXPECT_EQ(got.status, c.status) << c.dos;
     EXPECT_EQ(got.host, c.host) << c.dos;
+    EXPECT_EQ(got.is_directory(), c.kind == folder) << c.dos;
+    EXPECT_EQ(S_ISREG(got.entry.st_mode), c.kind == file) << c.dos;
   }
 }
 
@@ -123,9 +131,37 @@ TEST_F(DriveTree, EveryDosNameResolvesToItsOwnEntry) {
   }
 }
 
+// A root that is missing, or a file, holds nothing, whether a name below it is looked up by its
+// own spelling or through the folder's names.
 TEST_F(DriveTree, MissingRootIsAMissingPath) {
-  Drives drives = drives_for(scratch.path() / "gone");
-  EXPECT_EQ(drives.resolve("C:\\X.TXT").status, Resolve::missing_path);
+  for (const fs::path& root : {scratch.path() / "gone", scratch.path() / "ReadMe.txt"}) {
+    Drives drives = drives_for(root);
+    for (const char* dos : {"C:\\", "C:\\X.TXT", "C:\\lower.txt", "C:\\NEWGAM~1.ZIP", "C:\\X\\Y.TXT"}) {
+      Resolution got = drives.resolve(dos);
+      EXPECT_EQ(got.status, Resolve::missing_path) << root << " " << dos;
+      EXPECT_EQ(got.host, root) << root << " " << dos;
+      EXPECT_FALSE(got.is_directory()) << root << " " << dos;
+    }
+  }
+}
+
+// A link found through a folder's names is what its target is now, even when the folder itself,
+// and so its names, did not change since they were read.
+TEST_F(DriveTree, ALinkFoundByItsAliasIsWhatItsTargetIsNow) {
+  fs::path target = scratch.file("elsewhere/thing", "t");
+  fs::path links = scratch.folder("links");
+  fs::create_symlink("../elsewhere/thing", links / "a-long-link-name");
+  fs::last_write_time(links, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  Drives drives = drives_for(scratch.path());
+  Resolution before = drives.resolve("C:\\LINKS\\A-LONG~1");
+  ASSERT_EQ(before.status, Resolve::found);
+  EXPECT_FALSE(before.is_directory());
+  fs::remove(target);
+  fs::create_directory(target);
+  Resolution after = drives.resolve("C:\\LINKS\\A-LONG~1");
+  ASSERT_EQ(after.status, Resolve::found);
+  EXPECT_EQ(after.host, links / "a-long-link-name");
+  EXPECT_TRUE(after.is_directory());
 }
 
 TEST_F(DriveTree, DosPathOfAHostPath) {

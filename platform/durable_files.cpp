@@ -127,7 +127,12 @@ bool cut_file(const fs::path& path, std::uint64_t length, std::string_view tail)
 
 std::optional<FileStamp> stamp_of(const fs::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return stamp_from(info);
+}
+
+std::optional<FileStamp> stamp_from(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
   return FileStamp{static_cast<std::uint64_t>(info.st_size),
                    static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
                    static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};

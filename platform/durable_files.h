@@ -2,6 +2,7 @@
 // it returns: a crash after a call never finds it half done.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -43,6 +44,8 @@ struct FileStamp {
 };
 // What an ordinary file is now (links followed), or nothing for a missing or other entry.
 std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
+// The same from what stat(2) told of it.
+std::optional<FileStamp> stamp_from(const struct stat& status);
 
 // True when the path names the ordinary file that standard input reads.
 bool is_standard_input(const std::filesystem::path& path);

@@ -47,6 +47,14 @@ class FileSystem {
   virtual Refusal truncate_here(int handle) = 0;  // DOS's write of zero bytes
   virtual Answer<std::int64_t> seek(int handle, std::int64_t offset, Whence whence) = 0;
   virtual Answer<std::int64_t> size(int handle) = 0;
+  // The size of an existing file as open and size find it, with the file closed again.
+  virtual Answer<std::int64_t> file_size(const std::string& dos_path) {
+    Answer<int> opened = open(dos_path, Access::read);
+    if (!opened) return {0, opened.refusal};
+    Answer<std::int64_t> answer = size(opened.value);
+    close(opened.value);
+    return answer;
+  }
   virtual Refusal close(int handle) = 0;  // flushes the file to the disk first
   virtual Refusal remove(const std::string& dos_path) = 0;
   // Ordinary files (no directories, no hidden entries) matching a DOS pattern, as full DOS paths,

@@ -52,7 +52,7 @@ class HostFileSystem final : public FileSystem {
   Answer<int> open(const std::string& dos_path, Access access) override {
     Resolution where = drives_.resolve(dos_path);
     if (where.status != Resolve::found) return {-1, refusal_of_resolution(where.status)};
-    if (is_host_directory(where.host)) return {-1, Refusal::access_denied};
+    if (where.is_directory()) return {-1, Refusal::access_denied};
     int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
     int fd = open_without_waiting(where.host, flags);
     if (fd < 0) return {-1, refusal_on(where.host, HostCall::open, errno)};
@@ -61,11 +61,24 @@ class HostFileSystem final : public FileSystem {
     return {fd};
   }
 
+  // Opened as open opens a file to read, so that a file it refuses has no size either, but
+  // never readied for reading: the open's own look at the file gives its size.
+  Answer<std::int64_t> file_size(const std::string& dos_path) override {
+    Resolution where = drives_.resolve(dos_path);
+    if (where.status != Resolve::found) return {0, refusal_of_resolution(where.status)};
+    if (where.is_directory()) return {0, Refusal::access_denied};
+    struct stat status {};
+    int fd = open_without_waiting(where.host, O_RDONLY | O_NONBLOCK, 0, &status);
+    if (fd < 0) return {0, refusal_on(where.host, HostCall::open, errno)};
+    ::close(fd);
+    return {static_cast<std::int64_t>(status.st_size)};
+  }
+
   Answer<int> create(const std::string& dos_path) override {
     Resolution where = drives_.resolve(dos_path);
     if (where.status != Resolve::found && where.status != Resolve::missing_leaf)
       return {-1, refusal_of_resolution(where.status)};
-    if (where.status == Resolve::found && is_host_directory(where.host)) return {-1, Refusal::access_denied};
+    if (where.is_directory()) return {-1, Refusal::access_denied};
     int fd = open_without_waiting(where.host, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) return {-1, refusal_on(where.host, HostCall::create, errno)};
     mark_in_use(fd);
@@ -152,10 +165,9 @@ class HostFileSystem final : public FileSystem {
   Refusal remove(const std::string& dos_path) override {
     Resolution where = drives_.resolve(dos_path);
     if (where.status != Resolve::found) return refusal_of_resolution(where.status);
-    if (is_host_directory(where.host)) return Refusal::access_denied;
+    if (where.is_directory()) return Refusal::access_denied;
     // Only files are deleted: a FIFO, socket or device of that name stays.
-    struct stat status {};
-    if (::stat(where.host.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return Refusal::access_denied;
+    if (where.entry.st_mode != 0 && !S_ISREG(where.entry.st_mode)) return Refusal::access_denied;
     if (::unlink(where.host.c_str()) != 0) return refusal_on(where.host, HostCall::remove, errno);
     forget_dos_name_table(where.host.parent_path());
     return Refusal::none;
@@ -170,8 +182,7 @@ class HostFileSystem final : public FileSystem {
                               : dos_pattern.substr(split + 1);
     if (directory.size() < 3) directory = directory.substr(0, 2) + "\\";
     Resolution where = drives_.resolve(directory);
-    if (where.status != Resolve::found || !is_host_directory(where.host))
-      return {{}, Refusal::path_not_found};
+    if (!where.is_directory()) return {{}, Refusal::path_not_found};
 
     Answer<std::vector<std::string>> answer;
     auto table = dos_name_table(where.host);
@@ -191,7 +202,7 @@ class HostFileSystem final : public FileSystem {
     std::string directory = dos_path;
     if (directory.size() == 2 && directory[1] == ':') directory += '\\';
     Resolution where = drives_.resolve(directory);
-    if (where.status != Resolve::found || !is_host_directory(where.host)) return Refusal::path_not_found;
+    if (!where.is_directory()) return Refusal::path_not_found;
     return Refusal::none;
   }
 

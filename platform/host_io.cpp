@@ -23,33 +23,37 @@ namespace {
 
 // open_retrying without waiting in the open, keeping the descriptor only for a file of a kind
 // that `accepted` takes (one look at the host), else EACCES.
-int open_accepting(const std::filesystem::path& path, int flags, mode_t mode, bool (*accepted)(mode_t)) {
+int open_accepting(const std::filesystem::path& path, int flags, mode_t mode, bool (*accepted)(mode_t),
+                   struct stat* status_out) {
   int fd = open_retrying(path, flags | O_NONBLOCK, mode);
   if (fd < 0) {
     // A FIFO opened for writing with nobody reading it.
     if (errno == ENXIO) errno = EACCES;
     return -1;
   }
-  struct stat status {};
+  struct stat own {};
+  struct stat& status = status_out != nullptr ? *status_out : own;
   if (::fstat(fd, &status) != 0 || !accepted(status.st_mode)) {
     ::close(fd);
     errno = EACCES;
     return -1;
   }
-  int kept = ::fcntl(fd, F_GETFL);
-  if (kept >= 0 && !(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, kept & ~O_NONBLOCK);
+  // F_SETFL sets only the flags that may change after the open (O_APPEND, O_NONBLOCK and the
+  // like): the caller's own, without the O_NONBLOCK of the open, are those the file keeps.
+  if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags);
   return fd;
 }
 
 }  // namespace
 
-int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mode) {
-  return open_accepting(path, flags, mode,
-                        [](mode_t kind) { return S_ISREG(kind) || S_ISDIR(kind) || S_ISCHR(kind); });
+int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mode, struct stat* status) {
+  return open_accepting(
+      path, flags, mode, [](mode_t kind) { return S_ISREG(kind) || S_ISDIR(kind) || S_ISCHR(kind); }, status);
 }
 
-int open_file_to_read(const std::filesystem::path& path, int extra_flags) {
-  return open_accepting(path, O_RDONLY | extra_flags, 0, [](mode_t kind) { return S_ISREG(kind); });
+int open_file_to_read(const std::filesystem::path& path, int extra_flags, struct stat* status) {
+  return open_accepting(
+      path, O_RDONLY | extra_flags, 0, [](mode_t kind) { return S_ISREG(kind); }, status);
 }
 
 int read_chunks(int fd, const std::function<bool(std::string_view)>& chunk) {

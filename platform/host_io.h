@@ -2,6 +2,7 @@
 // asking whether a path is a directory, and making a directory's entries survive a power cut.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -16,10 +17,12 @@ int open_retrying(const std::filesystem::path& path, int flags, mode_t mode = 0)
 
 // open_retrying that never waits in the open: a FIFO (which would wait for its other end), a
 // socket or a block device is refused with EACCES; ordinary files, directories and character
-// devices open as ever (blocking again once open).
-int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mode = 0);
+// devices open as ever (blocking again once open, unless O_NONBLOCK is among the flags).
+// `status`, when given, gets what fstat(2) told of the open file.
+int open_without_waiting(const std::filesystem::path& path, int flags, mode_t mode = 0,
+                         struct stat* status = nullptr);
 // The same for an ordinary file to read: anything else is refused with EACCES.
-int open_file_to_read(const std::filesystem::path& path, int extra_flags = 0);
+int open_file_to_read(const std::filesystem::path& path, int extra_flags = 0, struct stat* status = nullptr);
 
 struct WriteEnd {
   std::size_t written = 0;  // how many bytes went out before any error

@@ -1,8 +1,10 @@
 #include "quilldock/run_steps.h"
 
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -128,18 +130,20 @@ std::optional<std::string> full_dos_path(const console::Text& name) {
   }
 }
 
-std::optional<fs::path> host_file(const console::Text& name) {
-  auto dos = full_dos_path(name);
+// An entry on the host, with what it was as it was found (nothing for no ordinary file).
+struct HostFile {
+  fs::path path;
+  std::optional<FileStamp> stamp;
+};
+
+// The file under review on the host.
+std::optional<HostFile> upload_host_file() {
+  const ProgramValues& values = program_values();
+  auto dos = full_dos_path(values.source_directory + "\\" + values.current_name);
   if (!dos) return std::nullopt;
   platform::Resolution where = console::environment().drives().resolve(*dos);
   if (where.status != platform::Resolve::found) return std::nullopt;
-  return where.host;
-}
-
-// The file under review on the host.
-std::optional<fs::path> upload_host_file() {
-  const ProgramValues& values = program_values();
-  return host_file(values.source_directory + "\\" + values.current_name);
+  return HostFile{std::move(where.host), platform::stamp_from(where.entry)};
 }
 
 std::string dos_folder_of(const std::string& dos_path) {
@@ -180,10 +184,16 @@ std::string local_time(const char* format, std::time_t when) {
   return text;
 }
 
+// Where a copy goes, and the ordinary file that it replaces there (nothing when it is new).
+struct CopyTarget {
+  fs::path path;
+  std::optional<FileStamp> replaced;
+};
+
 // Where `COPY SOURCE DESTINATION` puts its copy, by the interpreter's rules: into a folder under
 // the source's DOS name, else onto the file named. Nothing when the COPY would refuse, or when
 // the line holds more than the two names that the journal can follow.
-std::optional<fs::path> copy_target(const console::Text& destination) {
+std::optional<CopyTarget> copy_target(const console::Text& destination) {
   std::vector<std::string> words;
   std::string word;
   for (char c : destination + " ") {
@@ -207,9 +217,8 @@ std::optional<fs::path> copy_target(const console::Text& destination) {
   if (!dos) return std::nullopt;
   bool names_folder = !words.empty() && (words[0].ends_with('\\') || words[0].ends_with('/'));
   platform::Resolution where = drives.resolve(*dos);
-  std::error_code error;
   fs::path target;
-  if (where.status == platform::Resolve::found && fs::is_directory(where.host, error)) {
+  if (where.is_directory()) {
     // Where COPY puts it, found as COPY finds it.
     target = where.host /
              platform::copy_host_name(where.host, platform::upper_ascii(program_values().current_name));
@@ -220,16 +229,19 @@ std::optional<fs::path> copy_target(const console::Text& destination) {
     return std::nullopt;
   }
   // A link is followed: its target is the file that the copy replaces.
-  fs::file_status entry = fs::symlink_status(target, error);
-  if (entry.type() == fs::file_type::not_found) return target;
-  if (error) return std::nullopt;
-  if (entry.type() == fs::file_type::symlink) {
-    target = fs::canonical(target, error);
-    if (error) return std::nullopt;
-    entry = fs::status(target, error);
+  struct stat entry {};
+  if (::lstat(target.c_str(), &entry) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return CopyTarget{std::move(target), std::nullopt};
+    return std::nullopt;
   }
-  if (error || entry.type() != fs::file_type::regular) return std::nullopt;
-  return target;
+  if (S_ISLNK(entry.st_mode)) {
+    std::error_code error;
+    target = fs::canonical(target, error);
+    if (error || ::stat(target.c_str(), &entry) != 0) return std::nullopt;
+  }
+  auto replaced = platform::stamp_from(entry);
+  if (!replaced) return std::nullopt;
+  return CopyTarget{std::move(target), replaced};
 }
 
 std::vector<AddedFile> additions_of_earlier_runs() {
@@ -342,45 +354,46 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
   if (!j.on) return;
   const ProgramValues& values = program_values();
   std::string seq = std::to_string(++j.copies);
-  auto source = upload_host_file();
-  if (!source || values.source_directory.find_first_of(" \t") != std::string::npos) return;
-  auto source_stamp = stamp_of(*source);
-  auto target = copy_target(destination);
-  if (!source_stamp || !target) return;
+  auto upload = upload_host_file();
+  if (!upload || values.source_directory.find_first_of(" \t") != std::string::npos) return;
+  const fs::path& source = upload->path;
+  const std::optional<FileStamp>& source_stamp = upload->stamp;
+  auto copy = copy_target(destination);
+  if (!source_stamp || !copy) return;
+  const fs::path& target = copy->path;
   // The copy is not there yet: its DOS name is its folder's and the name it gets.
-  auto dos = console::environment().drives().dos_path_of(target->parent_path());
+  auto dos = console::environment().drives().dos_path_of(target.parent_path());
   if (dos)
-    *dos = (dos->ends_with('\\') ? *dos : *dos + "\\") + platform::upper_ascii(target->filename().string());
+    *dos = (dos->ends_with('\\') ? *dos : *dos + "\\") + platform::upper_ascii(target.filename().string());
 
-  PendingCopy pending{seq, *target, source_stamp->size, {}, std::nullopt, {}, nullptr};
+  PendingCopy pending{seq, target, source_stamp->size, {}, std::nullopt, {}, nullptr};
   std::string kept_field = "none";
-  if (stamp_of(*target)) {
+  if (copy->replaced) {
     kept_field = "kept-copy-" + seq;
     pending.kept = j.run.folder / kept_field;
     std::error_code ignored;
     fs::remove(pending.kept, ignored);
-    pending.kept_stamp = keep_file(*target, pending.kept) ? stamp_of(pending.kept) : std::nullopt;
+    pending.kept_stamp = keep_file(target, pending.kept) ? stamp_of(pending.kept) : std::nullopt;
     if (!pending.kept_stamp) {
-      j.note("the file that the copy to " + dos.value_or(target->string()) + " replaces could not be kept");
+      j.note("the file that the copy to " + dos.value_or(target.string()) + " replaces could not be kept");
       return;
     }
   }
-  if (auto known = cached_sha(*source, *source_stamp)) {
+  if (auto known = cached_sha(source, *source_stamp)) {
     pending.sha = *known;
   } else if (source_stamp->size < hashed_alongside_from) {
     // A small upload is hashed at once: in less time than a thread takes to start.
-    if (auto sha = sha_of_upload(*source, *source_stamp)) pending.sha = *sha;
+    if (auto sha = sha_of_upload(source, *source_stamp)) pending.sha = *sha;
   }
   // The copy's SHA-256 is recorded with "copy-done"; "later" here when it is made during the copy.
-  j.record("copy-intended",
-           {seq, values.current_name, destination, console::number_text(area_number), source->string(),
-            dos.value_or(""), target->string(), decimal(source_stamp->size),
-            pending.sha.empty() ? std::string("later") : pending.sha, kept_field,
-            pending.kept_stamp ? stamp_text(*pending.kept_stamp) : "none"});
+  j.record("copy-intended", {seq, values.current_name, destination, console::number_text(area_number),
+                             source.string(), dos.value_or(""), target.string(), decimal(source_stamp->size),
+                             pending.sha.empty() ? std::string("later") : pending.sha, kept_field,
+                             pending.kept_stamp ? stamp_text(*pending.kept_stamp) : "none"});
   if (!j.on) return;
   if (pending.sha.empty()) {
     auto hashing = std::make_shared<UploadHash>();
-    hashing->path = *source;
+    hashing->path = source;
     hashing->stamp = *source_stamp;
     UploadHash* job = hashing.get();
     hashing->task =
@@ -475,16 +488,16 @@ console::Text duplicate_notice() {
   RunJournal& j = journal();
   if (!j.on) return {};
   if (!j.earlier_additions) j.earlier_additions = additions_of_earlier_runs();
-  auto source = upload_host_file();
-  if (!source) return {};
-  auto stamp = stamp_of(*source);
-  if (!stamp) return {};
+  auto upload = upload_host_file();
+  if (!upload || !upload->stamp) return {};
+  const fs::path& source = upload->path;
+  const FileStamp& stamp = *upload->stamp;
   // Only an upload whose size an earlier addition shares is hashed here.
   const AddedFile* match = nullptr;
   std::optional<std::string> sha;
   for (const AddedFile& added : *j.earlier_additions) {
-    if (added.size != stamp->size) continue;
-    if (!sha) sha = sha_of_upload(*source, *stamp);
+    if (added.size != stamp.size) continue;
+    if (!sha) sha = sha_of_upload(source, stamp);
     if (!sha) return {};
     if (added.sha256 == *sha) match = &added;  // the newest such addition is named
   }

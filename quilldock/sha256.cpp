@@ -76,16 +76,18 @@ bool is_sha256(std::string_view text) {
 
 std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std::uint64_t limit) {
   // An ordinary file only, opened without waiting: an upload that is a FIFO is never hung on.
-  platform::UniqueFd fd(platform::open_file_to_read(path));
-  if (!fd) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return std::nullopt;
-  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  platform::UniqueFd fd(platform::open_file_to_read(path, 0, &info));
+  if (!fd) return std::nullopt;
   Sha256 hash;
-  // Large files are read a MiB at a time; a small one (most uploads, a cost file) needs no more
-  // than its size, and the buffer is never cleared first, which costs more than the hash itself.
+  // Large files are read a MiB at a time, the host told to read ahead; a small one (most uploads,
+  // a cost file) needs no more than its size, and the buffer is never cleared first, which costs
+  // more than the hash itself.
+  constexpr std::uint64_t largest_buffer = 1 << 20;
   const std::size_t buffer_size = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(static_cast<std::uint64_t>(info.st_size) + 1, 4096, 1 << 20));
+      std::clamp<std::uint64_t>(static_cast<std::uint64_t>(info.st_size) + 1, 4096, largest_buffer));
+  if (static_cast<std::uint64_t>(info.st_size) >= largest_buffer)
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
   std::uint64_t total = 0;
   while (total < limit) {
