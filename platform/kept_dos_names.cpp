@@ -451,7 +451,7 @@ void KeptAliasIndex::read_table() const {
   fd_.reset(::open(table_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   struct stat opened {};
   if (!fd_ || ::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
-  const std::string head = read_head(fd_.get());
+  const std::string head = read_at(0, first_line.size() + PATH_MAX + 1 + counts_size);
   auto layout = layout_of(head, folder_, static_cast<std::uint64_t>(opened.st_size));
   if (!layout || layout->count > UINT32_MAX) return;
   count_ = static_cast<std::uint32_t>(layout->count);
@@ -462,23 +462,46 @@ void KeptAliasIndex::read_table() const {
   table_state_ = Table::indexed;
 }
 
+std::string KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) const {
+  constexpr std::uint64_t block_size = 4096;
+  constexpr std::size_t most_blocks = 16;
+  std::string bytes;
+  for (std::uint64_t at = start; at < start + size;) {
+    const std::uint64_t number = at / block_size;
+    auto block =
+        std::find_if(blocks_.begin(), blocks_.end(), [&](const auto& kept) { return kept.first == number; });
+    if (block == blocks_.end()) {
+      if (blocks_.size() == most_blocks) blocks_.clear();
+      std::string read(block_size, '\0');
+      ssize_t got = ::pread(fd_.get(), read.data(), read.size(), static_cast<off_t>(number * block_size));
+      read.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+      block = blocks_.emplace(blocks_.end(), number, std::move(read));
+    }
+    const std::uint64_t within = at - number * block_size;
+    if (within >= block->second.size()) break;  // the end of the table
+    const std::size_t taken =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block->second.size() - within, start + size - at));
+    bytes.append(block->second, static_cast<std::size_t>(within), taken);
+    at += taken;
+  }
+  return bytes;
+}
+
 std::optional<std::uint32_t> KeptAliasIndex::index_entry(std::uint64_t index_start, std::uint32_t i) const {
   std::uint64_t at = index_start + 4 * std::uint64_t{i};
-  char bytes[4];
-  if (at + 4 > records_ || ::pread(fd_.get(), bytes, sizeof bytes, static_cast<off_t>(at)) != 4)
-    return std::nullopt;
-  return number_at(std::string_view(bytes, sizeof bytes));
+  if (at + 4 > records_) return std::nullopt;
+  const std::string bytes = read_at(at, 4);
+  if (bytes.size() != 4) return std::nullopt;
+  return number_at(bytes);
 }
 
 std::optional<KeptAliasIndex::Record> KeptAliasIndex::record(std::uint32_t offset) const {
   if (offset >= records_size_) return std::nullopt;
-  char bytes[most_record_size];
   std::size_t wanted =
-      static_cast<std::size_t>(std::min<std::uint64_t>(sizeof bytes, records_size_ - offset));
-  if (::pread(fd_.get(), bytes, wanted, static_cast<off_t>(records_ + offset)) !=
-      static_cast<ssize_t>(wanted))
-    return std::nullopt;
-  auto found = record_at(std::string_view(bytes, wanted));
+      static_cast<std::size_t>(std::min<std::uint64_t>(most_record_size, records_size_ - offset));
+  const std::string bytes = read_at(records_ + offset, wanted);
+  if (bytes.size() != wanted) return std::nullopt;
+  auto found = record_at(bytes);
   if (!found) return std::nullopt;
   return Record{std::string(found->first.alias), std::string(found->first.host)};
 }

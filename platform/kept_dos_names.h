@@ -139,6 +139,9 @@ class KeptAliasIndex {
   std::optional<Probe> only_record(bool by_host, std::string_view key) const;
 
   void read_table() const;
+  // `size` bytes of the table from `start` through the blocks read so far (both searches of a
+  // lookup, and the head and the index, touch the same few blocks), fewer at its end.
+  std::string read_at(std::uint64_t start, std::size_t size) const;
   // Either lookup: the record with this host name (`by_host`) or alias, and the other name in it,
   // remembered or read from the table.
   Answer kept_for(bool by_host, std::string_view key) const;
@@ -153,6 +156,7 @@ class KeptAliasIndex {
   mutable Table table_state_ = Table::none;
   mutable std::uint32_t count_ = 0;
   mutable std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
+  mutable std::vector<std::pair<std::uint64_t, std::string>> blocks_;  // by block number
 };
 
 }  // namespace platform
