@@ -39,6 +39,8 @@ namespace {
 
 // How far back from the end an append looks for the mark.
 constexpr std::uint64_t cost_tail_length = 128;
+// The cost file, as the program names it in full.
+const std::string cost_file_dos = "C:\\TEMP\\COSTFILE.DAT";
 // Uploads from this size on are hashed on a thread of their own while their COPY runs.
 constexpr std::uint64_t hashed_alongside_from = 1 << 20;
 
@@ -323,7 +325,7 @@ void journal_files_before_scan() {
     j.rewritten.emplace_back(role, where.host);
   }
 
-  const std::string cost_dos = "C:\\TEMP\\COSTFILE.DAT";
+  const std::string cost_dos = cost_file_dos;
   platform::Resolution cost = drives.resolve(cost_dos);
   if (cost.status == platform::Resolve::missing_leaf) {
     j.record("cost-before", {cost_dos, cost.host.string(), "absent"});
@@ -440,7 +442,17 @@ void journal_copy_ran(bool copied) {
 // to where the next append will start.
 std::optional<FileDigest> cost_file_digest(RunJournal& j) {
   std::uint64_t from = j.cost_hashed - std::min(j.cost_hashed, cost_tail_length);
-  auto tail = platform::read_whole_file(*j.cost_file, from);
+  std::optional<std::string> tail;
+  // The append that has just closed the cost file knows its end as it left it: the file is read
+  // only when that append does not cover those bytes, or the file is not the size it left.
+  if (auto appended = console::take_appended_tail(); appended && appended->full_name == cost_file_dos &&
+                                                     static_cast<std::uint64_t>(appended->from) <= from) {
+    auto now = stamp_of(*j.cost_file);
+    if (now && now->size == static_cast<std::uint64_t>(appended->from) + appended->bytes.size())
+      tail =
+          appended->bytes.substr(static_cast<std::size_t>(from - static_cast<std::uint64_t>(appended->from)));
+  }
+  if (!tail) tail = platform::read_whole_file(*j.cost_file, from);
   if (!tail) return std::nullopt;
   std::uint64_t size = from + tail->size();
   std::uint64_t start = size < j.cost_hashed ? 0 : append_start(*tail, from);
