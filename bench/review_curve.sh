@@ -70,7 +70,11 @@ cp_per_file() {
 }
 
 # The curve on one folder: a line per N and kind, a row each in the table, and the flatness rows;
-# quilldock's own CPU and memory rows for the first folder only (they do not depend on the disk).
+# quilldock's own CPU rows for each folder, its memory rows for the first only (they do not depend
+# on the disk). Own CPU includes the kernel's work for the system calls it makes, and a flush on a
+# disk (the journal's and the cost file's, each file) puts the writing of the flushed blocks there
+# too: the goal is judged in memory, where the figure is the program's own, and the disk's row
+# shows what its flushes add.
 curve() {
   local where=$1 first=$2 work files kind top name_kind
   work=$(mktemp -d "$where/qd-review-curve-XXXXXX")
@@ -107,10 +111,15 @@ curve() {
     [ "${first_count[$kind]}" = "$files" ] ||
       summary_row 1 "review wall a file, $name_kind, N=$files against N=${first_count[$kind]}, on $where" \
         "${last_ms[$kind]} / ${first_ms[$kind]} ms: ${flat}x" "flat (within 1.5x)" "$(met "f <= 1.5" f="$flat")"
-    [ "$first" = yes ] || continue
     highest=$(tr ' ' '\n' <<<"${own_cpu[$kind]}" | sort -g | tail -1)
-    summary_row 5 "quilldock's own CPU a file, $name_kind, N=${counts// //}" "${own_cpu[$kind]// / / } ms" \
-      "< 0.3 ms" "$(met "t < 0.3" t="$highest")"
+    if [ "$(stat -f -c %T "$where")" = tmpfs ]; then
+      summary_row 5 "quilldock's own CPU a file, $name_kind, N=${counts// //}, on $where" \
+        "${own_cpu[$kind]// / / } ms" "< 0.3 ms" "$(met "t < 0.3" t="$highest")"
+    else
+      summary_row 5 "quilldock's own CPU a file with its flushes' writing, $name_kind, N=${counts// //}, on $where" \
+        "${own_cpu[$kind]// / / } ms" "(the disk's share)" "-"
+    fi
+    [ "$first" = yes ] || continue
     growth=$(awk -v a="${first_peak[$kind]}" -v b="${last_peak[$kind]}" 'BEGIN { printf "%+.1f", 100 * (b - a) / a }')
     summary_row 5 "quilldock's peak memory, $name_kind, N=${first_count[$kind]} to $files" \
       "${first_peak[$kind]} to ${last_peak[$kind]} KiB (${growth}%)" "flat (within 10%)" \

@@ -342,14 +342,15 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < spelling.size(); ++i)
     if (is_ascii_letter(spelling[i])) letters.push_back(i);
-  // Each letter doubles the spellings. Past 2^5 of them, trying them costs more than reading the
-  // folder, unless the folder is large: its size in bytes tells roughly how many entries it holds
-  // (some 20 to 30 bytes each), and trying a spelling costs about as much as reading two entries.
+  // Each letter doubles the spellings. Past 2^5 of them, trying them all costs more than reading
+  // the folder, unless the folder is large: its size in bytes tells roughly how many entries it
+  // holds (some 20 to 30 bytes each), and trying a spelling costs about as much as reading two
+  // entries. The first spelling is tried even then: the name as it stands is the one most often
+  // there. A watched folder tells at once that no entry is spelt so, however many spellings there are.
   const std::uint64_t spellings = std::uint64_t{1} << letters.size();
-  // A watched folder tells at once that no entry is spelt so, however many spellings there are.
   const bool unspelt = spelling_in_folder(directory_fd.get(), folder, spelling) == Spelling::absent;
-  if (!unspelt && spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64)
-    return lookup;
+  const bool only_the_first =
+      !unspelt && spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64;
   auto exists = [&](const std::string& name) {
     struct stat status {};
     return ::fstatat(directory_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -378,6 +379,7 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   // highest bit (0 upper, 1 lower) visits the spellings in host-name order.
   const std::size_t count = letters.size();
   for (std::uint64_t pattern = 0; pattern < spellings; ++pattern) {
+    if (pattern > 0 && only_the_first) return lookup;  // the rest is left to the whole table
     for (std::size_t j = 0; j < count; ++j) {
       char& c = spelling[letters[j]];
       bool lower = (pattern >> (count - 1 - j)) & 1u;

@@ -292,12 +292,17 @@ TEST(DosNames, AliasesAreKeptBetweenProcessesInTheStateFolder) {
 // folders holding random sets of its case variants beside names that need aliases.
 TEST(HolderLookup, APlainNamesHolderIsTheWholeTables) {
   const std::vector<std::string> variants = {"F1.TXT", "F1.txt", "f1.TXT", "f1.txt", "F1.tXt", "f1.Txt"};
+  // A name of too many spellings to try them all in a small folder: only the first is tried.
+  const std::vector<std::string> many = {"ABCDEF.TXT", "abcdef.txt", "AbcDef.TXT"};
   const std::vector<std::string> others = {"f1-long-name.txt", "F1.TXT.bak", "F10.TXT", "G1.TXT"};
   std::mt19937 random(18);
   for (int round = 0; round < 64; ++round) {
     ScratchFolder scratch;
+    // Kept tables of its own: another's, for a folder that had this one's inode number, would
+    // leave the names to the whole table.
+    test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
     std::vector<NamedEntry> entries;
-    for (const auto& names : {variants, others}) {
+    for (const auto& names : {variants, many, others}) {
       for (const std::string& name : names) {
         if (random() % 2 == 0) continue;
         if (random() % 4 == 0)
@@ -308,9 +313,10 @@ TEST(HolderLookup, APlainNamesHolderIsTheWholeTables) {
       }
     }
     DosNameTable table(std::move(entries));
-    for (const char* dos_name : {"F1.TXT", "f1.txt", "G1.TXT", "F10.TXT", "NO.TXT"}) {
+    for (const char* dos_name : {"F1.TXT", "f1.txt", "G1.TXT", "F10.TXT", "NO.TXT", "ABCDEF.TXT"}) {
       const NamedEntry* expected = table.find_dos(dos_name);
       HolderLookup got = find_holder(scratch.path(), dos_name);
+      if (got.holder == Holder::unknown && dos_name == std::string("ABCDEF.TXT")) continue;
       if (expected == nullptr) {
         EXPECT_EQ(got.holder, Holder::none) << dos_name << " round " << round;
       } else {
@@ -321,16 +327,20 @@ TEST(HolderLookup, APlainNamesHolderIsTheWholeTables) {
   }
 }
 
-// Names that are no 8.3 names, that have too many spellings to try in a small folder, or that
-// may be aliases when no aliases are kept, are left to the whole table.
+// Names that are no 8.3 names, or that have too many spellings to try in a small folder unless
+// they are spelt there as they stand, are left to the whole table.
 TEST(HolderLookup, LeavesOtherNamesToTheTable) {
   ScratchFolder scratch;
   test_support::EnvironmentSetting no_state("XDG_STATE_HOME", (scratch.path() / "no-state").string());
-  scratch.file("NEWGAM~1.ZIP");
-  scratch.file("ABCDEFGH.IJK");
+  scratch.file("newgam~1.zip");
+  scratch.file("abcdefgh.ijk");
+  scratch.file("ABCDEFGH.IJL");
   for (const char* dos_name : {"NEWGAM~1.ZIP", "ABCDEFGH.IJK", "LONG-NAME.ZIP", "A.B.C", ""})
     EXPECT_EQ(find_holder(scratch.path(), dos_name).holder, Holder::unknown) << dos_name;
   EXPECT_EQ(find_holder(scratch.path() / "missing", "A.TXT").holder, Holder::unknown);
+  HolderLookup as_it_stands = find_holder(scratch.path(), "ABCDEFGH.IJL");
+  EXPECT_EQ(as_it_stands.holder, Holder::found);
+  EXPECT_EQ(as_it_stands.host_name, "ABCDEFGH.IJL");
 }
 
 // The holder of a name, and the DOS name of an entry, found by key in the kept table, are the
