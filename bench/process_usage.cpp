@@ -8,6 +8,10 @@
 // reply, with the whole run behind it: its peak resident size (VmHWM) is read then, and the last
 // line is sent. After the program has ended, and before it is reaped, its own and its children's
 // CPU times are read from /proc (a wait's resource usage would add the children into one sum).
+// Its own is the scheduler's count of nanoseconds on a CPU (/proc/PID/schedstat), exact where the
+// clock ticks of stat would be 10 ms apart; it is the main thread's, which is the whole program
+// here (quilldock hashes on a second thread only uploads of 1 MiB or more, which the benchmarks do
+// not have). Its children's come in clock ticks, summed over many commands.
 // Prints one line: "wall_seconds self_cpu_seconds children_cpu_seconds peak_kib exit_status".
 // Built by the benchmark scripts; not part of the programs.
 #include <fcntl.h>
@@ -131,11 +135,15 @@ int main(int argc, char** argv) {
   if (after_name.size() < 15) give_up("short stat line");
   double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
   auto ticks = [&](int field) { return std::strtod(after_name[field - 3].c_str(), nullptr) / tick; };
-  double self = ticks(14) + ticks(15);
   double children = ticks(16) + ticks(17);
+  // The first field of schedstat: time on a CPU in nanoseconds.
+  std::istringstream schedstat(read_whole("/proc/" + std::to_string(child) + "/schedstat"));
+  unsigned long long on_cpu_ns = 0;
+  if (!(schedstat >> on_cpu_ns)) give_up("no time on a CPU in the program's schedstat");
+  double self = static_cast<double>(on_cpu_ns) / 1e9;
   int status = 0;
   waitpid(child, &status, 0);
   int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.3f %.3f %.3f %ld %d\n", wall, self, children, peak, exit_status);
+  std::printf("%.3f %.6f %.3f %ld %d\n", wall, self, children, peak, exit_status);
   return 0;
 }
