@@ -12,7 +12,7 @@ constexpr platform::Cell blank_cell{' ', normal_attribute};
 }  // namespace
 
 void Screen::clear() {
-  for (auto& line : grid_) line.fill(blank_cell);
+  grid_ = blank_grid;
   row_ = 1;
   column_ = 1;
 }

@@ -15,7 +15,7 @@ inline constexpr unsigned char normal_attribute = 7;
 
 class Screen {
  public:
-  Screen() { clear(); }
+  Screen() : grid_(blank_grid) {}
 
   const platform::CellGrid& grid() const { return grid_; }
   const platform::Cell& cell(int row, int column) const { return grid_[row - 1][column - 1]; }
@@ -48,7 +48,9 @@ class Screen {
   bool take_beep_request();
 
  private:
-  platform::CellGrid grid_{};
+  // Every cell blank: copied whole, which costs less than filling cell by cell.
+  static constexpr platform::CellGrid blank_grid{};
+  platform::CellGrid grid_;
   int row_ = 1;
   int column_ = 1;
   bool beep_requested_ = false;
