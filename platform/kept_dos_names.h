@@ -107,7 +107,8 @@ class KeptDosNames {
 // changes while the file exists.
 class KeptAliasIndex {
  public:
-  KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode);
+  // `directory_fd`, when given, is the directory open: its canonical path is read from it.
+  KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode, int directory_fd = -1);
 
   enum class Found { yes, no, unknown };
   struct Answer {
