@@ -233,8 +233,9 @@ void write_keys(int master, const std::string& bytes) { write_all(master, bytes)
 // Starts the program in a child that shares our memory and runs `setup` before its exec, as vfork
 // does: we go on once it has made its exec (or failed to), so that none of our memory is copied
 // for it. The child's process id once the exec has succeeded, else -1 with the start failure in
-// `end` (and the child reaped).
-pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup) {
+// `end` (and the child reaped). `pidfd`, when given, gets a descriptor that becomes readable when
+// the child ends (made by the same call, close-on-exec), or -1 where the host has none.
+pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd = nullptr) {
   ExecPlan plan(call);
   Child child{plan.path.c_str(), plan.argv.data(), plan.envp.data(), &setup, 0};
   // The child's stack, in our frame, which outlives it: it makes only system calls.
@@ -244,7 +245,16 @@ pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& se
   unsigned long all = every_signal;
   unsigned long before = 0;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, &before, sizeof all);
-  pid_t pid = clone(run_child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &child);
+  const int flags = CLONE_VM | CLONE_VFORK | SIGCHLD;
+  int made_pidfd = -1;
+  pid_t pid = pidfd != nullptr
+                  ? clone(run_child, stack + sizeof stack, flags | CLONE_PIDFD, &child, &made_pidfd)
+                  : clone(run_child, stack + sizeof stack, flags, &child);
+  // A kernel without descriptors for processes refuses the flag: the child is started without.
+  if (pid < 0 && errno == EINVAL && pidfd != nullptr) {
+    made_pidfd = -1;
+    pid = clone(run_child, stack + sizeof stack, flags, &child);
+  }
   int clone_error = errno;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &before, nullptr, sizeof before);
   if (pid < 0) {
@@ -252,10 +262,12 @@ pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& se
     return -1;
   }
   if (child.exec_error != 0) {
+    if (made_pidfd >= 0) close(made_pidfd);
     reap(pid, end.status);
     end.failure = failure_of(child.exec_error);
     return -1;
   }
+  if (pidfd != nullptr) *pidfd = made_pidfd >= 0 ? made_pidfd : open_pidfd(pid);
   return pid;
 }
 
@@ -338,7 +350,8 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
     setup.errors = slave;
     setup.input_from_nothing = true;
   }
-  pid_t pid = start_child(call, end, setup);
+  int pidfd = -1;
+  pid_t pid = start_child(call, end, setup, &pidfd);
   close(slave);
   if (pid < 0) {
     if (master >= 0) close(master);
@@ -347,7 +360,6 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
-  int pidfd = open_pidfd(pid);
   bool output_open = true;
   bool asking_keys = static_cast<bool>(handlers.keys);
   int idle_wait_ms = 1;
@@ -415,21 +427,22 @@ ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::functio
     setup.new_session = true;
   }
   setup.input_from_nothing = true;
-  pid_t pid = start_child(call, end, setup);
+  int pidfd = -1;
+  pid_t pid = start_child(call, end, setup, &pidfd);
   if (pid < 0) {
     take_terminal_back();
     return end;
   }
 
-  int pidfd = open_pidfd(pid);
+  // The child has only just made its exec: it is waited for before it is first asked after.
   while (true) {
-    if (reap_if_ended(pid, end.status)) break;
     if (int signal_number = stop_requested ? stop_requested() : 0) {
       end.stop_signal = signal_number;
       end_group(pid, pidfd, end.status, stop_grace);
       break;
     }
     wait_for_end(pid, pidfd, 100);
+    if (reap_if_ended(pid, end.status)) break;
   }
   if (pidfd >= 0) close(pidfd);
   take_terminal_back();

@@ -6,6 +6,7 @@
 #include "console/ask.h"
 #include "console/channels.h"
 #include "console/commands.h"
+#include "console/console_io.h"
 #include "console/directory_check.h"
 #include "console/field_reading.h"
 #include "console/printer.h"
@@ -91,8 +92,11 @@ void review_files() {
     if (is_yes(add_answer)) {
       ask("COPY File to what filepath (DRIVE:\\DIR)..", destination);
       ask("What is the WILDCAT Area Number matching this filepath", area_number);
-      print_item("Copying the file to :", Separator::join);
-      print_item(destination, Separator::end);
+      {
+        GatheredOutput one_write;
+        print_item("Copying the file to :", Separator::join);
+        print_item(destination, Separator::end);
+      }
       journal_copy_about_to_run(destination, area_number);
       copied = copy_to(destination);
       journal_copy_ran(copied);
