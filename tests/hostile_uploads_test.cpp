@@ -457,6 +457,48 @@ TEST_F(HostileUploads, ANewcomerThatSortsFirstCannotTakeTheReviewedFilesAlias) {
   EXPECT_EQ(drives.read('D', "OUT/DEST/NEWGAM~2.ZIP"), "newgame-alpha.zip");
 }
 
+TEST_F(HostileUploads, AnAreaChangedFromOutsideBetweenTwoCopiesIsSeenAsItIs) {
+  // Another process spells the next upload's name in lower case in the area while the sysop
+  // reviews, then moves it to the name after: each copy lands on the entry that holds its name
+  // then, where COPY puts it, and the journal finds it there.
+  for (const char* name : {"A1.TXT", "A2.TXT", "A3.TXT"}) plant(name);
+  const fs::path area = drives.path('D', "OUT/DEST");
+  fs::create_directories(area);
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun review(built_program("quilldock"), "C:\\UPLOADS\r\n", drives.environment(),
+                       drives.path('C', "TEMP"), open_input);
+  auto turn_reached = [&](std::size_t turn) {
+    return test_support::eventually([&] {
+      std::string output = review.output();
+      std::size_t prompts = 0;
+      for (std::size_t at = output.find("Do you wish to add"); at != std::string::npos;
+           at = output.find("Do you wish to add", at + 1))
+        ++prompts;
+      return prompts == turn;
+    });
+  };
+  ASSERT_TRUE(turn_reached(1)) << review.output();
+  review.write_input(review_replies({"A1.TXT"}, {"A1.TXT"}));
+  ASSERT_TRUE(turn_reached(2)) << review.output();
+  write_file(area / "a2.txt", "outside");
+  review.write_input(review_replies({"A2.TXT"}, {"A2.TXT"}));
+  ASSERT_TRUE(turn_reached(3)) << review.output();
+  fs::rename(area / "a2.txt", area / "a3.TXT");
+  review.write_input(review_replies({"A3.TXT"}, {"A3.TXT"}));
+  review.close_input();
+  ASSERT_EQ(review.wait_for_exit(), 0) << review.output();
+
+  std::set<std::string> in_area;
+  for (const auto& entry : fs::directory_iterator(area)) in_area.insert(entry.path().filename().string());
+  EXPECT_EQ(in_area, (std::set<std::string>{"A1.TXT", "a3.TXT"}));
+  EXPECT_EQ(drives.read('D', "OUT/DEST/a3.TXT"), "A3.TXT");
+  EXPECT_EQ(review.output().find("File not copied"), std::string::npos) << review.output();
+  std::string work_file = drives.read('C', "TEMP/WORKFILE.DAT");
+  for (const char* name : {"A1.TXT", "A2.TXT", "A3.TXT"})
+    EXPECT_NE(work_file.find(name), std::string::npos) << name << " in " << work_file;
+}
+
 // A command line of the interpreter on these drives.
 test_support::ChildResult interpret(const TempDrives& drives, const std::string& line) {
   test_support::ChildSettings settings;
