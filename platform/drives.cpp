@@ -222,6 +222,22 @@ Resolution Drives::resolve(const std::string& dos_path) const {
     result.status = Resolve::found;
     return result;
   }
+  // A path whose every component is spelt exactly as its own DOS name (no alias) is first stated
+  // whole: when the host finds it, each component is an entry spelt so, and each but the last a
+  // directory, just as the walk below would find them one by one.
+  bool all_own_names = true;
+  for (const std::string& component : components)
+    all_own_names = all_own_names && component.find('~') == std::string::npos && is_own_dos_name(component);
+  if (all_own_names) {
+    fs::path whole = directory;
+    for (const std::string& component : components) whole /= component;
+    if (::stat(whole.c_str(), &result.entry) == 0) {
+      result.status = Resolve::found;
+      result.host = std::move(whole);
+      return result;
+    }
+    result.entry = {};
+  }
   struct stat status {};
   for (std::size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();

@@ -134,6 +134,7 @@ std::optional<std::string> full_dos_path(const console::Text& name) {
 
 // An entry on the host, with what it was as it was found (nothing for no ordinary file).
 struct HostFile {
+  std::string dos_path;
   fs::path path;
   std::optional<FileStamp> stamp;
 };
@@ -145,7 +146,7 @@ std::optional<HostFile> upload_host_file() {
   if (!dos) return std::nullopt;
   platform::Resolution where = console::environment().drives().resolve(*dos);
   if (where.status != platform::Resolve::found) return std::nullopt;
-  return HostFile{std::move(where.host), platform::stamp_from(where.entry)};
+  return HostFile{*dos, std::move(where.host), platform::stamp_from(where.entry)};
 }
 
 std::string dos_folder_of(const std::string& dos_path) {
@@ -350,18 +351,18 @@ void journal_files_before_scan() {
   j.cost_file = cost.host;
 }
 
-void journal_copy_about_to_run(const console::Text& destination, float area_number) {
+std::optional<UploadRead> journal_copy_about_to_run(const console::Text& destination, float area_number) {
   RunJournal& j = journal();
   j.pending.reset();
-  if (!j.on) return;
+  if (!j.on) return std::nullopt;
   const ProgramValues& values = program_values();
   std::string seq = std::to_string(++j.copies);
   auto upload = upload_host_file();
-  if (!upload || values.source_directory.find_first_of(" \t") != std::string::npos) return;
+  if (!upload || values.source_directory.find_first_of(" \t") != std::string::npos) return std::nullopt;
   const fs::path& source = upload->path;
   const std::optional<FileStamp>& source_stamp = upload->stamp;
   auto copy = copy_target(destination);
-  if (!source_stamp || !copy) return;
+  if (!source_stamp || !copy) return std::nullopt;
   const fs::path& target = copy->path;
   // The copy is not there yet: its DOS name is its folder's and the name it gets.
   auto dos = console::environment().drives().dos_path_of(target.parent_path());
@@ -378,21 +379,25 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
     pending.kept_stamp = keep_file(target, pending.kept) ? stamp_of(pending.kept) : std::nullopt;
     if (!pending.kept_stamp) {
       j.note("the file that the copy to " + dos.value_or(target.string()) + " replaces could not be kept");
-      return;
+      return std::nullopt;
     }
   }
+  std::optional<UploadRead> read_now;
   if (auto known = cached_sha(source, *source_stamp)) {
     pending.sha = *known;
   } else if (source_stamp->size < hashed_alongside_from) {
     // A small upload is hashed at once: in less time than a thread takes to start.
-    if (auto sha = sha_of_upload(source, *source_stamp)) pending.sha = *sha;
+    if (auto sha = sha_of_upload(source, *source_stamp)) {
+      pending.sha = *sha;
+      read_now = UploadRead{upload->dos_path, static_cast<std::int64_t>(source_stamp->size)};
+    }
   }
   // The copy's SHA-256 is recorded with "copy-done"; "later" here when it is made during the copy.
   j.record("copy-intended", {seq, values.current_name, destination, console::number_text(area_number),
                              source.string(), dos.value_or(""), target.string(), decimal(source_stamp->size),
                              pending.sha.empty() ? std::string("later") : pending.sha, kept_field,
                              pending.kept_stamp ? stamp_text(*pending.kept_stamp) : "none"});
-  if (!j.on) return;
+  if (!j.on) return read_now;
   if (pending.sha.empty()) {
     auto hashing = std::make_shared<UploadHash>();
     hashing->path = source;
@@ -403,6 +408,7 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
     pending.hashing = std::move(hashing);
   }
   j.pending = std::move(pending);
+  return read_now;
 }
 
 void journal_copy_ran(bool copied) {
