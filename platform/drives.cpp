@@ -35,6 +35,17 @@ fs::path normal_directory(const fs::path& path) {
   return normal;
 }
 
+// True when `root` holds `host`, component by component (the root itself included).
+bool holds(const fs::path& root, const fs::path& host) {
+  auto r = root.begin();
+  auto h = host.begin();
+  for (; r != root.end(); ++r, ++h) {
+    if (r->empty()) continue;  // a trailing separator of the root
+    if (h == host.end() || *r != *h) return false;
+  }
+  return true;
+}
+
 // The part of `host` under `root`, when root holds it ("" for the root itself).
 std::optional<fs::path> part_below(const fs::path& root, const fs::path& host) {
   auto r = root.begin();
@@ -155,21 +166,24 @@ std::optional<fs::path> Drives::root(char letter) const {
 }
 
 std::optional<Drives::Place> Drives::deepest_holding(const fs::path& host) const {
-  std::optional<Place> best;
+  // The part below is made only for the root that wins, not for every root that holds the path.
+  const fs::path* best = nullptr;
+  char letter = 0;
   std::size_t best_depth = 0;
   for (std::size_t i = 0; i < roots_.size(); ++i) {
     if (!roots_[i]) continue;
     for (const fs::path* root : {&roots_[i]->path, &roots_[i]->canonical}) {
-      auto below = part_below(*root, host);
-      if (!below) continue;
+      if (!holds(*root, host)) continue;
       std::size_t depth = depth_of(*root);
       if (!best || depth > best_depth) {
-        best = Place{static_cast<char>('A' + i), *below};
+        best = root;
+        letter = static_cast<char>('A' + i);
         best_depth = depth;
       }
     }
   }
-  return best;
+  if (!best) return std::nullopt;
+  return Place{letter, *part_below(*best, host)};
 }
 
 std::optional<char> Drives::current_drive() const {
@@ -229,8 +243,12 @@ Resolution Drives::resolve(const std::string& dos_path) const {
   for (const std::string& component : components)
     all_own_names = all_own_names && component.find('~') == std::string::npos && is_own_dos_name(component);
   if (all_own_names) {
-    fs::path whole = directory;
-    for (const std::string& component : components) whole /= component;
+    // Joined as text, which costs less than a path's appends, each of which splits it anew.
+    std::string whole = directory.native();
+    for (const std::string& component : components) {
+      if (whole.back() != '/') whole += '/';
+      whole += component;
+    }
     if (::stat(whole.c_str(), &result.entry) == 0) {
       result.status = Resolve::found;
       result.host = std::move(whole);
@@ -325,8 +343,9 @@ std::optional<std::string> Drives::dos_path_of(const fs::path& host) const {
   const Root& root = *roots_[static_cast<std::size_t>(place->letter - 'A')];
   std::string prefix = std::string(1, place->letter) + ":\\";
   for (const fs::path* base : {&root.path, &root.canonical}) {
-    if (!part_below(*base, normal)) continue;
-    auto dos = dos_form_below(*base, *part_below(*base, normal));
+    auto below = part_below(*base, normal);
+    if (!below) continue;
+    auto dos = dos_form_below(*base, *below);
     if (dos) return prefix + *dos;
   }
   return std::nullopt;
