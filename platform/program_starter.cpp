@@ -37,23 +37,21 @@ constexpr auto drain_limit = std::chrono::milliseconds(250);
 constexpr int key_wait_ms = 10;
 
 // Everything exec needs, built before the child is made, since the child shares our memory and
-// may only make system calls.
+// may only make system calls. The vectors point into the call's own strings, which stay as they
+// are until the child has made its exec (we wait for that), so none is copied.
 struct ExecPlan {
-  std::string path;
-  std::vector<std::string> strings;
   std::vector<char*> argv;
   std::vector<char*> envp;
 
-  explicit ExecPlan(const ProgramCall& call) : path(call.program.string()) {
-    strings.reserve(1 + call.arguments.size() + call.environment.size());
-    strings.push_back(path);
-    for (const std::string& argument : call.arguments) strings.push_back(argument);
-    for (const std::string& entry : call.environment) strings.push_back(entry);
-    std::size_t arguments = 1 + call.arguments.size();
-    for (std::size_t i = 0; i < strings.size(); ++i) {
-      (i < arguments ? argv : envp).push_back(strings[i].data());
-    }
+  explicit ExecPlan(const ProgramCall& call) {
+    // exec takes char* for strings that it never writes.
+    auto text = [](const std::string& s) { return const_cast<char*>(s.c_str()); };
+    argv.reserve(2 + call.arguments.size());
+    argv.push_back(const_cast<char*>(call.program.c_str()));
+    for (const std::string& argument : call.arguments) argv.push_back(text(argument));
     argv.push_back(nullptr);
+    envp.reserve(1 + call.environment.size());
+    for (const std::string& entry : call.environment) envp.push_back(text(entry));
     envp.push_back(nullptr);
   }
 };
@@ -237,7 +235,7 @@ void write_keys(int master, const std::string& bytes) { write_all(master, bytes)
 // the child ends (made by the same call, close-on-exec), or -1 where the host has none.
 pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd = nullptr) {
   ExecPlan plan(call);
-  Child child{plan.path.c_str(), plan.argv.data(), plan.envp.data(), &setup, 0};
+  Child child{call.program.c_str(), plan.argv.data(), plan.envp.data(), &setup, 0};
   // The child's stack, in our frame, which outlives it: it makes only system calls.
   alignas(64) char stack[64 * 1024];
   // Every signal is held from before the child starts until it has reset their dispositions: a

@@ -15,20 +15,23 @@ constexpr std::size_t check_digits = 8;
 
 bool is_plain(unsigned char byte) { return byte > ' ' && byte < 0x7f && byte != '%'; }
 
-std::string escape(std::string_view text) {
+// Appends the field to the line, each byte that is not plain as %XX.
+void append_escaped(std::string& line, std::string_view text) {
   static const char digits[] = "0123456789ABCDEF";
-  std::string escaped;
+  // An empty field still takes its place between the blanks.
+  if (text.empty()) {
+    line += '%';
+    return;
+  }
   for (unsigned char byte : text) {
     if (is_plain(byte)) {
-      escaped += static_cast<char>(byte);
+      line += static_cast<char>(byte);
     } else {
-      escaped += '%';
-      escaped += digits[byte >> 4];
-      escaped += digits[byte & 15];
+      line += '%';
+      line += digits[byte >> 4];
+      line += digits[byte & 15];
     }
   }
-  // An empty field still takes its place between the blanks.
-  return escaped.empty() ? "%" : escaped;
 }
 
 int hex_value(char c) {
@@ -79,9 +82,20 @@ std::uint64_t JournalRecord::count_field(std::size_t index) const {
 }
 
 std::string encode_record(const JournalRecord& record) {
-  std::string line = escape(record.kind);
-  for (const std::string& field : record.fields) line += " " + escape(field);
-  return line + " " + sha256_hex(line).substr(0, check_digits) + "\n";
+  std::size_t length = record.kind.size() + check_digits + 2;
+  for (const std::string& field : record.fields) length += field.size() + 1;
+  std::string line;
+  line.reserve(length + length / 2);
+  append_escaped(line, record.kind);
+  for (const std::string& field : record.fields) {
+    line += ' ';
+    append_escaped(line, field);
+  }
+  std::string check = sha256_hex(line);
+  line += ' ';
+  line.append(check, 0, check_digits);
+  line += '\n';
+  return line;
 }
 
 std::vector<JournalRecord> decode_records(std::string_view bytes) {
