@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -167,6 +168,9 @@ void take_in_notices(int being_counted = -1) {
       else if ((notice->mask & (IN_DELETE | IN_MOVED_FROM)) && notice->wd != being_counted)
         count_down(*folder, hash_of(name));
     }
+    // A read gives every notice queued then, as many as fit: one that left room for the largest
+    // notice took them all, and any later is of a change after it, taken in by the next question.
+    if (static_cast<std::size_t>(got) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer) return;
   }
 }
 
