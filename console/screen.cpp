@@ -11,6 +11,8 @@ constexpr platform::Cell blank_cell{' ', normal_attribute};
 
 }  // namespace
 
+const platform::CellGrid Screen::blank_grid{};
+
 void Screen::clear() {
   grid_ = blank_grid;
   row_ = 1;

@@ -48,8 +48,9 @@ class Screen {
   bool take_beep_request();
 
  private:
-  // Every cell blank: copied whole, which costs less than filling cell by cell.
-  static constexpr platform::CellGrid blank_grid{};
+  // Every cell blank: copied whole as the bytes it holds (defined out of line, so that the copy is
+  // not made into a store for each cell), which costs less than filling cell by cell.
+  static const platform::CellGrid blank_grid;
   platform::CellGrid grid_;
   int row_ = 1;
   int column_ = 1;

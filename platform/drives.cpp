@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -25,8 +26,25 @@ std::optional<std::size_t> letter_index(char letter) {
   return static_cast<std::size_t>(letter - 'A');
 }
 
+// True for an absolute path that is already in normal form: no empty, "." or ".." component and
+// no trailing separator.
+bool is_normal_absolute(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  for (std::size_t at = 0; at < path.size();) {
+    std::size_t next = path.find('/', at + 1);
+    if (next == std::string::npos) next = path.size();
+    std::string_view part = std::string_view(path).substr(at + 1, next - at - 1);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = next;
+  }
+  return true;
+}
+
 // An absolute, normal form without a trailing separator, so that roots compare component-wise.
 fs::path normal_directory(const fs::path& path) {
+  // Most paths come from a resolution, already so: they need no new path made.
+  if (is_normal_absolute(path.native())) return path;
   std::error_code error;
   fs::path absolute = fs::absolute(path, error);
   if (error) absolute = path;
