@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -40,9 +39,10 @@ struct WatchedFolder {
 constexpr unsigned saturated = 15;
 constexpr int slots_per_name_counted = 3;
 // Slots per counted name when a folder is counted, and the fewest before it is counted anew in
-// more: at 8 to 16 slots a name, 3 in 100 names that are not there, or fewer, still read `maybe`.
-constexpr std::size_t slots_per_name = 16;
-constexpr std::size_t fewest_slots_per_name = 8;
+// more: at 6 to 12 slots a name, 1 to 6 in 100 names that are not there still read `maybe`. At
+// half a byte a slot, a folder of 30,000 names takes 180 KB.
+constexpr std::size_t slots_per_name = 12;
+constexpr std::size_t fewest_slots_per_name = 6;
 constexpr std::size_t least_bytes = 512;
 constexpr std::size_t most_watched_folders = 4;
 constexpr std::size_t folders_remembered_as_asked = 8;
@@ -68,13 +68,16 @@ std::uint64_t hash_of(std::string_view host_name) {
   return hash ^ (hash >> 31);
 }
 
-// Calls `visit(byte, shift)` for each slot of a name's hash.
+// Calls `visit(byte, shift)` for each slot of a name's hash: 32-bit hashes made from its two
+// halves, each scaled to the number of slots.
 template <typename Visit>
 void for_each_slot(std::uint64_t hash, std::size_t bytes, Visit visit) {
   const std::uint64_t slots = 2 * bytes;
-  const std::uint64_t step = (hash >> 32) | 1;
-  for (int i = 0; i < slots_per_name_counted; ++i) {
-    std::uint64_t slot = (hash + static_cast<std::uint64_t>(i) * step) & (slots - 1);
+  const auto first = static_cast<std::uint32_t>(hash);
+  const auto step = static_cast<std::uint32_t>(hash >> 32) | 1u;
+  for (std::uint32_t i = 0; i < slots_per_name_counted; ++i) {
+    const std::uint32_t mixed = first + i * step;
+    const std::uint64_t slot = (std::uint64_t{mixed} * slots) >> 32;
     visit(static_cast<std::size_t>(slot / 2), static_cast<unsigned>(slot % 2) * 4);
   }
 }
@@ -185,19 +188,24 @@ bool count_folder(int folder_fd, const struct stat& status, WatchedFolder& out) 
       state.notices.get(), self.c_str(),
       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
   if (watch < 0) return false;
-  std::vector<std::uint64_t> hashes;
+  // Read twice: once to size the counts, once to count (a vector of every name between the two
+  // would take more than the counts).
+  out = WatchedFolder{watch, status.st_dev, status.st_ino, {}, 0, false};
   bool read_whole = false;
   if (int listing_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); listing_fd >= 0) {
     if (DIR* listing = ::fdopendir(listing_fd)) {
-      for (;;) {
-        errno = 0;
-        dirent* entry = ::readdir(listing);
-        if (entry == nullptr) {
-          read_whole = errno == 0;
-          break;
+      auto each_short_name = [&](const auto& take) {
+        for (::rewinddir(listing);;) {
+          errno = 0;
+          dirent* entry = ::readdir(listing);
+          if (entry == nullptr) return errno == 0;
+          if (std::string_view name = entry->d_name; is_short_name(name)) take(name);
         }
-        std::string_view name = entry->d_name;
-        if (is_short_name(name)) hashes.push_back(hash_of(name));
+      };
+      std::size_t names = 0;
+      if (each_short_name([&](std::string_view) { ++names; })) {
+        out.slots.assign(std::max(least_bytes, slots_per_name * names / 2), 0);
+        read_whole = each_short_name([&](std::string_view name) { count_up(out, hash_of(name)); });
       }
       ::closedir(listing);
     } else {
@@ -208,9 +216,6 @@ bool count_folder(int folder_fd, const struct stat& status, WatchedFolder& out) 
     ::inotify_rm_watch(state.notices.get(), watch);
     return false;
   }
-  out = WatchedFolder{watch, status.st_dev, status.st_ino, {}, 0, false};
-  out.slots.assign(std::bit_ceil(std::max(least_bytes, slots_per_name * hashes.size() / 2)), 0);
-  for (std::uint64_t hash : hashes) count_up(out, hash);
   return true;
 }
 

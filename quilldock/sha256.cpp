@@ -80,14 +80,17 @@ std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std:
   platform::UniqueFd fd(platform::open_file_to_read(path, 0, &info));
   if (!fd) return std::nullopt;
   Sha256 hash;
-  // Large files are read a MiB at a time, the host told to read ahead; a small one (most uploads,
-  // a cost file) needs no more than its size, and the buffer is never cleared first, which costs
-  // more than the hash itself.
+  // Large files are read a MiB at a time, the host told to read ahead; a small one (most uploads)
+  // needs no more than its size, and one in between (the work and cost files of a long review)
+  // 64 KiB at a time, so that hashing them at the end of a review of any number of files takes no
+  // more memory than one of a few. The buffer is never cleared first, which costs more than the
+  // hash itself.
   constexpr std::uint64_t largest_buffer = 1 << 20;
+  constexpr std::uint64_t middle_buffer = 64 << 10;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
   const std::size_t buffer_size = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(static_cast<std::uint64_t>(info.st_size) + 1, 4096, largest_buffer));
-  if (static_cast<std::uint64_t>(info.st_size) >= largest_buffer)
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      size >= largest_buffer ? largest_buffer : std::clamp<std::uint64_t>(size + 1, 4096, middle_buffer));
+  if (size >= largest_buffer) ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
   std::uint64_t total = 0;
   while (total < limit) {

@@ -68,6 +68,16 @@ TEST(Sha256, FileDigestGivesSizeAndHashOfTheWholeOrOfItsStart) {
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->size, bytes.size());
   EXPECT_EQ(whole->sha256, sha256_hex(bytes));
+  // Around each size at which the file is read in other blocks (its own size, 64 KiB, 1 MiB).
+  for (std::size_t size : {0, 1, 4095, 4096, 65535, 65536, 65537, 200'000, 1048575, 1048576, 1048577}) {
+    std::string sized = bytes.substr(0, size);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << sized;
+    auto digest = digest_of_file(path);
+    ASSERT_TRUE(digest) << size;
+    EXPECT_EQ(digest->size, size);
+    EXPECT_EQ(digest->sha256, sha256_hex(sized)) << size;
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   auto start = digest_of_file(path, 10);
   ASSERT_TRUE(start);
   EXPECT_EQ(start->size, 10u);
