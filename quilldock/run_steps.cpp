@@ -141,8 +141,8 @@ struct HostFile {
 
 // The file under review on the host.
 std::optional<HostFile> upload_host_file() {
-  const ProgramValues& values = program_values();
-  auto dos = full_dos_path(values.source_directory + "\\" + values.current_name);
+  // The file as COPY names it: an empty source or a bare drive is a current directory.
+  auto dos = full_dos_path(source_file_name());
   if (!dos) return std::nullopt;
   platform::Resolution where = console::environment().drives().resolve(*dos);
   if (where.status != platform::Resolve::found) return std::nullopt;

@@ -309,6 +309,10 @@ TEST_F(QuilldockRun, TheEmptySourceIsTheWorkingDirectoryForEveryCommand) {
   EXPECT_EQ(result.output.find("the root's other game"), std::string::npos) << result.output;
   EXPECT_EQ(drives.read('D', "GAMES/NEWGAME.ZIP"), drives.read('C', "TEMP/NEWGAME.ZIP"));
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "NEWGAME.ZIP   D:\\GAMES       12            0 \r\n");
+  // The journal took the same file for the upload: the copy is taken back as one that was made.
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
+  EXPECT_EQ(undo.status, 0) << undo.output << undo.errors;
+  EXPECT_FALSE(std::filesystem::exists(drives.path('D', "GAMES/NEWGAME.ZIP"))) << undo.output;
 }
 
 }  // namespace
