@@ -258,8 +258,7 @@ Resolution Drives::resolve(const std::string& dos_path) const {
   // whole: when the host finds it, each component is an entry spelt so, and each but the last a
   // directory, just as the walk below would find them one by one.
   bool all_own_names = true;
-  for (const std::string& component : components)
-    all_own_names = all_own_names && component.find('~') == std::string::npos && is_own_dos_name(component);
+  for (const std::string& component : components) all_own_names = all_own_names && is_own_dos_name(component);
   if (all_own_names) {
     // Joined as text, which costs less than a path's appends, each of which splits it anew.
     std::string whole = directory.native();
