@@ -19,6 +19,9 @@ struct ProgramCall {
   std::filesystem::path program;         // a host path; no search on PATH
   std::vector<std::string> arguments;    // after the program's name (argv[1] on)
   std::vector<std::string> environment;  // "NAME=value" entries, as given
+  // A program of ours that serves its own starts (fork_server.h): it is started once, and each
+  // call is then a fork of that process instead of an exec.
+  bool served = false;
 };
 
 enum class StartFailure {
