@@ -162,6 +162,14 @@ bool receive_request(Request& request) {
   return request.strings.size() == std::size_t{head.argument_count} + head.environment_count;
 }
 
+// A served start's arguments and environment, with the vectors that point into them: made once in
+// the started process and never freed, as an exec's are.
+struct StartedStrings {
+  std::vector<std::string> strings;
+  std::vector<char*> vectors;
+};
+StartedStrings* started_strings = nullptr;
+
 // The descriptor as the standard one, or /dev/null for -1.
 void place(int fd, int standard, int null_flags) {
   if (fd < 0) {
@@ -219,16 +227,16 @@ void become_started_program(Request& request, int& argc, char**& argv) {
   }
 
   // The strings live as long as the process, as an exec's would.
-  auto* strings = new std::vector<std::string>(std::move(request.strings));
-  auto* vectors = new std::vector<char*>();
-  vectors->reserve(strings->size() + 2);
-  for (std::string& text : *strings) vectors->push_back(text.data());
+  started_strings = new StartedStrings{std::move(request.strings), {}};
+  std::vector<char*>& vectors = started_strings->vectors;
+  vectors.reserve(started_strings->strings.size() + 2);
+  for (std::string& text : started_strings->strings) vectors.push_back(text.data());
   const std::size_t argument_count = request.head.argument_count;
-  vectors->insert(vectors->begin() + static_cast<std::ptrdiff_t>(argument_count), nullptr);
-  vectors->push_back(nullptr);
+  vectors.insert(vectors.begin() + static_cast<std::ptrdiff_t>(argument_count), nullptr);
+  vectors.push_back(nullptr);
   argc = static_cast<int>(argument_count);
-  argv = vectors->data();
-  environ = vectors->data() + argument_count + 1;
+  argv = vectors.data();
+  environ = vectors.data() + argument_count + 1;
 
   unsigned long none = 0;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
