@@ -295,7 +295,8 @@ void serve_starts_when_asked(int& argc, char**& argv) {
     pidfd.reset();
     int status = wait_for_end(pid);
     char taken = 0;
-    client_there = client_there && send_reply(ReplyKind::ended, status) && read_exactly(STDIN_FILENO, &taken, 1);
+    client_there =
+        client_there && send_reply(ReplyKind::ended, status) && read_exactly(STDIN_FILENO, &taken, 1);
     waitpid(pid, nullptr, 0);
     if (!client_there) _exit(0);
   }
@@ -325,8 +326,8 @@ void ForkServer::lose_server() {
   }
 }
 
-pid_t ForkServer::start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                        const ServedSetup& setup) {
+pid_t ForkServer::start(const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment, const ServedSetup& setup) {
   if (!usable() || arguments.empty()) {
     errno = EPIPE;
     return -1;

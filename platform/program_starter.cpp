@@ -354,9 +354,13 @@ ServedSetup served_setup(const ChildSetup& setup) {
     served.input = served.output = served.errors = setup.controlling_terminal;
     return served;
   }
-  served.input = setup.input >= 0 ? setup.input : setup.input_from_nothing ? -1 : open_or_nothing(STDIN_FILENO);
+  served.input = setup.input >= 0           ? setup.input
+                 : setup.input_from_nothing ? -1
+                                            : open_or_nothing(STDIN_FILENO);
   served.output = setup.output >= 0 ? setup.output : open_or_nothing(STDOUT_FILENO);
-  served.errors = setup.errors >= 0 ? setup.errors : setup.errors_to_nothing ? -1 : open_or_nothing(STDERR_FILENO);
+  served.errors = setup.errors >= 0         ? setup.errors
+                  : setup.errors_to_nothing ? -1
+                                            : open_or_nothing(STDERR_FILENO);
   return served;
 }
 

@@ -243,8 +243,8 @@ TEST_P(ProgramStarterPty, ChildStartsWithDefaultSignalsAndNoInheritedDescriptors
   SignalsAndDescriptorsAChildMustNotInherit disturbed;
 
   Session session;
-  ProgramEnd end = run_on_pseudo_terminal(as_started({"/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {}}),
-                                          session.handlers());
+  ProgramEnd end = run_on_pseudo_terminal(
+      as_started({"/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {}}), session.handlers());
   Session descriptors;
   run_on_pseudo_terminal(as_started({"/bin/ls", {"-1", "/proc/self/fd"}, {}}), descriptors.handlers());
 
