@@ -183,12 +183,10 @@ void place(int fd, int standard, int null_flags) {
   dup2(fd, standard);
 }
 
-// In the new process, with every signal held since the fork: made what an exec of the program
-// would have made of it, then handed its arguments. Every disposition goes back to its default
-// (through the kernel's own call, which also reaches the signals that the C library keeps for
-// itself); the session, group and terminal as asked; the three standard descriptors; the working
-// directory; no other descriptor; the environment; then every signal let through.
-void become_started_program(Request& request, int& argc, char**& argv) {
+// Every signal's disposition back to its default, through the kernel's own call, which also
+// reaches the signals that the C library keeps for itself. Done once in the server, which then
+// sets none: each process that it forks starts with them as an exec would have left them.
+void reset_signal_dispositions() {
   struct {
     void (*handler)(int);
     unsigned long flags;
@@ -199,6 +197,13 @@ void become_started_program(Request& request, int& argc, char**& argv) {
     if (signal_number != SIGKILL && signal_number != SIGSTOP)
       syscall(SYS_rt_sigaction, signal_number, &default_action, nullptr, sizeof default_action.mask);
   }
+}
+
+// In the new process, with every signal held since the fork: made what an exec of the program
+// would have made of it, then handed its arguments: the session, group and terminal as asked; the
+// three standard descriptors; the working directory; no other descriptor; the environment; then
+// every signal let through (their dispositions are the server's defaults).
+void become_started_program(Request& request, int& argc, char**& argv) {
   const std::uint32_t flags = request.head.flags;
   std::size_t next = 0;
   const int directory = request.fds[next++].get();
@@ -271,6 +276,7 @@ void serve_starts_when_asked(int& argc, char**& argv) {
   socklen_t length = sizeof type;
   if (getsockopt(STDIN_FILENO, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) return;
 
+  reset_signal_dispositions();
   unsigned long every_signal = ~0UL;
   while (true) {
     Request request;
