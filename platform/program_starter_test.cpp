@@ -525,5 +525,27 @@ TEST(ForkServer, ServesEveryStartEndsWithItsClientAndIsReplacedWhenItGoes) {
   EXPECT_TRUE(test_support::eventually([&] { return test_support::process_gone(next); }));
 }
 
+// A server that goes while a start of its runs (killed by that very start here) leaves the start
+// to be waited for by its own descriptor: the run goes on only once the start has ended.
+TEST(ForkServer, AStartWhoseServerGoesIsStillWaitedFor) {
+  ScratchFolder scratch;
+  const std::filesystem::path transcript = scratch.path() / "transcript";
+  int status = test_support::run_in_child("a start that ends its server", [&] {
+    served_starts = true;
+    int output = open(transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int nothing = open("/dev/null", O_RDONLY);
+    ProgramEnd end;
+    {
+      Redirected redirected(nothing, output);
+      end = run_with_inherited_output(script("kill -KILL $PPID; sleep 0.2; echo ended"), nullptr);
+    }
+    if (end.failure != StartFailure::none) return 90;
+    // Written before the run went on, and a later start is served again or started by exec.
+    if (test_support::read_file(transcript) != "ended\n") return 91;
+    return run_with_inherited_output(script("exit 5"), nullptr).status == 5 ? 0 : 92;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace platform
