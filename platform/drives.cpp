@@ -269,6 +269,7 @@ Resolution Drives::resolve(const std::string& dos_path) const {
     if (::stat(whole.c_str(), &result.entry) == 0) {
       result.status = Resolve::found;
       result.host = std::move(whole);
+      result.dos_name = components.back();
       return result;
     }
     result.entry = {};
@@ -280,6 +281,7 @@ Resolution Drives::resolve(const std::string& dos_path) const {
     fs::path next;
     status = {};
     bool next_is_directory = false;
+    bool holds_component = true;  // the entry found holds the component as its DOS name
     // An entry spelt exactly so holds that name: the folder need not be read at all.
     bool exact = false;
     if (is_own_dos_name(component)) {
@@ -313,6 +315,7 @@ Resolution Drives::resolve(const std::string& dos_path) const {
       if (::stat((directory / component).c_str(), &status) == 0) {
         next = directory / component;
         next_is_directory = S_ISDIR(status.st_mode);
+        holds_component = false;
       } else {
         status = {};
       }
@@ -328,6 +331,7 @@ Resolution Drives::resolve(const std::string& dos_path) const {
       return result;
     }
     directory = std::move(next);
+    if (last && holds_component) result.dos_name = component;
   }
   result.status = Resolve::found;
   result.host = directory;

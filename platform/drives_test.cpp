@@ -6,6 +6,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "testing/scratch_folder.h"
 
@@ -115,7 +116,8 @@ TEST_F(DriveTree, ResolvesComponentByComponentCaseBlind) {
 }
 
 // Every entry's DOS name leads back to that entry, also where an upper-case spelling is looked
-// up without reading the folder and other spellings of it stand beside it.
+// up without reading the folder and other spellings of it stand beside it; the resolution gives
+// the name as the one the entry holds (what a copy into a folder names the copy).
 TEST_F(DriveTree, EveryDosNameResolvesToItsOwnEntry) {
   for (const char* name : {"crowd/readme.txt", "crowd/README.TXT", "crowd/ReadMe.Txt", "crowd/NEWGAM~1.ZIP",
                            "crowd/newgame-deluxe.zip", "crowd/NEWGAME-DELUXE.ZIP", "crowd/A.B"})
@@ -128,6 +130,8 @@ TEST_F(DriveTree, EveryDosNameResolvesToItsOwnEntry) {
     Resolution got = drives.resolve("C:\\CROWD\\" + entry.dos_name);
     EXPECT_EQ(got.status, Resolve::found) << entry.dos_name;
     EXPECT_EQ(got.host, crowd / entry.host_name) << entry.dos_name;
+    EXPECT_EQ(got.dos_name, entry.dos_name);
+    EXPECT_EQ(drives.resolve("C:\\CROWD\\" + platform::lower_ascii(entry.dos_name)).dos_name, entry.dos_name);
   }
 }
 
