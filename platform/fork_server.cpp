@@ -356,17 +356,18 @@ pid_t ForkServer::start(const std::vector<std::string>& arguments,
   if (setup.own_group) head.flags |= own_group;
   if (setup.input_is_controlling_terminal) head.flags |= controlling_terminal;
 
-  std::string text;
-  for (const std::string& argument : arguments) text.append(argument).push_back('\0');
-  for (const std::string& entry : environment) text.append(entry).push_back('\0');
+  // The head and the strings go in one message, so that the server wakes once for them.
+  std::string message(sizeof head, '\0');
+  for (const std::string& argument : arguments) message.append(argument).push_back('\0');
+  for (const std::string& entry : environment) message.append(entry).push_back('\0');
   head.argument_count = static_cast<std::uint32_t>(arguments.size());
   head.environment_count = static_cast<std::uint32_t>(environment.size());
-  head.text_bytes = static_cast<std::uint32_t>(text.size());
+  head.text_bytes = static_cast<std::uint32_t>(message.size() - sizeof head);
+  std::memcpy(message.data(), &head, sizeof head);
 
   Reply reply;
   std::vector<UniqueFd> received;
-  if (!send_with_descriptors(socket_.get(), &head, sizeof head, fds, fd_count) ||
-      !send_all(socket_.get(), text) ||
+  if (!send_with_descriptors(socket_.get(), message.data(), message.size(), fds, fd_count) ||
       !receive_with_descriptors(socket_.get(), &reply, sizeof reply, received)) {
     lose_server();
     errno = EPIPE;
