@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/signal_defaults.h"
+
 extern char** environ;
 
 namespace platform {
@@ -183,22 +185,6 @@ void place(int fd, int standard, int null_flags) {
   dup2(fd, standard);
 }
 
-// Every signal's disposition back to its default, through the kernel's own call, which also
-// reaches the signals that the C library keeps for itself. Done once in the server, which then
-// sets none: each process that it forks starts with them as an exec would have left them.
-void reset_signal_dispositions() {
-  struct {
-    void (*handler)(int);
-    unsigned long flags;
-    void (*restorer)();
-    unsigned long mask;
-  } default_action{SIG_DFL, 0, nullptr, 0};
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (signal_number != SIGKILL && signal_number != SIGSTOP)
-      syscall(SYS_rt_sigaction, signal_number, &default_action, nullptr, sizeof default_action.mask);
-  }
-}
-
 // In the new process, with every signal held since the fork: made what an exec of the program
 // would have made of it, then handed its arguments: the session, group and terminal as asked; the
 // three standard descriptors; the working directory; no other descriptor; the environment; then
@@ -276,6 +262,7 @@ void serve_starts_when_asked(int& argc, char**& argv) {
   socklen_t length = sizeof type;
   if (getsockopt(STDIN_FILENO, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) return;
 
+  // Once, here: each process forked from the server starts with them as an exec would leave them.
   reset_signal_dispositions();
   unsigned long every_signal = ~0UL;
   while (true) {

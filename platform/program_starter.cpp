@@ -21,6 +21,7 @@
 
 #include "platform/fork_server.h"
 #include "platform/host_io.h"
+#include "platform/signal_defaults.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -123,16 +124,7 @@ __attribute__((no_sanitize("address", "undefined"))) void read_nothing_in_child(
 __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argument) {
   Child& child = *static_cast<Child*>(argument);
   const ChildSetup& setup = *child.setup;
-  struct {
-    void (*handler)(int);
-    unsigned long flags;
-    void (*restorer)();
-    unsigned long mask;
-  } default_action{SIG_DFL, 0, nullptr, 0};
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (signal_number != SIGKILL && signal_number != SIGSTOP)
-      syscall(SYS_rt_sigaction, signal_number, &default_action, nullptr, sizeof default_action.mask);
-  }
+  reset_signal_dispositions();
   if (setup.new_session) syscall(SYS_setsid);
   if (setup.own_group) syscall(SYS_setpgid, 0, 0);
   if (setup.controlling_terminal >= 0) {
