@@ -264,6 +264,8 @@ void serve_starts_when_asked(int& argc, char**& argv) {
 
   // Once, here: each process forked from the server starts with them as an exec would leave them.
   reset_signal_dispositions();
+  // Each start works where its request says; the server itself holds no folder of the run's.
+  if (chdir("/") != 0) _exit(0);
   unsigned long every_signal = ~0UL;
   while (true) {
     Request request;

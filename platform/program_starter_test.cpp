@@ -494,9 +494,9 @@ TEST_P(ProgramStarterCaptured, ChildWorksInOurWorkingDirectoryOfTheMoment) {
   std::filesystem::current_path(before);
 }
 
-// A served program's server is a child of ours that serves every start and ends with us; one that
-// goes is replaced, and meanwhile the program is started by exec. In a forked copy of the test
-// program, which must start a server of its own rather than share its parent's.
+// A served program's server is a child of ours that serves every start, works in the root and ends
+// with us; one that goes is replaced, and meanwhile the program is started by exec. In a forked copy of the
+// test program, which must start a server of its own rather than share its parent's.
 TEST(ForkServer, ServesEveryStartEndsWithItsClientAndIsReplacedWhenItGoes) {
   ScratchFolder scratch;
   const std::filesystem::path last_server = scratch.path() / "last server";
@@ -512,6 +512,8 @@ TEST(ForkServer, ServesEveryStartEndsWithItsClientAndIsReplacedWhenItGoes) {
     const pid_t first = parent_of_start();
     if (first <= 0 || first == getpid()) return 90;
     if (parent_of_start() != first) return 91;
+    // It holds no folder of ours: a start works where its request says.
+    if (std::filesystem::read_symlink("/proc/" + std::to_string(first) + "/cwd") != "/") return 94;
     kill(first, SIGKILL);
     const pid_t meanwhile = parent_of_start();
     if (meanwhile != getpid() && meanwhile != first) return 92;
