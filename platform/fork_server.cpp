@@ -328,7 +328,10 @@ pid_t ForkServer::start(const std::vector<std::string>& arguments,
     return -1;
   }
   UniqueFd directory(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!directory) return -1;
+  if (!directory) {
+    errno = EPIPE;  // this start cannot be handed over: it is left to an exec
+    return -1;
+  }
   RequestHead head;
   int fds[most_descriptors] = {directory.get()};
   int fd_count = 1;

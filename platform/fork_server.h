@@ -47,11 +47,11 @@ class ForkServer {
 
   // False once the server has gone, and in a process forked from ours, which must not share it.
   bool usable() const;
-  pid_t server_id() const { return server_; }
 
   // Starts the program with these arguments (its name first) and environment, in our working
   // directory: the new process's id, or -1 with errno (the server's fork failed: ENOMEM or
-  // EAGAIN; EPIPE: the server has gone, and the caller starts the program itself).
+  // EAGAIN; EPIPE: the start is not served, since the server has gone or our working directory
+  // cannot be handed over, and the caller starts the program itself).
   pid_t start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
               const ServedSetup& setup);
   // Readable once the started process has ended.

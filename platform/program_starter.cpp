@@ -370,7 +370,8 @@ RunningChild start_child(const ProgramCall& call, ProgramEnd& end, const ChildSe
         child.server = server;
         return child;
       }
-      // A server that has gone leaves the start to an exec; a fork that failed is the start's failure.
+      // A start that is not served (its server has gone) is left to an exec; a fork that failed
+      // is the start's failure.
       if (errno != EPIPE) {
         end.failure = failure_of(errno);
         return child;
