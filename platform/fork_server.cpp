@@ -118,6 +118,7 @@ bool receive_with_descriptors(int socket, void* bytes, std::size_t size, std::ve
   do {
     got = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
   } while (got < 0 && errno == EINTR);
+  if (got < 0) return false;
   for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
     if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
     std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
@@ -127,7 +128,7 @@ bool receive_with_descriptors(int socket, void* bytes, std::size_t size, std::ve
       fds.emplace_back(fd);
     }
   }
-  if (got <= 0 || (message.msg_flags & MSG_CTRUNC) != 0) return false;
+  if (got == 0 || (message.msg_flags & MSG_CTRUNC) != 0) return false;
   return read_exactly(socket, static_cast<char*>(bytes) + got, size - static_cast<std::size_t>(got));
 }
 
