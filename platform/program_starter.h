@@ -1,6 +1,7 @@
 // Starting a program and waiting for it: an argument vector and an environment handed to exec
-// directly (never through a host shell), on a pseudo-terminal of its own, with the program's
-// standard output, or with its output read back.
+// directly (never through a host shell), or to the fork server of a program of ours that serves
+// its own starts; on a pseudo-terminal of its own, with the program's standard output, or with its
+// output read back. Either way the child is placed alike.
 #pragma once
 
 #include <chrono>
