@@ -504,6 +504,8 @@ console::Text duplicate_notice() {
   RunJournal& j = journal();
   if (!j.on) return {};
   if (!j.earlier_additions) j.earlier_additions = additions_of_earlier_runs();
+  // With no earlier addition there is nothing to match: the upload need not be looked up.
+  if (j.earlier_additions->empty()) return {};
   auto upload = upload_host_file();
   if (!upload || !upload->stamp) return {};
   const fs::path& source = upload->path;
