@@ -413,15 +413,27 @@ void KeptDosNames::write(const AliasesToKeep& aliases) {
 
 namespace {
 
-// The last answers of keyed lookups, each for a table file as it was then: a turn of the review
-// looks its upload up several times. Only a few are kept, so that a review of any number of
-// files holds the same memory.
-struct RememberedAnswer {
-  std::string table;  // the table file, its identity then, and the folder's canonical path
+// A table file as it was when something was read from it, and the folder's canonical path.
+// Tables are only ever replaced by rename, so an unchanged inode, size and modification time
+// are the same bytes.
+struct TableIdentity {
+  std::string table;
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
   std::string folder;
+
+  bool is(const std::string& other_table, const struct stat& status, const std::string& other_folder) const {
+    return inode == status.st_ino && size == status.st_size && modified.tv_sec == status.st_mtim.tv_sec &&
+           modified.tv_nsec == status.st_mtim.tv_nsec && table == other_table && folder == other_folder;
+  }
+};
+
+// The last answers of keyed lookups, each for a table file as it was then: a turn of the review
+// looks its upload up several times. Only a few are kept, so that a review of any number of
+// files holds the same memory.
+struct RememberedAnswer {
+  TableIdentity identity;
   bool by_host = false;
   std::string key;
   KeptAliasIndex::Answer answer;
@@ -429,13 +441,16 @@ struct RememberedAnswer {
 std::array<RememberedAnswer, 8> remembered_answers;
 std::size_t next_remembered = 0;
 
-bool same_table(const RememberedAnswer& remembered, const std::string& table, const struct stat& status,
-                const std::string& folder) {
-  return remembered.inode == status.st_ino && remembered.size == status.st_size &&
-         remembered.modified.tv_sec == status.st_mtim.tv_sec &&
-         remembered.modified.tv_nsec == status.st_mtim.tv_nsec && remembered.table == table &&
-         remembered.folder == folder;
-}
+// The layout and blocks of the table read last: the lookups of a review, each of a new name in
+// the same folder's table, share its head, its index and the blocks near their names instead of
+// opening and reading the table anew each time. As many blocks as one lookup keeps.
+struct RememberedTable {
+  TableIdentity identity;
+  std::uint32_t count = 0;
+  std::uint64_t by_alias = 0, by_host = 0, records = 0, records_size = 0;
+  std::vector<std::pair<std::uint64_t, std::string>> blocks;
+};
+RememberedTable remembered_table;
 
 }  // namespace
 
@@ -460,10 +475,21 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
 // under the open descriptor.
 void KeptAliasIndex::read_table() const {
   if (table_state_ != Table::unread) return;
+  if (remembered_table.identity.is(table_.string(), status_, folder_)) {
+    const RememberedTable& kept = remembered_table;
+    count_ = kept.count;
+    by_alias_ = kept.by_alias;
+    by_host_ = kept.by_host;
+    records_ = kept.records;
+    records_size_ = kept.records_size;
+    blocks_ = kept.blocks;
+    table_state_ = Table::indexed;
+    read_as_stated_ = true;  // the table is opened only when a block is missing (read_at)
+    return;
+  }
   table_state_ = Table::unreadable;
-  fd_.reset(::open(table_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   struct stat opened {};
-  if (!fd_ || ::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+  if (!open_as_stated(opened)) return;
   const std::string head = read_at(0, first_line.size() + PATH_MAX + 1 + counts_size);
   auto layout = layout_of(head, folder_, static_cast<std::uint64_t>(opened.st_size));
   if (!layout || layout->count > UINT32_MAX) return;
@@ -475,6 +501,22 @@ void KeptAliasIndex::read_table() const {
   table_state_ = Table::indexed;
 }
 
+// Opens the table (`opened`: what it is); false when it is no regular file. `read_as_stated_`
+// tells whether it is the file that the constructor stated (a table replaced in between is read
+// all the same, as the table of the moment, but nothing read from it is remembered for the
+// stated one).
+bool KeptAliasIndex::open_as_stated(struct stat& opened) const {
+  fd_.reset(::open(table_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd_ || ::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    fd_.reset();
+    return false;
+  }
+  read_as_stated_ = opened.st_ino == status_.st_ino && opened.st_size == status_.st_size &&
+                    opened.st_mtim.tv_sec == status_.st_mtim.tv_sec &&
+                    opened.st_mtim.tv_nsec == status_.st_mtim.tv_nsec;
+  return true;
+}
+
 std::string KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) const {
   constexpr std::uint64_t block_size = 4096;
   constexpr std::size_t most_blocks = 16;
@@ -484,6 +526,10 @@ std::string KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) const
     auto block =
         std::find_if(blocks_.begin(), blocks_.end(), [&](const auto& kept) { return kept.first == number; });
     if (block == blocks_.end()) {
+      // Blocks taken from the table read last are of the stated file: a missing one must be too,
+      // or the lookup is left to the whole table (a short read).
+      struct stat opened {};
+      if (!fd_ && (!open_as_stated(opened) || !read_as_stated_)) break;
       if (blocks_.size() == most_blocks) blocks_.clear();
       std::string read(block_size, '\0');
       ssize_t got = ::pread(fd_.get(), read.data(), read.size(), static_cast<off_t>(number * block_size));
@@ -569,15 +615,16 @@ KeptAliasIndex::Answer KeptAliasIndex::kept_for(bool by_host, std::string_view k
   if (table_state_ == Table::unread) {
     for (const RememberedAnswer& remembered : remembered_answers)
       if (remembered.by_host == by_host && remembered.key == key &&
-          same_table(remembered, table_.string(), status_, folder_))
+          remembered.identity.is(table_.string(), status_, folder_))
         return remembered.answer;
   }
   read_table();
   Answer answer = kept_in_table(by_host, key);
-  if (table_state_ == Table::indexed) {
-    remembered_answers[next_remembered] = {table_.string(), status_.st_ino, status_.st_size,  status_.st_mtim,
-                                           folder_,         by_host,        std::string(key), answer};
+  if (table_state_ == Table::indexed && read_as_stated_) {
+    TableIdentity identity{table_.string(), status_.st_ino, status_.st_size, status_.st_mtim, folder_};
+    remembered_answers[next_remembered] = {identity, by_host, std::string(key), answer};
     next_remembered = (next_remembered + 1) % remembered_answers.size();
+    remembered_table = {std::move(identity), count_, by_alias_, by_host_, records_, records_size_, blocks_};
   }
   return answer;
 }

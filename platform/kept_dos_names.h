@@ -140,6 +140,7 @@ class KeptAliasIndex {
   std::optional<Probe> only_record(bool by_host, std::string_view key) const;
 
   void read_table() const;
+  bool open_as_stated(struct stat& opened) const;
   // `size` bytes of the table from `start` through the blocks read so far (both searches of a
   // lookup, and the head and the index, touch the same few blocks), fewer at its end.
   std::string read_at(std::uint64_t start, std::size_t size) const;
@@ -158,6 +159,7 @@ class KeptAliasIndex {
   mutable std::uint32_t count_ = 0;
   mutable std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
   mutable std::vector<std::pair<std::uint64_t, std::string>> blocks_;  // by block number
+  mutable bool read_as_stated_ = false;  // what was read is of the file as the constructor stated it
 };
 
 }  // namespace platform
