@@ -17,7 +17,7 @@
 namespace platform {
 
 // In the program's main, before anything else. When this process was started as a fork server
-// (by start_fork_server, with the socket as its standard input), it serves starts until its client
+// (by the program starter, with the socket as its standard input), it serves starts until its client
 // has gone and then ends: each start returns from here, in the new process, with argc and argv
 // those of the start. Otherwise it returns at once and changes nothing.
 void serve_starts_when_asked(int& argc, char**& argv);
