@@ -454,6 +454,17 @@ RememberedTable remembered_table;
 
 }  // namespace
 
+KeptAliasIndex::~KeptAliasIndex() {
+  if (table_state_ != Table::indexed || !read_as_stated_) return;
+  remembered_table = {{table_.string(), status_.st_ino, status_.st_size, status_.st_mtim, folder_},
+                      count_,
+                      by_alias_,
+                      by_host_,
+                      records_,
+                      records_size_,
+                      std::move(blocks_)};
+}
+
 KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode, int directory_fd) {
   auto folder = kept_dos_names_folder();
   if (!folder) return;
@@ -476,13 +487,15 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
 void KeptAliasIndex::read_table() const {
   if (table_state_ != Table::unread) return;
   if (remembered_table.identity.is(table_.string(), status_, folder_)) {
-    const RememberedTable& kept = remembered_table;
+    // Taken, not copied: they come back when this lookup ends, so one set of blocks is kept.
+    RememberedTable& kept = remembered_table;
     count_ = kept.count;
     by_alias_ = kept.by_alias;
     by_host_ = kept.by_host;
     records_ = kept.records;
     records_size_ = kept.records_size;
-    blocks_ = kept.blocks;
+    blocks_ = std::move(kept.blocks);
+    kept.blocks.clear();
     table_state_ = Table::indexed;
     read_as_stated_ = true;  // the table is opened only when a block is missing (read_at)
     return;
@@ -622,9 +635,8 @@ KeptAliasIndex::Answer KeptAliasIndex::kept_for(bool by_host, std::string_view k
   Answer answer = kept_in_table(by_host, key);
   if (table_state_ == Table::indexed && read_as_stated_) {
     TableIdentity identity{table_.string(), status_.st_ino, status_.st_size, status_.st_mtim, folder_};
-    remembered_answers[next_remembered] = {identity, by_host, std::string(key), answer};
+    remembered_answers[next_remembered] = {std::move(identity), by_host, std::string(key), answer};
     next_remembered = (next_remembered + 1) % remembered_answers.size();
-    remembered_table = {std::move(identity), count_, by_alias_, by_host_, records_, records_size_, blocks_};
   }
   return answer;
 }

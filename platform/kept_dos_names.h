@@ -109,6 +109,10 @@ class KeptAliasIndex {
  public:
   // `directory_fd`, when given, is the directory open: its canonical path is read from it.
   KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode, int directory_fd = -1);
+  // Leaves the table's layout and the blocks read for the next lookup in the same table.
+  ~KeptAliasIndex();
+  KeptAliasIndex(const KeptAliasIndex&) = delete;
+  KeptAliasIndex& operator=(const KeptAliasIndex&) = delete;
 
   enum class Found { yes, no, unknown };
   struct Answer {
