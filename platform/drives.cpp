@@ -53,27 +53,26 @@ fs::path normal_directory(const fs::path& path) {
   return normal;
 }
 
-// True when `root` holds `host`, component by component (the root itself included).
-bool holds(const fs::path& root, const fs::path& host) {
-  auto r = root.begin();
-  auto h = host.begin();
-  for (; r != root.end(); ++r, ++h) {
-    if (r->empty()) continue;  // a trailing separator of the root
-    if (h == host.end() || *r != *h) return false;
-  }
-  return true;
-}
-
-// The part of `host` under `root`, when root holds it ("" for the root itself).
-std::optional<fs::path> part_below(const fs::path& root, const fs::path& host) {
+// Where `host` goes on below `root`, when root holds it component by component (the root itself
+// included).
+std::optional<fs::path::iterator> below_root(const fs::path& root, const fs::path& host) {
   auto r = root.begin();
   auto h = host.begin();
   for (; r != root.end(); ++r, ++h) {
     if (r->empty()) continue;  // a trailing separator of the root
     if (h == host.end() || *r != *h) return std::nullopt;
   }
+  return h;
+}
+
+bool holds(const fs::path& root, const fs::path& host) { return below_root(root, host).has_value(); }
+
+// The part of `host` under `root`, when root holds it ("" for the root itself).
+std::optional<fs::path> part_below(const fs::path& root, const fs::path& host) {
+  auto from = below_root(root, host);
+  if (!from) return std::nullopt;
   fs::path below;
-  for (; h != host.end(); ++h)
+  for (auto h = *from; h != host.end(); ++h)
     if (!h->empty()) below /= *h;
   return below;
 }
