@@ -413,9 +413,14 @@ void KeptDosNames::write(const AliasesToKeep& aliases) {
 
 namespace {
 
+// Tables are only ever replaced by rename, so a table file of an unchanged inode, size and
+// modification time holds the same bytes.
+bool same_table_bytes(ino_t inode, off_t size, const timespec& modified, const struct stat& now) {
+  return inode == now.st_ino && size == now.st_size && modified.tv_sec == now.st_mtim.tv_sec &&
+         modified.tv_nsec == now.st_mtim.tv_nsec;
+}
+
 // A table file as it was when something was read from it, and the folder's canonical path.
-// Tables are only ever replaced by rename, so an unchanged inode, size and modification time
-// are the same bytes.
 struct TableIdentity {
   std::string table;
   ino_t inode = 0;
@@ -424,8 +429,7 @@ struct TableIdentity {
   std::string folder;
 
   bool is(const std::string& other_table, const struct stat& status, const std::string& other_folder) const {
-    return inode == status.st_ino && size == status.st_size && modified.tv_sec == status.st_mtim.tv_sec &&
-           modified.tv_nsec == status.st_mtim.tv_nsec && table == other_table && folder == other_folder;
+    return same_table_bytes(inode, size, modified, status) && table == other_table && folder == other_folder;
   }
 };
 
@@ -524,9 +528,7 @@ bool KeptAliasIndex::open_as_stated(struct stat& opened) const {
     fd_.reset();
     return false;
   }
-  read_as_stated_ = opened.st_ino == status_.st_ino && opened.st_size == status_.st_size &&
-                    opened.st_mtim.tv_sec == status_.st_mtim.tv_sec &&
-                    opened.st_mtim.tv_nsec == status_.st_mtim.tv_nsec;
+  read_as_stated_ = same_table_bytes(status_.st_ino, status_.st_size, status_.st_mtim, opened);
   return true;
 }
 
