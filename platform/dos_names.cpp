@@ -358,7 +358,7 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
 
   std::optional<KeptAliasIndex> kept;  // opened when first needed: most names need none
   auto kept_table = [&]() -> const KeptAliasIndex& {
-    if (!kept) kept.emplace(host_directory, folder.st_dev, folder.st_ino, directory_fd.get());
+    if (!kept) kept.emplace(host_directory, folder.st_dev, folder.st_ino);
     return *kept;
   };
   // Kept aliases come first; every alias has a "~", so a name without one is never kept.

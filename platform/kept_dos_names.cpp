@@ -76,14 +76,30 @@ std::optional<std::pair<KeptAlias, std::size_t>> record_at(std::string_view byte
       host_end + 1};
 }
 
-// Where a table's folder line ends: the offset after its NUL, for a table of this folder.
-std::optional<std::size_t> after_folder(std::string_view bytes, std::string_view line,
-                                        std::string_view folder) {
+}  // namespace
+
+bool TableFolder::is_named_by(std::string_view folder_line) const {
+  if (folder_line == path) return true;
+  struct stat status {};
+  return !folder_line.empty() && ::stat(std::string(folder_line).c_str(), &status) == 0 &&
+         status.st_dev == device && status.st_ino == inode;
+}
+
+namespace {
+
+// The folder that a table's first line is followed by, when the table starts with that line.
+std::optional<std::string_view> folder_line_of(std::string_view bytes, std::string_view line) {
   if (!bytes.starts_with(line)) return std::nullopt;
   std::size_t folder_end = bytes.find('\0', line.size());
-  if (folder_end == std::string_view::npos || bytes.substr(line.size(), folder_end - line.size()) != folder)
-    return std::nullopt;
-  return folder_end + 1;
+  if (folder_end == std::string_view::npos) return std::nullopt;
+  return bytes.substr(line.size(), folder_end - line.size());
+}
+
+// Where a table's folder line ends: the offset after its NUL, for a table of this folder.
+std::optional<std::size_t> after_folder(std::string_view bytes, std::string_view line, const TableFolder& folder) {
+  auto named = folder_line_of(bytes, line);
+  if (!named || !folder.is_named_by(*named)) return std::nullopt;
+  return line.size() + named->size() + 1;
 }
 
 // The start of a table file: enough for its first line, its folder and its counts.
@@ -109,7 +125,7 @@ struct TableLayout {
   std::uint64_t count = 0;
   std::uint64_t by_alias = 0, by_host = 0, records = 0, records_size = 0;
 };
-std::optional<TableLayout> layout_of(std::string_view head, std::string_view folder, std::uint64_t size) {
+std::optional<TableLayout> layout_of(std::string_view head, const TableFolder& folder, std::uint64_t size) {
   auto counts = after_folder(head, first_line, folder);
   if (!counts || head.size() < *counts + counts_size) return std::nullopt;
   TableLayout layout;
@@ -134,20 +150,8 @@ std::string table_name(dev_t device, ino_t inode) {
   return key;
 }
 
-// The canonical path of a folder: the host's name for the folder open as `directory_fd` (one
-// look, where resolving the path takes one for each of its components), else the path resolved.
-std::optional<std::string> canonical_folder(const fs::path& directory, int directory_fd = -1) {
-  if (directory_fd >= 0) {
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", directory_fd);
-    char target[PATH_MAX];
-    ssize_t got = ::readlink(link, target, sizeof target);
-    // A folder removed meanwhile is named with " (deleted)" after it; the path then decides.
-    std::string_view named(target, got > 0 ? static_cast<std::size_t>(got) : 0);
-    if (!named.empty() && named.size() < sizeof target && named.front() == '/' &&
-        !named.ends_with(" (deleted)"))
-      return std::string(named);
-  }
+// The canonical path of a folder, which a table written for it names.
+std::optional<std::string> canonical_folder(const fs::path& directory) {
   char* real = ::realpath(directory.c_str(), nullptr);
   if (real == nullptr) return std::nullopt;
   std::string canonical(real);
@@ -293,7 +297,7 @@ bool records_in_host_order(int fd, std::uint64_t index, std::uint64_t count) {
 // The aliases of a table file, read as they are asked for. A record that is no alias is left
 // out; a missing or damaged file, or one written for another folder that had the same device and
 // inode before, gives none. A table of the earlier form is read whole.
-std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, std::string_view folder) {
+std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, const TableFolder& folder) {
   UniqueFd fd(::open(table.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   struct stat status {};
   if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -345,7 +349,7 @@ std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, dev_t 
   while (::flock(lock.get(), LOCK_EX) != 0)
     if (errno != EINTR) return std::nullopt;
   KeptDosNames kept(std::move(lock), table, *canonical);
-  kept.aliases_ = read_aliases(table, kept.folder_);
+  kept.aliases_ = read_aliases(table, TableFolder{directory.string(), device, inode});
   return kept;
 }
 
@@ -420,16 +424,17 @@ bool same_table_bytes(ino_t inode, off_t size, const timespec& modified, const s
          modified.tv_nsec == now.st_mtim.tv_nsec;
 }
 
-// A table file as it was when something was read from it, and the folder's canonical path.
+// A table file as it was when something was read from it, and its folder line.
 struct TableIdentity {
   std::string table;
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
-  std::string folder;
+  std::string folder_line;
 
-  bool is(const std::string& other_table, const struct stat& status, const std::string& other_folder) const {
-    return same_table_bytes(inode, size, modified, status) && table == other_table && folder == other_folder;
+  bool is(const std::string& other_table, const struct stat& status, const TableFolder& folder) const {
+    return same_table_bytes(inode, size, modified, status) && table == other_table &&
+           folder.is_named_by(folder_line);
   }
 };
 
@@ -460,7 +465,7 @@ RememberedTable remembered_table;
 
 KeptAliasIndex::~KeptAliasIndex() {
   if (table_state_ != Table::indexed || !read_as_stated_) return;
-  remembered_table = {{table_.string(), status_.st_ino, status_.st_size, status_.st_mtim, folder_},
+  remembered_table = {{table_.string(), status_.st_ino, status_.st_size, status_.st_mtim, folder_line_},
                       count_,
                       by_alias_,
                       by_host_,
@@ -469,7 +474,8 @@ KeptAliasIndex::~KeptAliasIndex() {
                       std::move(blocks_)};
 }
 
-KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode, int directory_fd) {
+KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode)
+    : directory_(directory.string()), device_(device), inode_(inode) {
   auto folder = kept_dos_names_folder();
   if (!folder) return;
   table_ = *folder / table_name(device, inode);
@@ -477,10 +483,6 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
     if (errno != ENOENT) table_state_ = Table::unreadable;
     return;
   }
-  table_state_ = Table::unreadable;
-  std::optional<std::string> canonical = canonical_folder(directory, directory_fd);
-  if (!canonical) return;
-  folder_ = std::move(*canonical);
   table_state_ = Table::unread;
 }
 
@@ -490,7 +492,7 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
 // under the open descriptor.
 void KeptAliasIndex::read_table() const {
   if (table_state_ != Table::unread) return;
-  if (remembered_table.identity.is(table_.string(), status_, folder_)) {
+  if (remembered_table.identity.is(table_.string(), status_, folder())) {
     // Taken, not copied: they come back when this lookup ends, so one set of blocks is kept.
     RememberedTable& kept = remembered_table;
     count_ = kept.count;
@@ -498,6 +500,7 @@ void KeptAliasIndex::read_table() const {
     by_host_ = kept.by_host;
     records_ = kept.records;
     records_size_ = kept.records_size;
+    folder_line_ = kept.identity.folder_line;
     blocks_ = std::move(kept.blocks);
     kept.blocks.clear();
     table_state_ = Table::indexed;
@@ -508,8 +511,9 @@ void KeptAliasIndex::read_table() const {
   struct stat opened {};
   if (!open_as_stated(opened)) return;
   const std::string head = read_at(0, first_line.size() + PATH_MAX + 1 + counts_size);
-  auto layout = layout_of(head, folder_, static_cast<std::uint64_t>(opened.st_size));
+  auto layout = layout_of(head, folder(), static_cast<std::uint64_t>(opened.st_size));
   if (!layout || layout->count > UINT32_MAX) return;
+  folder_line_ = std::string(*folder_line_of(head, first_line));
   count_ = static_cast<std::uint32_t>(layout->count);
   by_alias_ = layout->by_alias;
   by_host_ = layout->by_host;
@@ -630,13 +634,13 @@ KeptAliasIndex::Answer KeptAliasIndex::kept_for(bool by_host, std::string_view k
   if (table_state_ == Table::unread) {
     for (const RememberedAnswer& remembered : remembered_answers)
       if (remembered.by_host == by_host && remembered.key == key &&
-          remembered.identity.is(table_.string(), status_, folder_))
+          remembered.identity.is(table_.string(), status_, folder()))
         return remembered.answer;
   }
   read_table();
   Answer answer = kept_in_table(by_host, key);
   if (table_state_ == Table::indexed && read_as_stated_) {
-    TableIdentity identity{table_.string(), status_.st_ino, status_.st_size, status_.st_mtim, folder_};
+    TableIdentity identity{table_.string(), status_.st_ino, status_.st_size, status_.st_mtim, folder_line_};
     remembered_answers[next_remembered] = {std::move(identity), by_host, std::string(key), answer};
     next_remembered = (next_remembered + 1) % remembered_answers.size();
   }

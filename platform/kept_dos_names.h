@@ -32,6 +32,17 @@
 
 namespace platform {
 
+// The folder that a table must be for: the path that it was opened or stated by, and what it is.
+// A table's folder line (the canonical path it was written for) is for this folder when it is
+// that path, which named the folder a moment ago, or a path that names the folder now. A table
+// left by a removed folder whose inode came back names a folder that is gone, or another one.
+struct TableFolder {
+  std::string_view path;
+  dev_t device;
+  ino_t inode;
+  bool is_named_by(std::string_view folder_line) const;
+};
+
 // Host name to alias.
 using KeptAliases = std::unordered_map<std::string, std::string>;
 
@@ -107,8 +118,8 @@ class KeptDosNames {
 // changes while the file exists.
 class KeptAliasIndex {
  public:
-  // `directory_fd`, when given, is the directory open: its canonical path is read from it.
-  KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode, int directory_fd = -1);
+  // The directory as it was opened or stated, and what it is.
+  KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode);
   // Leaves the table's layout and the blocks read for the next lookup in the same table.
   ~KeptAliasIndex();
   KeptAliasIndex(const KeptAliasIndex&) = delete;
@@ -157,7 +168,11 @@ class KeptAliasIndex {
   enum class Table { none, unread, indexed, unreadable };
   std::filesystem::path table_;
   struct stat status_ {};
-  std::string folder_;   // the directory's canonical path, which the table must be for
+  TableFolder folder() const { return {directory_, device_, inode_}; }
+  std::string directory_;
+  dev_t device_;
+  ino_t inode_;
+  mutable std::string folder_line_;  // the table's, once it is indexed
   mutable UniqueFd fd_;  // the table, once opened
   mutable Table table_state_ = Table::none;
   mutable std::uint32_t count_ = 0;
