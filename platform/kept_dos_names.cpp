@@ -96,7 +96,8 @@ std::optional<std::string_view> folder_line_of(std::string_view bytes, std::stri
 }
 
 // Where a table's folder line ends: the offset after its NUL, for a table of this folder.
-std::optional<std::size_t> after_folder(std::string_view bytes, std::string_view line, const TableFolder& folder) {
+std::optional<std::size_t> after_folder(std::string_view bytes, std::string_view line,
+                                        const TableFolder& folder) {
   auto named = folder_line_of(bytes, line);
   if (!named || !folder.is_named_by(*named)) return std::nullopt;
   return line.size() + named->size() + 1;

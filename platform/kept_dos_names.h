@@ -173,7 +173,7 @@ class KeptAliasIndex {
   dev_t device_;
   ino_t inode_;
   mutable std::string folder_line_;  // the table's, once it is indexed
-  mutable UniqueFd fd_;  // the table, once opened
+  mutable UniqueFd fd_;              // the table, once opened
   mutable Table table_state_ = Table::none;
   mutable std::uint32_t count_ = 0;
   mutable std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
