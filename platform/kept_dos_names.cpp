@@ -350,7 +350,7 @@ std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, dev_t 
   while (::flock(lock.get(), LOCK_EX) != 0)
     if (errno != EINTR) return std::nullopt;
   KeptDosNames kept(std::move(lock), table, *canonical);
-  kept.aliases_ = read_aliases(table, TableFolder{directory.string(), device, inode});
+  kept.aliases_ = read_aliases(table, TableFolder{directory.native(), device, inode});
   return kept;
 }
 
