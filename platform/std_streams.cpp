@@ -78,8 +78,8 @@ int replies_open = 0;
 ReplyInput reply_input = ReplyInput::none;
 
 // An ordinary file on standard input is read a block at a time: `read_ahead` holds the bytes past
-// the last one taken, which the file's offset has passed. They are given back before a program
-// starts and when the process ends.
+// the last one taken, which the file's offset has passed. They are given back when the process
+// ends (no program that it starts reads this input).
 std::string read_ahead;
 std::size_t taken_ahead = 0;
 
