@@ -317,22 +317,30 @@ std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, const Table
 
 }  // namespace
 
-std::optional<fs::path> kept_dos_names_folder() {
-  std::optional<fs::path> state = state_folder();
-  if (!state) return std::nullopt;
-  return *state / "names";
+const std::optional<fs::path>& kept_dos_names_folder() {
+  // Asked for at every lookup: the path is made anew only when the state folder is another.
+  static std::optional<fs::path> names;
+  static std::string of_state;  // the state folder that `names` is in
+  const std::optional<fs::path>& state = state_folder();
+  if (!state) {
+    names.reset();
+  } else if (!names || of_state != state->native()) {
+    of_state = state->native();
+    names = *state / "names";
+  }
+  return names;
 }
 
 KeptDosNames::KeptDosNames(UniqueFd lock, fs::path table, std::string folder)
     : lock_(std::move(lock)), table_(std::move(table)), folder_(std::move(folder)) {}
 
 bool KeptDosNames::exists(dev_t device, ino_t inode) {
-  auto folder = kept_dos_names_folder();
+  const auto& folder = kept_dos_names_folder();
   return folder && exists_on_disk(*folder / table_name(device, inode));
 }
 
 std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, dev_t device, ino_t inode) {
-  auto folder = kept_dos_names_folder();
+  const auto& folder = kept_dos_names_folder();
   if (!folder) return std::nullopt;
   std::optional<std::string> canonical = canonical_folder(directory);
   if (!canonical) return std::nullopt;
@@ -466,7 +474,7 @@ RememberedTable remembered_table;
 
 KeptAliasIndex::~KeptAliasIndex() {
   if (table_state_ != Table::indexed || !read_as_stated_) return;
-  remembered_table = {{table_.string(), status_.st_ino, status_.st_size, status_.st_mtim, folder_line_},
+  remembered_table = {{table_, status_.st_ino, status_.st_size, status_.st_mtim, folder_line_},
                       count_,
                       by_alias_,
                       by_host_,
@@ -477,9 +485,10 @@ KeptAliasIndex::~KeptAliasIndex() {
 
 KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode)
     : directory_(directory.string()), device_(device), inode_(inode) {
-  auto folder = kept_dos_names_folder();
+  const auto& folder = kept_dos_names_folder();
   if (!folder) return;
-  table_ = *folder / table_name(device, inode);
+  // As text: a path object would split it into its components for nothing, at every lookup.
+  table_ = folder->native() + '/' + table_name(device, inode);
   if (::stat(table_.c_str(), &status_) != 0) {
     if (errno != ENOENT) table_state_ = Table::unreadable;
     return;
@@ -493,7 +502,7 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
 // under the open descriptor.
 void KeptAliasIndex::read_table() const {
   if (table_state_ != Table::unread) return;
-  if (remembered_table.identity.is(table_.string(), status_, folder())) {
+  if (remembered_table.identity.is(table_, status_, folder())) {
     // Taken, not copied: they come back when this lookup ends, so one set of blocks is kept.
     RememberedTable& kept = remembered_table;
     count_ = kept.count;
@@ -635,13 +644,13 @@ KeptAliasIndex::Answer KeptAliasIndex::kept_for(bool by_host, std::string_view k
   if (table_state_ == Table::unread) {
     for (const RememberedAnswer& remembered : remembered_answers)
       if (remembered.by_host == by_host && remembered.key == key &&
-          remembered.identity.is(table_.string(), status_, folder()))
+          remembered.identity.is(table_, status_, folder()))
         return remembered.answer;
   }
   read_table();
   Answer answer = kept_in_table(by_host, key);
   if (table_state_ == Table::indexed && read_as_stated_) {
-    TableIdentity identity{table_.string(), status_.st_ino, status_.st_size, status_.st_mtim, folder_line_};
+    TableIdentity identity{table_, status_.st_ino, status_.st_size, status_.st_mtim, folder_line_};
     remembered_answers[next_remembered] = {std::move(identity), by_host, std::string(key), answer};
     next_remembered = (next_remembered + 1) % remembered_answers.size();
   }

@@ -84,7 +84,7 @@ struct AliasesToKeep {
 
 // The folder that holds the kept tables, from XDG_STATE_HOME (absolute) or HOME; nothing when
 // neither is set.
-std::optional<std::filesystem::path> kept_dos_names_folder();
+const std::optional<std::filesystem::path>& kept_dos_names_folder();
 
 // The kept table of one directory, held locked from open() to the end of the object. Its aliases
 // are read as they are asked for, and written as they are made, so that the table of a folder of
@@ -166,7 +166,7 @@ class KeptAliasIndex {
 
   // none: nothing kept; unread: a table is there, opened when a lookup first needs it.
   enum class Table { none, unread, indexed, unreadable };
-  std::filesystem::path table_;
+  std::string table_;
   struct stat status_ {};
   TableFolder folder() const { return {directory_, device_, inode_}; }
   std::string directory_;
