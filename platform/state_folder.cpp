@@ -9,17 +9,15 @@ namespace platform {
 const std::optional<std::filesystem::path>& state_folder() {
   // Asked for at every kept-name lookup: the path is made anew only when the variables change.
   static std::optional<std::filesystem::path> folder;
-  static std::string named_by;  // XDG_STATE_HOME and HOME as they were, each ended by a NUL
+  static std::string state_was, home_was;  // the variables that `folder` was made from
   static bool made = false;
   const char* state = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
   std::string_view state_now = state != nullptr ? state : "", home_now = home != nullptr ? home : "";
-  std::string_view was = named_by;
-  if (made && was.size() == state_now.size() + home_now.size() + 2 && was.starts_with(state_now) &&
-      was[state_now.size()] == '\0' && was.substr(state_now.size() + 1).starts_with(home_now))
-    return folder;
+  if (made && state_now == state_was && home_now == home_was) return folder;
   made = true;
-  named_by = std::string(state_now) + '\0' + std::string(home_now) + '\0';
+  state_was = state_now;
+  home_was = home_now;
   if (state_now.starts_with('/'))
     folder = std::filesystem::path(state_now) / "quilldock";
   else if (home_now.starts_with('/'))
