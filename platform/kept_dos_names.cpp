@@ -520,7 +520,7 @@ void KeptAliasIndex::read_table() const {
   table_state_ = Table::unreadable;
   struct stat opened {};
   if (!open_as_stated(opened)) return;
-  const std::string head = read_at(0, first_line.size() + PATH_MAX + 1 + counts_size);
+  const std::string head(read_at(0, first_line.size() + PATH_MAX + 1 + counts_size));
   auto layout = layout_of(head, folder(), static_cast<std::uint64_t>(opened.st_size));
   if (!layout || layout->count > UINT32_MAX) return;
   folder_line_ = std::string(*folder_line_of(head, first_line));
@@ -546,10 +546,11 @@ bool KeptAliasIndex::open_as_stated(struct stat& opened) const {
   return true;
 }
 
-std::string KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) const {
+std::string_view KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) const {
   constexpr std::uint64_t block_size = 4096;
   constexpr std::size_t most_blocks = 16;
-  std::string bytes;
+  std::string& bytes = straddling_;
+  bytes.clear();
   for (std::uint64_t at = start; at < start + size;) {
     const std::uint64_t number = at / block_size;
     auto block =
@@ -569,6 +570,9 @@ std::string KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) const
     if (within >= block->second.size()) break;  // the end of the table
     const std::size_t taken =
         static_cast<std::size_t>(std::min<std::uint64_t>(block->second.size() - within, start + size - at));
+    // Bytes within one block are seen where they lie; only those across blocks are put together.
+    if (at == start && taken == size)
+      return std::string_view(block->second).substr(static_cast<std::size_t>(within), taken);
     bytes.append(block->second, static_cast<std::size_t>(within), taken);
     at += taken;
   }
@@ -578,20 +582,26 @@ std::string KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) const
 std::optional<std::uint32_t> KeptAliasIndex::index_entry(std::uint64_t index_start, std::uint32_t i) const {
   std::uint64_t at = index_start + 4 * std::uint64_t{i};
   if (at + 4 > records_) return std::nullopt;
-  const std::string bytes = read_at(at, 4);
+  const std::string_view bytes = read_at(at, 4);
   if (bytes.size() != 4) return std::nullopt;
   return number_at(bytes);
 }
 
-std::optional<KeptAliasIndex::Record> KeptAliasIndex::record(std::uint32_t offset) const {
+std::optional<KeptAlias> KeptAliasIndex::record_view(std::uint32_t offset) const {
   if (offset >= records_size_) return std::nullopt;
   std::size_t wanted =
       static_cast<std::size_t>(std::min<std::uint64_t>(most_record_size, records_size_ - offset));
-  const std::string bytes = read_at(records_ + offset, wanted);
+  const std::string_view bytes = read_at(records_ + offset, wanted);
   if (bytes.size() != wanted) return std::nullopt;
   auto found = record_at(bytes);
   if (!found) return std::nullopt;
-  return Record{std::string(found->first.alias), std::string(found->first.host)};
+  return found->first;
+}
+
+std::optional<KeptAliasIndex::Record> KeptAliasIndex::record(std::uint32_t offset) const {
+  auto found = record_view(offset);
+  if (!found) return std::nullopt;
+  return Record{std::string(found->alias), std::string(found->host)};
 }
 
 std::optional<KeptAliasIndex::Probe> KeptAliasIndex::lower_bound(std::uint64_t index_start, bool by_host,
@@ -603,7 +613,9 @@ std::optional<KeptAliasIndex::Probe> KeptAliasIndex::lower_bound(std::uint64_t i
   std::uint32_t low = 0, high = count_;
   while (low < high) {
     std::uint32_t middle = low + (high - low) / 2;
-    auto found = record_in_place(middle);
+    // Compared where it lies, before the next read: the search copies only the records it keeps.
+    auto offset = index_entry(index_start, middle);
+    auto found = offset ? record_view(*offset) : std::nullopt;
     if (!found) return std::nullopt;
     if ((by_host ? found->host : found->alias) < key)
       low = middle + 1;

@@ -144,6 +144,8 @@ class KeptAliasIndex {
     std::string host;
   };
   std::optional<Record> record(std::uint32_t offset) const;
+  // The record's names where they lie, until the next read.
+  std::optional<KeptAlias> record_view(std::uint32_t offset) const;
   // The place in the index of the first record whose key is not below `key`, the record there
   // and the one after it (to see a key given twice); nothing when the table cannot be read.
   struct Probe {
@@ -158,7 +160,8 @@ class KeptAliasIndex {
   bool open_as_stated(struct stat& opened) const;
   // `size` bytes of the table from `start` through the blocks read so far (both searches of a
   // lookup, and the head and the index, touch the same few blocks), fewer at its end.
-  std::string read_at(std::uint64_t start, std::size_t size) const;
+  // The view holds until the next read.
+  std::string_view read_at(std::uint64_t start, std::size_t size) const;
   // Either lookup: the record with this host name (`by_host`) or alias, and the other name in it,
   // remembered or read from the table.
   Answer kept_for(bool by_host, std::string_view key) const;
@@ -178,6 +181,7 @@ class KeptAliasIndex {
   mutable std::uint32_t count_ = 0;
   mutable std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
   mutable std::vector<std::pair<std::uint64_t, std::string>> blocks_;  // by block number
+  mutable std::string straddling_;                                     // the bytes of a read across blocks
   mutable bool read_as_stated_ = false;  // what was read is of the file as the constructor stated it
 };
 
