@@ -267,6 +267,12 @@ void serve_starts_when_asked(int& argc, char**& argv) {
   reset_signal_dispositions();
   // Each start works where its request says; the server itself holds no folder of the run's.
   if (chdir("/") != 0) _exit(0);
+  // A start waits for a byte here before it does anything: the byte comes once its client has
+  // been told that it started. A server that goes before that (killed from outside) leaves the
+  // pipe's end to the start, which then ends at once, and the client, told nothing, starts the
+  // program itself: the program runs once, never twice.
+  int go[2];
+  if (pipe2(go, O_CLOEXEC) != 0) _exit(0);
   unsigned long every_signal = ~0UL;
   while (true) {
     Request request;
@@ -276,6 +282,12 @@ void serve_starts_when_asked(int& argc, char**& argv) {
     syscall(SYS_rt_sigprocmask, SIG_SETMASK, &every_signal, &before, sizeof every_signal);
     pid_t pid = fork();
     if (pid == 0) {
+      close(go[1]);
+      char byte = 0;
+      ssize_t got;
+      do got = read(go[0], &byte, 1);
+      while (got < 0 && errno == EINTR);
+      if (got != 1) _exit(0);
       become_started_program(request, argc, argv);
       return;
     }
@@ -287,12 +299,12 @@ void serve_starts_when_asked(int& argc, char**& argv) {
       continue;
     }
     UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-    bool client_there = send_reply(ReplyKind::started, pid, pidfd.get());
+    // A start whose client has gone is not let go: it ends with the server.
+    if (!send_reply(ReplyKind::started, pid, pidfd.get()) || write(go[1], "", 1) != 1) _exit(0);
     pidfd.reset();
     int status = wait_for_end(pid);
     char taken = 0;
-    client_there =
-        client_there && send_reply(ReplyKind::ended, status) && read_exactly(STDIN_FILENO, &taken, 1);
+    bool client_there = send_reply(ReplyKind::ended, status) && read_exactly(STDIN_FILENO, &taken, 1);
     waitpid(pid, nullptr, 0);
     if (!client_there) _exit(0);
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -408,9 +409,17 @@ TEST_P(ProgramStarterInherited, OnATerminalTheChildIsItsForegroundJobAndGivesItB
           nullptr);
       if (end.failure != StartFailure::none || end.status != 0) return 91;
       if (tcgetpgrp(STDOUT_FILENO) != getpgrp()) return 92;
-      char buffer[256];
-      ssize_t got = read(master, buffer, sizeof buffer);
-      test_support::write_file(seen, std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0));
+      // The terminal hands its output on in pieces: read until the last line has come.
+      std::string shown;
+      while (shown.find("drawn\r\n") == std::string::npos) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 10000) <= 0) break;
+        char buffer[256];
+        ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+      }
+      test_support::write_file(seen, shown);
       return 0;
     });
   });
