@@ -352,8 +352,10 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   const bool only_the_first =
       !unspelt && spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64;
   auto exists = [&](const std::string& name) {
-    struct stat status {};
-    return ::fstatat(directory_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    lookup.entry = {};
+    if (::fstatat(directory_fd.get(), name.c_str(), &lookup.entry, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    lookup.entry = {};
+    return false;
   };
 
   std::optional<KeptAliasIndex> kept;  // opened when first needed: most names need none
@@ -379,7 +381,10 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   // highest bit (0 upper, 1 lower) visits the spellings in host-name order.
   const std::size_t count = letters.size();
   for (std::uint64_t pattern = 0; pattern < spellings; ++pattern) {
-    if (pattern > 0 && only_the_first) return lookup;  // the rest is left to the whole table
+    if (pattern > 0 && only_the_first) {
+      lookup.entry = {};
+      return lookup;  // the rest is left to the whole table
+    }
     for (std::size_t j = 0; j < count; ++j) {
       char& c = spelling[letters[j]];
       bool lower = (pattern >> (count - 1 - j)) & 1u;
@@ -401,6 +406,7 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
     lookup.host_name = spelling;
     return lookup;
   }
+  lookup.entry = {};
   lookup.holder = Holder::none;
   return lookup;
 }

@@ -1,6 +1,8 @@
 // DOS names of host directory entries: 8.3 names in upper case, short aliases for the rest.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -94,6 +96,9 @@ enum class Holder { found, none, unknown };
 struct HolderLookup {
   Holder holder = Holder::unknown;
   std::string host_name;  // when found
+  // When found by asking the host: what lstat(2) told of the entry; all zero when it was not
+  // asked (a table of this process's answered).
+  struct stat entry {};
 };
 // `none` for a name with "~" says only that no entry keeps it or is spelt so: the whole table may
 // still give it to a newcomer as a fresh alias, one that no table has given out yet.

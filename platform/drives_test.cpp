@@ -168,6 +168,28 @@ TEST_F(DriveTree, ALinkFoundByItsAliasIsWhatItsTargetIsNow) {
   EXPECT_TRUE(after.is_directory());
 }
 
+// An alias found by its kept table, with the folder's entries asked one by one, leads to what a
+// link is, not to the link itself: a link to a folder is a folder.
+TEST_F(DriveTree, ALinkFoundByItsKeptAliasIsWhatItLeadsTo) {
+  fs::path target = scratch.folder("elsewhere/place");
+  fs::path links = scratch.folder("fresh-links");
+  fs::create_directory_symlink(target, links / "a-long-link-name");
+  scratch.file("fresh-links/a-long-plain-name", "p");
+  Drives drives = drives_for(scratch.path());
+  for (int round = 0; round < 2; ++round) {  // the second finds both by the table kept by the first
+    forget_dos_name_table(links);
+    Resolution link = drives.resolve("C:\\FRESH-~1\\A-LONG~1");
+    ASSERT_EQ(link.status, Resolve::found) << round;
+    EXPECT_EQ(link.host, links / "a-long-link-name") << round;
+    EXPECT_TRUE(link.is_directory()) << round;
+    Resolution plain = drives.resolve("C:\\FRESH-~1\\A-LONG~2");
+    ASSERT_EQ(plain.status, Resolve::found) << round;
+    EXPECT_EQ(plain.host, links / "a-long-plain-name") << round;
+    EXPECT_FALSE(plain.is_directory()) << round;
+    EXPECT_EQ(plain.entry.st_size, 1) << round;
+  }
+}
+
 TEST_F(DriveTree, DosPathOfAHostPath) {
   Drives drives = drives_for(scratch.path());
   EXPECT_EQ(drives.dos_path_of(scratch.path()), "C:\\");
