@@ -5,9 +5,6 @@ RELEASE_BUILD ?= build-release
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-# Quiet about the build tool's folders; given to make through its flags (not on cmake's command
-# line), so that a build folder made for another build tool (CMAKE_GENERATOR=Ninja) builds as well.
-MAKEFLAGS += --no-print-directory
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_WERROR=ON $(CMAKE_FLAGS)
 
@@ -23,13 +20,13 @@ setup:
 
 build: setup
 	@$(CONFIGURE) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 # Only the programs and the helpers in libexec that they start, not the tests.
 PROGRAMS = quilldock tollsum command pkunzip arj
 programs: setup
 	@$(CONFIGURE) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) -- --no-print-directory
 
 # Every test, in the normal build.
 test: build
@@ -38,13 +35,13 @@ test: build
 # The same tests built with the address and undefined-behaviour sanitizers.
 test-sanitize: setup
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQD_WERROR=ON -DQD_SANITIZE=ON >/dev/null
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) -- --no-print-directory
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # A packager's build: Release with warnings as errors, and its tests.
 release: setup
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DQD_WERROR=ON >/dev/null
-	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) -- --no-print-directory
 	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -j $(JOBS)
 
 # Every tracked C++ source in the house style (.clang-format); changes nothing.
@@ -69,7 +66,7 @@ run: programs
 # programs and the benchmarks are built; a table of every goal and its figure ends the run.
 bench: setup
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_WERROR=ON -DQD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks -- --no-print-directory
 	scripts/bench $(BENCH_BUILD)
 
 # A scripted review of 10,000 files under valgrind: no leak, no descriptor left open, flat memory.

@@ -7,9 +7,6 @@
 # N within 1.5x of the smallest); quilldock's own CPU (without the COPY commands it starts) under
 # 0.3 ms a file, and its peak memory flat in N (the largest N within 10% of the smallest).
 # Prints one line per N and kind; REVIEW_CURVE_FILES="100 1000 10000 30000" gives the whole curve.
-# Up to 1,000 files a review is short enough that a busy moment of a shared machine can double it:
-# there each figure is the best of REVIEW_CURVE_ROUNDS (default 3) runs, since such a machine only
-# ever adds to it (each figure its own best: wall, own CPU, children, cp+sync; the highest peak).
 # The curve is taken on each folder of REVIEW_CURVE_FOLDER (default "/tmp /dev/shm": on the disk,
 # then in memory, where a flush costs nothing and the figure is the programs' own).
 # Usage: bench/review_curve.sh BUILD_FOLDER
@@ -20,7 +17,6 @@ quilldock="$build/bin/quilldock"
 process_usage="$build/bench/process_usage"
 counts=${REVIEW_CURVE_FILES:-100 1000 10000}
 folders=${REVIEW_CURVE_FOLDER:-/tmp /dev/shm}
-rounds=${REVIEW_CURVE_ROUNDS:-3}
 works=()
 trap 'rm -rf "${works[@]}"' EXIT
 home=$(mktemp -d /tmp/qd-review-home-XXXXXX)
@@ -88,18 +84,9 @@ curve() {
   for files in $counts; do
     for kind in upper long; do
       top="$work/$kind-$files"
-      local best_wall= best_self= best_children= best_cp= most_peak=0 round
-      for ((round = 0; round < (files <= 1000 ? rounds : 1); round++)); do
-        prepare "$top" "$kind" "$files"
-        review "$top" "$files"
-        cp_per_file "$top"
-        rm -rf "$top"
-        read -r best_wall best_self best_children best_cp < <(awk -v a="$best_wall,$best_self,$best_children,$best_cp" \
-          -v b="$wall,$self,$children,$cp_wall" 'BEGIN { n = split(a, x, ","); split(b, y, ",")
-            for (i = 1; i <= 4; ++i) printf "%s ", (x[i] == "" || y[i] + 0 < x[i] + 0) ? y[i] : x[i]; print "" }')
-        ((peak > most_peak)) && most_peak=$peak
-      done
-      wall=$best_wall self=$best_self children=$best_children cp_wall=$best_cp peak=$most_peak
+      prepare "$top" "$kind" "$files"
+      review "$top" "$files"
+      cp_per_file "$top"
       read -r review_ms own_ms children_ms cp_ms ratio < <(awk -v n="$files" -v wall="$wall" -v self="$self" \
         -v children="$children" -v cp="$cp_wall" \
         'BEGIN { printf "%.3f %.3f %.3f %.3f %.2f\n", 1000 * wall / n, 1000 * self / n, 1000 * children / n,
@@ -113,6 +100,7 @@ curve() {
       own_cpu[$kind]="${own_cpu[$kind]:+${own_cpu[$kind]} }$own_ms"
       [ -n "${first_peak[$kind]:-}" ] || { first_peak[$kind]=$peak; first_count[$kind]=$files; first_ms[$kind]=$review_ms; }
       last_peak[$kind]=$peak last_ms[$kind]=$review_ms
+      rm -rf "$top"
     done
   done
   for kind in upper long; do

@@ -142,8 +142,6 @@ void run_command(const Text& command) {
   platform::ProgramCall call;
   call.environment = environment().variables();
   call.program = interpreter(call.environment);
-  // Our own interpreter serves its starts: each command is a fork of the one started for the run.
-  call.served = !comspec(call.environment);
   // An empty command starts the interpreter with no command: it serves the operator until left.
   if (!command.empty()) call.arguments = {"/C", command};
 

@@ -352,15 +352,13 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   const bool only_the_first =
       !unspelt && spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64;
   auto exists = [&](const std::string& name) {
-    lookup.entry = {};
-    if (::fstatat(directory_fd.get(), name.c_str(), &lookup.entry, AT_SYMLINK_NOFOLLOW) == 0) return true;
-    lookup.entry = {};
-    return false;
+    struct stat status {};
+    return ::fstatat(directory_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   };
 
   std::optional<KeptAliasIndex> kept;  // opened when first needed: most names need none
   auto kept_table = [&]() -> const KeptAliasIndex& {
-    if (!kept) kept.emplace(host_directory, folder.st_dev, folder.st_ino);
+    if (!kept) kept.emplace(host_directory, folder.st_dev, folder.st_ino, directory_fd.get());
     return *kept;
   };
   // Kept aliases come first; every alias has a "~", so a name without one is never kept.
@@ -381,10 +379,7 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   // highest bit (0 upper, 1 lower) visits the spellings in host-name order.
   const std::size_t count = letters.size();
   for (std::uint64_t pattern = 0; pattern < spellings; ++pattern) {
-    if (pattern > 0 && only_the_first) {
-      lookup.entry = {};
-      return lookup;  // the rest is left to the whole table
-    }
+    if (pattern > 0 && only_the_first) return lookup;  // the rest is left to the whole table
     for (std::size_t j = 0; j < count; ++j) {
       char& c = spelling[letters[j]];
       bool lower = (pattern >> (count - 1 - j)) & 1u;
@@ -406,7 +401,6 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
     lookup.host_name = spelling;
     return lookup;
   }
-  lookup.entry = {};
   lookup.holder = Holder::none;
   return lookup;
 }

@@ -1,8 +1,6 @@
 // DOS names of host directory entries: 8.3 names in upper case, short aliases for the rest.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -90,21 +88,18 @@ std::optional<std::string> host_name_for(const std::filesystem::path& host_direc
 // the entry that keeps it as its alias (kept_dos_names.h), else the first, in host-name order, of
 // the entries spelt as the name in some case that keep no alias of their own, tried by their
 // spellings on the host. What is used again is only what is still true (a table this process
-// read of a folder unchanged since, answers for a kept table file unchanged since, a watched
-// folder's counts of its names, folder_watch.h), so a folder changed from outside is seen as it is.
+// read of a folder unchanged since, answers for a kept table file unchanged since), so a folder
+// changed from outside is seen as it is.
 enum class Holder { found, none, unknown };
 struct HolderLookup {
   Holder holder = Holder::unknown;
   std::string host_name;  // when found
-  // When found by asking the host: what lstat(2) told of the entry; all zero when it was not
-  // asked (a table of this process's answered).
-  struct stat entry {};
 };
 // `none` for a name with "~" says only that no entry keeps it or is spelt so: the whole table may
 // still give it to a newcomer as a fresh alias, one that no table has given out yet.
 // `unknown` for a name that is no 8.3 name, or has more spellings than are worth trying in a
-// folder of its size (each letter doubles them) and is not there as it stands, or when the
-// directory or its kept table cannot be read by key: the whole table decides then.
+// folder of its size (each letter doubles them), or when the directory or its kept table cannot be
+// read by key: the whole table decides then.
 HolderLookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name);
 
 // The DOS name of a host directory's entry: its own name, or the alias that it keeps, else

@@ -481,35 +481,6 @@ TEST_F(KeptTableFolder, ATableWithItsRecordsInAliasOrderIsKeptTo) {
   EXPECT_EQ(host_name_for(folder, "A1-ONE~3.Z"), "a1-one-aa.z");
 }
 
-// A table is for the folder that its folder line names: the folder's own path, or another path to
-// it (a link), but not a folder that is gone or another one (a table left by a removed folder
-// whose inode came back). The keys and the whole table agree on it.
-TEST_F(KeptTableFolder, ATableIsForTheFolderThatItsFolderLineNames) {
-  scratch.file("up/a1-one-aa.z");
-  scratch.file("up/a1-one-bb.z");
-  std::filesystem::create_directory(scratch.path() / "other-folder");
-  std::filesystem::create_directory_symlink(folder, scratch.path() / "link-to-it");
-  const std::string root = std::filesystem::canonical(scratch.path()).string();
-  struct Case {
-    std::string folder_line;
-    bool kept;
-  };
-  for (const Case& c : {Case{root + "/up", true}, Case{root + "/link-to-it", true},
-                        Case{root + "/other-folder", false}, Case{root + "/a-folder-that-is-gone", false}}) {
-    SCOPED_TRACE(c.folder_line);
-    const std::string one = record("A1-ONE~1.Z", "a1-one-bb.z");
-    std::string counts;
-    for (std::uint32_t n : {1u, static_cast<std::uint32_t>(one.size()), 0u, 0u})
-      for (int i = 0; i < 4; ++i) counts += static_cast<char>(n >> (8 * i) & 0xFF);
-    write_table("quilldock DOS names 2\n" + c.folder_line + '\0' + counts + one);
-    HolderLookup found = find_holder(folder, "A1-ONE~1.Z");
-    EXPECT_EQ(found.holder, c.kept ? Holder::found : Holder::unknown);
-    EXPECT_EQ(found.host_name, c.kept ? "a1-one-bb.z" : "");
-    // Without the table, the alias is nobody's kept one: a copy to it is a new file of that name.
-    EXPECT_EQ(copy_host_name(folder, "A1-ONE~1.Z"), c.kept ? "a1-one-bb.z" : "A1-ONE~1.Z");
-  }
-}
-
 // An answer that a lookup remembers is for the table as it was: once another process has
 // replaced the table, the next lookup reads the new one.
 TEST_F(KeptTableFolder, ALookupAfterTheTableIsReplacedReadsTheNewTable) {

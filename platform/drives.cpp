@@ -53,26 +53,27 @@ fs::path normal_directory(const fs::path& path) {
   return normal;
 }
 
-// Where `host` goes on below `root`, when root holds it component by component (the root itself
-// included).
-std::optional<fs::path::iterator> below_root(const fs::path& root, const fs::path& host) {
+// True when `root` holds `host`, component by component (the root itself included).
+bool holds(const fs::path& root, const fs::path& host) {
+  auto r = root.begin();
+  auto h = host.begin();
+  for (; r != root.end(); ++r, ++h) {
+    if (r->empty()) continue;  // a trailing separator of the root
+    if (h == host.end() || *r != *h) return false;
+  }
+  return true;
+}
+
+// The part of `host` under `root`, when root holds it ("" for the root itself).
+std::optional<fs::path> part_below(const fs::path& root, const fs::path& host) {
   auto r = root.begin();
   auto h = host.begin();
   for (; r != root.end(); ++r, ++h) {
     if (r->empty()) continue;  // a trailing separator of the root
     if (h == host.end() || *r != *h) return std::nullopt;
   }
-  return h;
-}
-
-bool holds(const fs::path& root, const fs::path& host) { return below_root(root, host).has_value(); }
-
-// The part of `host` under `root`, when root holds it ("" for the root itself).
-std::optional<fs::path> part_below(const fs::path& root, const fs::path& host) {
-  auto from = below_root(root, host);
-  if (!from) return std::nullopt;
   fs::path below;
-  for (auto h = *from; h != host.end(); ++h)
+  for (; h != host.end(); ++h)
     if (!h->empty()) below /= *h;
   return below;
 }
@@ -229,33 +230,14 @@ std::optional<std::string> Drives::current_directory(char letter) const {
   return std::string();
 }
 
-namespace {
-
-// A host path and a name in it, joined as text: a path's appends split it anew each time.
-std::string joined(const std::string& folder, std::string_view name) {
-  std::string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-}  // namespace
-
 Resolution Drives::resolve(const std::string& dos_path) const {
   Resolution result;
   if (dos_path.size() < 2 || dos_path[1] != ':') return result;
   auto index = letter_index(dos_path[0]);
   if (!index || !roots_[*index]) return result;
 
-  // The walk keeps the host path as text; the result's path is made once, at the end.
-  std::string directory = roots_[*index]->path.native();
-  auto ending = [&](Resolve status, std::string host) {
-    result.status = status;
-    result.host = std::move(host);
-    return std::move(result);
-  };
+  fs::path directory = roots_[*index]->path;
+  result.host = directory;
   std::vector<std::string> components = dos_components(std::string_view(dos_path).substr(2));
   // The root is asked about only when no entry below it could be stated, since one that can be
   // shows the root to be a directory.
@@ -266,21 +248,29 @@ Resolution Drives::resolve(const std::string& dos_path) const {
   if (components.empty()) {
     if (::stat(directory.c_str(), &result.entry) != 0 || !S_ISDIR(result.entry.st_mode)) {
       result.entry = {};
-      return ending(Resolve::missing_path, std::move(directory));
+      result.status = Resolve::missing_path;
+      return result;
     }
-    return ending(Resolve::found, std::move(directory));
+    result.status = Resolve::found;
+    return result;
   }
   // A path whose every component is spelt exactly as its own DOS name (no alias) is first stated
   // whole: when the host finds it, each component is an entry spelt so, and each but the last a
   // directory, just as the walk below would find them one by one.
   bool all_own_names = true;
-  for (const std::string& component : components) all_own_names = all_own_names && is_own_dos_name(component);
+  for (const std::string& component : components)
+    all_own_names = all_own_names && component.find('~') == std::string::npos && is_own_dos_name(component);
   if (all_own_names) {
-    std::string whole = directory;
-    for (const std::string& component : components) whole = joined(whole, component);
+    // Joined as text, which costs less than a path's appends, each of which splits it anew.
+    std::string whole = directory.native();
+    for (const std::string& component : components) {
+      if (whole.back() != '/') whole += '/';
+      whole += component;
+    }
     if (::stat(whole.c_str(), &result.entry) == 0) {
-      result.dos_name = components.back();
-      return ending(Resolve::found, std::move(whole));
+      result.status = Resolve::found;
+      result.host = std::move(whole);
+      return result;
     }
     result.entry = {};
   }
@@ -288,58 +278,62 @@ Resolution Drives::resolve(const std::string& dos_path) const {
   for (std::size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
     const std::string& component = components[i];
-    std::string next;
+    fs::path next;
     status = {};
     bool next_is_directory = false;
-    bool holds_component = true;  // the entry found holds the component as its DOS name
     // An entry spelt exactly so holds that name: the folder need not be read at all.
     bool exact = false;
     if (is_own_dos_name(component)) {
-      next = joined(directory, component);
+      next = directory / component;
       exact = ::stat(next.c_str(), &status) == 0;
       if (!exact) {
         next.clear();
         status = {};
       }
     }
-    if (!exact && i == 0 && !root_is_directory()) return ending(Resolve::missing_path, std::move(directory));
+    if (!exact && i == 0 && !root_is_directory()) {
+      result.status = Resolve::missing_path;
+      return result;
+    }
     if (exact) {
       next_is_directory = S_ISDIR(status.st_mode);
     } else if (HolderLookup holder = find_holder(directory, component); holder.holder == Holder::found) {
-      next = joined(directory, holder.host_name);
-      // What lstat told of an entry that is no link is what stat would tell.
-      if (holder.entry.st_mode != 0 && !S_ISLNK(holder.entry.st_mode))
-        status = holder.entry;
-      else if (::stat(next.c_str(), &status) != 0)
-        status = {};
+      next = directory / holder.host_name;
+      if (::stat(next.c_str(), &status) != 0) status = {};
       next_is_directory = S_ISDIR(status.st_mode);
     } else if (holder.holder == Holder::none && component.find('~') == std::string::npos) {
       // No entry holds it, and no alias can be it.
     } else if (const NamedEntry* entry = dos_name_table(directory)->find_dos(component)) {
-      next = joined(directory, entry->host_name);
+      next = directory / entry->host_name;
       next_is_directory = entry->directory;
       // The table may be older than a link's new target: the entry found is asked what it is now.
       if (last && ::stat(next.c_str(), &status) != 0) status = {};
     } else {
       // The exact DOS spelling may exist in a directory whose entries cannot be listed, or that
       // changed after its table was read.
-      std::string spelt = joined(directory, component);
-      if (::stat(spelt.c_str(), &status) == 0) {
-        next = std::move(spelt);
+      if (::stat((directory / component).c_str(), &status) == 0) {
+        next = directory / component;
         next_is_directory = S_ISDIR(status.st_mode);
-        holds_component = false;
       } else {
         status = {};
       }
     }
-    if (next.empty())
-      return ending(last ? Resolve::missing_leaf : Resolve::missing_path, joined(directory, component));
-    if (!last && !next_is_directory) return ending(Resolve::missing_path, std::move(next));
+    if (next.empty()) {
+      result.status = last ? Resolve::missing_leaf : Resolve::missing_path;
+      result.host = directory / component;
+      return result;
+    }
+    if (!last && !next_is_directory) {
+      result.status = Resolve::missing_path;
+      result.host = next;
+      return result;
+    }
     directory = std::move(next);
-    if (last && holds_component) result.dos_name = component;
   }
+  result.status = Resolve::found;
+  result.host = directory;
   result.entry = status;
-  return ending(Resolve::found, std::move(directory));
+  return result;
 }
 
 bool Drives::reaches_outside(const Resolution& where, fs::path* real_out) const {

@@ -24,9 +24,6 @@ struct Resolution {
   // For a found entry: what stat(2) told of it (links followed) as it was resolved, so that a
   // caller checks its kind without asking the host again; all zero when the host did not answer.
   struct stat entry {};
-  // For an entry found by the DOS name that it holds: that name (upper case); empty for one
-  // reached by its host spelling alone, whose DOS name may be another.
-  std::string dos_name{};
   bool is_directory() const { return status == Resolve::found && S_ISDIR(entry.st_mode); }
 };
 

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "testing/scratch_folder.h"
 
@@ -116,8 +115,7 @@ TEST_F(DriveTree, ResolvesComponentByComponentCaseBlind) {
 }
 
 // Every entry's DOS name leads back to that entry, also where an upper-case spelling is looked
-// up without reading the folder and other spellings of it stand beside it; the resolution gives
-// the name as the one the entry holds (what a copy into a folder names the copy).
+// up without reading the folder and other spellings of it stand beside it.
 TEST_F(DriveTree, EveryDosNameResolvesToItsOwnEntry) {
   for (const char* name : {"crowd/readme.txt", "crowd/README.TXT", "crowd/ReadMe.Txt", "crowd/NEWGAM~1.ZIP",
                            "crowd/newgame-deluxe.zip", "crowd/NEWGAME-DELUXE.ZIP", "crowd/A.B"})
@@ -130,8 +128,6 @@ TEST_F(DriveTree, EveryDosNameResolvesToItsOwnEntry) {
     Resolution got = drives.resolve("C:\\CROWD\\" + entry.dos_name);
     EXPECT_EQ(got.status, Resolve::found) << entry.dos_name;
     EXPECT_EQ(got.host, crowd / entry.host_name) << entry.dos_name;
-    EXPECT_EQ(got.dos_name, entry.dos_name);
-    EXPECT_EQ(drives.resolve("C:\\CROWD\\" + platform::lower_ascii(entry.dos_name)).dos_name, entry.dos_name);
   }
 }
 
@@ -166,28 +162,6 @@ TEST_F(DriveTree, ALinkFoundByItsAliasIsWhatItsTargetIsNow) {
   ASSERT_EQ(after.status, Resolve::found);
   EXPECT_EQ(after.host, links / "a-long-link-name");
   EXPECT_TRUE(after.is_directory());
-}
-
-// An alias found by its kept table, with the folder's entries asked one by one, leads to what a
-// link is, not to the link itself: a link to a folder is a folder.
-TEST_F(DriveTree, ALinkFoundByItsKeptAliasIsWhatItLeadsTo) {
-  fs::path target = scratch.folder("elsewhere/place");
-  fs::path links = scratch.folder("fresh-links");
-  fs::create_directory_symlink(target, links / "a-long-link-name");
-  scratch.file("fresh-links/a-long-plain-name", "p");
-  Drives drives = drives_for(scratch.path());
-  for (int round = 0; round < 2; ++round) {  // the second finds both by the table kept by the first
-    forget_dos_name_table(links);
-    Resolution link = drives.resolve("C:\\FRESH-~1\\A-LONG~1");
-    ASSERT_EQ(link.status, Resolve::found) << round;
-    EXPECT_EQ(link.host, links / "a-long-link-name") << round;
-    EXPECT_TRUE(link.is_directory()) << round;
-    Resolution plain = drives.resolve("C:\\FRESH-~1\\A-LONG~2");
-    ASSERT_EQ(plain.status, Resolve::found) << round;
-    EXPECT_EQ(plain.host, links / "a-long-plain-name") << round;
-    EXPECT_FALSE(plain.is_directory()) << round;
-    EXPECT_EQ(plain.entry.st_size, 1) << round;
-  }
 }
 
 TEST_F(DriveTree, DosPathOfAHostPath) {

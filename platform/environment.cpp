@@ -50,8 +50,7 @@ class HostEnvironment final : public Environment {
   bool stdout_is_terminal() override { return stdout_tty_; }
   bool stdin_echoes_lines() override { return stdin_tty_echoes_lines(); }
   bool write_stdout(std::string_view bytes) override {
-    return stdout_tty_ ? write_stdout_bytes(terminal_glyphs(bytes), false)
-                       : write_stdout_bytes(bytes, stdout_pipe_like_);
+    return write_stdout_bytes(stdout_tty_ ? terminal_glyphs(bytes) : std::string(bytes));
   }
   bool write_stderr(std::string_view bytes) override { return write_stderr_bytes(bytes); }
   std::optional<unsigned char> read_stdin_byte() override { return platform::read_stdin_byte(); }
@@ -60,9 +59,7 @@ class HostEnvironment final : public Environment {
   HostProgramStarter programs_;
   std::filesystem::path helper_folder_;
   bool terminal_asked_ = false;
-  // Standard output stays what it was at the start, as quilldock never swaps it.
   bool stdout_tty_ = stdout_is_tty();
-  bool stdout_pipe_like_ = stdout_is_pipe_like();
   std::unique_ptr<Terminal> terminal_;
 };
 

@@ -76,31 +76,14 @@ std::optional<std::pair<KeptAlias, std::size_t>> record_at(std::string_view byte
       host_end + 1};
 }
 
-}  // namespace
-
-bool TableFolder::is_named_by(std::string_view folder_line) const {
-  if (folder_line == path) return true;
-  struct stat status {};
-  return !folder_line.empty() && ::stat(std::string(folder_line).c_str(), &status) == 0 &&
-         status.st_dev == device && status.st_ino == inode;
-}
-
-namespace {
-
-// The folder that a table's first line is followed by, when the table starts with that line.
-std::optional<std::string_view> folder_line_of(std::string_view bytes, std::string_view line) {
-  if (!bytes.starts_with(line)) return std::nullopt;
-  std::size_t folder_end = bytes.find('\0', line.size());
-  if (folder_end == std::string_view::npos) return std::nullopt;
-  return bytes.substr(line.size(), folder_end - line.size());
-}
-
 // Where a table's folder line ends: the offset after its NUL, for a table of this folder.
 std::optional<std::size_t> after_folder(std::string_view bytes, std::string_view line,
-                                        const TableFolder& folder) {
-  auto named = folder_line_of(bytes, line);
-  if (!named || !folder.is_named_by(*named)) return std::nullopt;
-  return line.size() + named->size() + 1;
+                                        std::string_view folder) {
+  if (!bytes.starts_with(line)) return std::nullopt;
+  std::size_t folder_end = bytes.find('\0', line.size());
+  if (folder_end == std::string_view::npos || bytes.substr(line.size(), folder_end - line.size()) != folder)
+    return std::nullopt;
+  return folder_end + 1;
 }
 
 // The start of a table file: enough for its first line, its folder and its counts.
@@ -126,7 +109,7 @@ struct TableLayout {
   std::uint64_t count = 0;
   std::uint64_t by_alias = 0, by_host = 0, records = 0, records_size = 0;
 };
-std::optional<TableLayout> layout_of(std::string_view head, const TableFolder& folder, std::uint64_t size) {
+std::optional<TableLayout> layout_of(std::string_view head, std::string_view folder, std::uint64_t size) {
   auto counts = after_folder(head, first_line, folder);
   if (!counts || head.size() < *counts + counts_size) return std::nullopt;
   TableLayout layout;
@@ -151,8 +134,20 @@ std::string table_name(dev_t device, ino_t inode) {
   return key;
 }
 
-// The canonical path of a folder, which a table written for it names.
-std::optional<std::string> canonical_folder(const fs::path& directory) {
+// The canonical path of a folder: the host's name for the folder open as `directory_fd` (one
+// look, where resolving the path takes one for each of its components), else the path resolved.
+std::optional<std::string> canonical_folder(const fs::path& directory, int directory_fd = -1) {
+  if (directory_fd >= 0) {
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", directory_fd);
+    char target[PATH_MAX];
+    ssize_t got = ::readlink(link, target, sizeof target);
+    // A folder removed meanwhile is named with " (deleted)" after it; the path then decides.
+    std::string_view named(target, got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (!named.empty() && named.size() < sizeof target && named.front() == '/' &&
+        !named.ends_with(" (deleted)"))
+      return std::string(named);
+  }
   char* real = ::realpath(directory.c_str(), nullptr);
   if (real == nullptr) return std::nullopt;
   std::string canonical(real);
@@ -298,7 +293,7 @@ bool records_in_host_order(int fd, std::uint64_t index, std::uint64_t count) {
 // The aliases of a table file, read as they are asked for. A record that is no alias is left
 // out; a missing or damaged file, or one written for another folder that had the same device and
 // inode before, gives none. A table of the earlier form is read whole.
-std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, const TableFolder& folder) {
+std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, std::string_view folder) {
   UniqueFd fd(::open(table.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   struct stat status {};
   if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -317,30 +312,22 @@ std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, const Table
 
 }  // namespace
 
-const std::optional<fs::path>& kept_dos_names_folder() {
-  // Asked for at every lookup: the path is made anew only when the state folder is another.
-  static std::optional<fs::path> names;
-  static std::string of_state;  // the state folder that `names` is in
-  const std::optional<fs::path>& state = state_folder();
-  if (!state) {
-    names.reset();
-  } else if (!names || of_state != state->native()) {
-    of_state = state->native();
-    names = *state / "names";
-  }
-  return names;
+std::optional<fs::path> kept_dos_names_folder() {
+  std::optional<fs::path> state = state_folder();
+  if (!state) return std::nullopt;
+  return *state / "names";
 }
 
 KeptDosNames::KeptDosNames(UniqueFd lock, fs::path table, std::string folder)
     : lock_(std::move(lock)), table_(std::move(table)), folder_(std::move(folder)) {}
 
 bool KeptDosNames::exists(dev_t device, ino_t inode) {
-  const auto& folder = kept_dos_names_folder();
+  auto folder = kept_dos_names_folder();
   return folder && exists_on_disk(*folder / table_name(device, inode));
 }
 
 std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, dev_t device, ino_t inode) {
-  const auto& folder = kept_dos_names_folder();
+  auto folder = kept_dos_names_folder();
   if (!folder) return std::nullopt;
   std::optional<std::string> canonical = canonical_folder(directory);
   if (!canonical) return std::nullopt;
@@ -358,7 +345,7 @@ std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, dev_t 
   while (::flock(lock.get(), LOCK_EX) != 0)
     if (errno != EINTR) return std::nullopt;
   KeptDosNames kept(std::move(lock), table, *canonical);
-  kept.aliases_ = read_aliases(table, TableFolder{directory.native(), device, inode});
+  kept.aliases_ = read_aliases(table, kept.folder_);
   return kept;
 }
 
@@ -426,32 +413,15 @@ void KeptDosNames::write(const AliasesToKeep& aliases) {
 
 namespace {
 
-// Tables are only ever replaced by rename, so a table file of an unchanged inode, size and
-// modification time holds the same bytes.
-bool same_table_bytes(ino_t inode, off_t size, const timespec& modified, const struct stat& now) {
-  return inode == now.st_ino && size == now.st_size && modified.tv_sec == now.st_mtim.tv_sec &&
-         modified.tv_nsec == now.st_mtim.tv_nsec;
-}
-
-// A table file as it was when something was read from it, and its folder line.
-struct TableIdentity {
-  std::string table;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  std::string folder_line;
-
-  bool is(const std::string& other_table, const struct stat& status, const TableFolder& folder) const {
-    return same_table_bytes(inode, size, modified, status) && table == other_table &&
-           folder.is_named_by(folder_line);
-  }
-};
-
 // The last answers of keyed lookups, each for a table file as it was then: a turn of the review
 // looks its upload up several times. Only a few are kept, so that a review of any number of
 // files holds the same memory.
 struct RememberedAnswer {
-  TableIdentity identity;
+  std::string table;  // the table file, its identity then, and the folder's canonical path
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  std::string folder;
   bool by_host = false;
   std::string key;
   KeptAliasIndex::Answer answer;
@@ -459,40 +429,28 @@ struct RememberedAnswer {
 std::array<RememberedAnswer, 8> remembered_answers;
 std::size_t next_remembered = 0;
 
-// The layout and blocks of the table read last: the lookups of a review, each of a new name in
-// the same folder's table, share its head, its index and the blocks near their names instead of
-// opening and reading the table anew each time. As many blocks as one lookup keeps.
-struct RememberedTable {
-  TableIdentity identity;
-  std::uint32_t count = 0;
-  std::uint64_t by_alias = 0, by_host = 0, records = 0, records_size = 0;
-  std::vector<std::pair<std::uint64_t, std::string>> blocks;
-};
-RememberedTable remembered_table;
+bool same_table(const RememberedAnswer& remembered, const std::string& table, const struct stat& status,
+                const std::string& folder) {
+  return remembered.inode == status.st_ino && remembered.size == status.st_size &&
+         remembered.modified.tv_sec == status.st_mtim.tv_sec &&
+         remembered.modified.tv_nsec == status.st_mtim.tv_nsec && remembered.table == table &&
+         remembered.folder == folder;
+}
 
 }  // namespace
 
-KeptAliasIndex::~KeptAliasIndex() {
-  if (table_state_ != Table::indexed || !read_as_stated_) return;
-  remembered_table = {{table_, status_.st_ino, status_.st_size, status_.st_mtim, folder_line_},
-                      count_,
-                      by_alias_,
-                      by_host_,
-                      records_,
-                      records_size_,
-                      std::move(blocks_)};
-}
-
-KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode)
-    : directory_(directory.string()), device_(device), inode_(inode) {
-  const auto& folder = kept_dos_names_folder();
+KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode, int directory_fd) {
+  auto folder = kept_dos_names_folder();
   if (!folder) return;
-  // As text: a path object would split it into its components for nothing, at every lookup.
-  table_ = folder->native() + '/' + table_name(device, inode);
+  table_ = *folder / table_name(device, inode);
   if (::stat(table_.c_str(), &status_) != 0) {
     if (errno != ENOENT) table_state_ = Table::unreadable;
     return;
   }
+  table_state_ = Table::unreadable;
+  std::optional<std::string> canonical = canonical_folder(directory, directory_fd);
+  if (!canonical) return;
+  folder_ = std::move(*canonical);
   table_state_ = Table::unread;
 }
 
@@ -502,28 +460,13 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
 // under the open descriptor.
 void KeptAliasIndex::read_table() const {
   if (table_state_ != Table::unread) return;
-  if (remembered_table.identity.is(table_, status_, folder())) {
-    // Taken, not copied: they come back when this lookup ends, so one set of blocks is kept.
-    RememberedTable& kept = remembered_table;
-    count_ = kept.count;
-    by_alias_ = kept.by_alias;
-    by_host_ = kept.by_host;
-    records_ = kept.records;
-    records_size_ = kept.records_size;
-    folder_line_ = kept.identity.folder_line;
-    blocks_ = std::move(kept.blocks);
-    kept.blocks.clear();
-    table_state_ = Table::indexed;
-    read_as_stated_ = true;  // the table is opened only when a block is missing (read_at)
-    return;
-  }
   table_state_ = Table::unreadable;
+  fd_.reset(::open(table_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   struct stat opened {};
-  if (!open_as_stated(opened)) return;
-  const std::string head(read_at(0, first_line.size() + PATH_MAX + 1 + counts_size));
-  auto layout = layout_of(head, folder(), static_cast<std::uint64_t>(opened.st_size));
+  if (!fd_ || ::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+  const std::string head = read_at(0, first_line.size() + PATH_MAX + 1 + counts_size);
+  auto layout = layout_of(head, folder_, static_cast<std::uint64_t>(opened.st_size));
   if (!layout || layout->count > UINT32_MAX) return;
-  folder_line_ = std::string(*folder_line_of(head, first_line));
   count_ = static_cast<std::uint32_t>(layout->count);
   by_alias_ = layout->by_alias;
   by_host_ = layout->by_host;
@@ -532,34 +475,15 @@ void KeptAliasIndex::read_table() const {
   table_state_ = Table::indexed;
 }
 
-// Opens the table (`opened`: what it is); false when it is no regular file. `read_as_stated_`
-// tells whether it is the file that the constructor stated (a table replaced in between is read
-// all the same, as the table of the moment, but nothing read from it is remembered for the
-// stated one).
-bool KeptAliasIndex::open_as_stated(struct stat& opened) const {
-  fd_.reset(::open(table_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd_ || ::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    fd_.reset();
-    return false;
-  }
-  read_as_stated_ = same_table_bytes(status_.st_ino, status_.st_size, status_.st_mtim, opened);
-  return true;
-}
-
-std::string_view KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) const {
+std::string KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) const {
   constexpr std::uint64_t block_size = 4096;
   constexpr std::size_t most_blocks = 16;
-  std::string& bytes = straddling_;
-  bytes.clear();
+  std::string bytes;
   for (std::uint64_t at = start; at < start + size;) {
     const std::uint64_t number = at / block_size;
     auto block =
         std::find_if(blocks_.begin(), blocks_.end(), [&](const auto& kept) { return kept.first == number; });
     if (block == blocks_.end()) {
-      // Blocks taken from the table read last are of the stated file: a missing one must be too,
-      // or the lookup is left to the whole table (a short read).
-      struct stat opened {};
-      if (!fd_ && (!open_as_stated(opened) || !read_as_stated_)) break;
       if (blocks_.size() == most_blocks) blocks_.clear();
       std::string read(block_size, '\0');
       ssize_t got = ::pread(fd_.get(), read.data(), read.size(), static_cast<off_t>(number * block_size));
@@ -570,9 +494,6 @@ std::string_view KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) 
     if (within >= block->second.size()) break;  // the end of the table
     const std::size_t taken =
         static_cast<std::size_t>(std::min<std::uint64_t>(block->second.size() - within, start + size - at));
-    // Bytes within one block are seen where they lie; only those across blocks are put together.
-    if (at == start && taken == size)
-      return std::string_view(block->second).substr(static_cast<std::size_t>(within), taken);
     bytes.append(block->second, static_cast<std::size_t>(within), taken);
     at += taken;
   }
@@ -582,26 +503,20 @@ std::string_view KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) 
 std::optional<std::uint32_t> KeptAliasIndex::index_entry(std::uint64_t index_start, std::uint32_t i) const {
   std::uint64_t at = index_start + 4 * std::uint64_t{i};
   if (at + 4 > records_) return std::nullopt;
-  const std::string_view bytes = read_at(at, 4);
+  const std::string bytes = read_at(at, 4);
   if (bytes.size() != 4) return std::nullopt;
   return number_at(bytes);
 }
 
-std::optional<KeptAlias> KeptAliasIndex::record_view(std::uint32_t offset) const {
+std::optional<KeptAliasIndex::Record> KeptAliasIndex::record(std::uint32_t offset) const {
   if (offset >= records_size_) return std::nullopt;
   std::size_t wanted =
       static_cast<std::size_t>(std::min<std::uint64_t>(most_record_size, records_size_ - offset));
-  const std::string_view bytes = read_at(records_ + offset, wanted);
+  const std::string bytes = read_at(records_ + offset, wanted);
   if (bytes.size() != wanted) return std::nullopt;
   auto found = record_at(bytes);
   if (!found) return std::nullopt;
-  return found->first;
-}
-
-std::optional<KeptAliasIndex::Record> KeptAliasIndex::record(std::uint32_t offset) const {
-  auto found = record_view(offset);
-  if (!found) return std::nullopt;
-  return Record{std::string(found->alias), std::string(found->host)};
+  return Record{std::string(found->first.alias), std::string(found->first.host)};
 }
 
 std::optional<KeptAliasIndex::Probe> KeptAliasIndex::lower_bound(std::uint64_t index_start, bool by_host,
@@ -613,9 +528,7 @@ std::optional<KeptAliasIndex::Probe> KeptAliasIndex::lower_bound(std::uint64_t i
   std::uint32_t low = 0, high = count_;
   while (low < high) {
     std::uint32_t middle = low + (high - low) / 2;
-    // Compared where it lies, before the next read: the search copies only the records it keeps.
-    auto offset = index_entry(index_start, middle);
-    auto found = offset ? record_view(*offset) : std::nullopt;
+    auto found = record_in_place(middle);
     if (!found) return std::nullopt;
     if ((by_host ? found->host : found->alias) < key)
       low = middle + 1;
@@ -656,14 +569,14 @@ KeptAliasIndex::Answer KeptAliasIndex::kept_for(bool by_host, std::string_view k
   if (table_state_ == Table::unread) {
     for (const RememberedAnswer& remembered : remembered_answers)
       if (remembered.by_host == by_host && remembered.key == key &&
-          remembered.identity.is(table_, status_, folder()))
+          same_table(remembered, table_.string(), status_, folder_))
         return remembered.answer;
   }
   read_table();
   Answer answer = kept_in_table(by_host, key);
-  if (table_state_ == Table::indexed && read_as_stated_) {
-    TableIdentity identity{table_, status_.st_ino, status_.st_size, status_.st_mtim, folder_line_};
-    remembered_answers[next_remembered] = {std::move(identity), by_host, std::string(key), answer};
+  if (table_state_ == Table::indexed) {
+    remembered_answers[next_remembered] = {table_.string(), status_.st_ino, status_.st_size,  status_.st_mtim,
+                                           folder_,         by_host,        std::string(key), answer};
     next_remembered = (next_remembered + 1) % remembered_answers.size();
   }
   return answer;

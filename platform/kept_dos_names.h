@@ -32,17 +32,6 @@
 
 namespace platform {
 
-// The folder that a table must be for: the path that it was opened or stated by, and what it is.
-// A table's folder line (the canonical path it was written for) is for this folder when it is
-// that path, which named the folder a moment ago, or a path that names the folder now. A table
-// left by a removed folder whose inode came back names a folder that is gone, or another one.
-struct TableFolder {
-  std::string_view path;
-  dev_t device;
-  ino_t inode;
-  bool is_named_by(std::string_view folder_line) const;
-};
-
 // Host name to alias.
 using KeptAliases = std::unordered_map<std::string, std::string>;
 
@@ -84,7 +73,7 @@ struct AliasesToKeep {
 
 // The folder that holds the kept tables, from XDG_STATE_HOME (absolute) or HOME; nothing when
 // neither is set.
-const std::optional<std::filesystem::path>& kept_dos_names_folder();
+std::optional<std::filesystem::path> kept_dos_names_folder();
 
 // The kept table of one directory, held locked from open() to the end of the object. Its aliases
 // are read as they are asked for, and written as they are made, so that the table of a folder of
@@ -118,12 +107,8 @@ class KeptDosNames {
 // changes while the file exists.
 class KeptAliasIndex {
  public:
-  // The directory as it was opened or stated, and what it is.
-  KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode);
-  // Leaves the table's layout and the blocks read for the next lookup in the same table.
-  ~KeptAliasIndex();
-  KeptAliasIndex(const KeptAliasIndex&) = delete;
-  KeptAliasIndex& operator=(const KeptAliasIndex&) = delete;
+  // `directory_fd`, when given, is the directory open: its canonical path is read from it.
+  KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode, int directory_fd = -1);
 
   enum class Found { yes, no, unknown };
   struct Answer {
@@ -144,8 +129,6 @@ class KeptAliasIndex {
     std::string host;
   };
   std::optional<Record> record(std::uint32_t offset) const;
-  // The record's names where they lie, until the next read.
-  std::optional<KeptAlias> record_view(std::uint32_t offset) const;
   // The place in the index of the first record whose key is not below `key`, the record there
   // and the one after it (to see a key given twice); nothing when the table cannot be read.
   struct Probe {
@@ -157,11 +140,9 @@ class KeptAliasIndex {
   std::optional<Probe> only_record(bool by_host, std::string_view key) const;
 
   void read_table() const;
-  bool open_as_stated(struct stat& opened) const;
   // `size` bytes of the table from `start` through the blocks read so far (both searches of a
   // lookup, and the head and the index, touch the same few blocks), fewer at its end.
-  // The view holds until the next read.
-  std::string_view read_at(std::uint64_t start, std::size_t size) const;
+  std::string read_at(std::uint64_t start, std::size_t size) const;
   // Either lookup: the record with this host name (`by_host`) or alias, and the other name in it,
   // remembered or read from the table.
   Answer kept_for(bool by_host, std::string_view key) const;
@@ -169,20 +150,14 @@ class KeptAliasIndex {
 
   // none: nothing kept; unread: a table is there, opened when a lookup first needs it.
   enum class Table { none, unread, indexed, unreadable };
-  std::string table_;
+  std::filesystem::path table_;
   struct stat status_ {};
-  TableFolder folder() const { return {directory_, device_, inode_}; }
-  std::string directory_;
-  dev_t device_;
-  ino_t inode_;
-  mutable std::string folder_line_;  // the table's, once it is indexed
-  mutable UniqueFd fd_;              // the table, once opened
+  std::string folder_;   // the directory's canonical path, which the table must be for
+  mutable UniqueFd fd_;  // the table, once opened
   mutable Table table_state_ = Table::none;
   mutable std::uint32_t count_ = 0;
   mutable std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
   mutable std::vector<std::pair<std::uint64_t, std::string>> blocks_;  // by block number
-  mutable std::string straddling_;                                     // the bytes of a read across blocks
-  mutable bool read_as_stated_ = false;  // what was read is of the file as the constructor stated it
 };
 
 }  // namespace platform

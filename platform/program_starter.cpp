@@ -7,7 +7,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,12 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <memory>
 #include <thread>
 
-#include "platform/fork_server.h"
 #include "platform/host_io.h"
-#include "platform/signal_defaults.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -67,7 +63,6 @@ struct ChildSetup {
   int controlling_terminal = -1;    // after the new session: its controlling terminal, and its
                                     // standard input, output and error
   int foreground_of = -1;           // a terminal whose foreground job the child's group becomes
-  int input = -1;                   // its standard input
   int output = -1;                  // its standard output
   int errors = -1;                  // its standard error
   bool errors_to_nothing = false;   // /dev/null as its standard error
@@ -124,7 +119,16 @@ __attribute__((no_sanitize("address", "undefined"))) void read_nothing_in_child(
 __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argument) {
   Child& child = *static_cast<Child*>(argument);
   const ChildSetup& setup = *child.setup;
-  reset_signal_dispositions();
+  struct {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+  } default_action{SIG_DFL, 0, nullptr, 0};
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (signal_number != SIGKILL && signal_number != SIGSTOP)
+      syscall(SYS_rt_sigaction, signal_number, &default_action, nullptr, sizeof default_action.mask);
+  }
   if (setup.new_session) syscall(SYS_setsid);
   if (setup.own_group) syscall(SYS_setpgid, 0, 0);
   if (setup.controlling_terminal >= 0) {
@@ -137,7 +141,6 @@ __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argumen
     pid_t group = static_cast<pid_t>(syscall(SYS_getpid));
     syscall(SYS_ioctl, setup.foreground_of, TIOCSPGRP, &group);
   }
-  if (setup.input >= 0) place_in_child(setup.input, STDIN_FILENO);
   if (setup.output >= 0) place_in_child(setup.output, STDOUT_FILENO);
   if (setup.errors >= 0) place_in_child(setup.errors, STDERR_FILENO);
   if (setup.input_from_nothing) read_nothing_in_child();
@@ -157,23 +160,10 @@ __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argumen
 
 int open_pidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
-// A started child: ours, reaped by us, its end told by its pidfd where the host has them; or one
-// that a fork server started for us, whose end the server tells (fork_server.h).
-struct RunningChild {
-  pid_t pid = -1;
-  UniqueFd pidfd;
-  ForkServer* server = nullptr;
-
-  // Readable once the child has ended; -1 when there is none to watch.
-  int end_descriptor() const { return server != nullptr ? server->end_descriptor() : pidfd.get(); }
-};
-
 // Reaps the child if it has ended; true then, with its status. A child that was stopped (a
 // Ctrl-Z on the terminal whose foreground job it is, SIGSTOP) is continued: nothing here would
-// ever continue it, and the run would wait for it for ever. A fork server does the same for its.
-bool reap_if_ended(RunningChild& child, int& status) {
-  if (child.server != nullptr) return child.server->take_end(status, false);
-  const pid_t pid = child.pid;
+// ever continue it, and the run would wait for it for ever.
+bool reap_if_ended(pid_t pid, int& status) {
   int wait_status = 0;
   pid_t got;
   do {
@@ -199,26 +189,17 @@ void reap(pid_t pid, int& status) {
   status = got == pid ? status_of(wait_status) : 0;
 }
 
-void reap(RunningChild& child, int& status) {
-  if (child.server != nullptr) {
-    child.server->take_end(status, true);
-    return;
-  }
-  reap(child.pid, status);
-}
-
 // Waits until the child has ended or the time is up (a signal may end the wait early).
-void wait_for_end(const RunningChild& child, int timeout_ms) {
-  if (int ended = child.end_descriptor(); ended >= 0 || child.server != nullptr) {
-    pollfd exited{ended, POLLIN, 0};
+void wait_for_end(pid_t pid, int pidfd, int timeout_ms) {
+  if (pidfd >= 0) {
+    pollfd exited{pidfd, POLLIN, 0};
     poll(&exited, 1, timeout_ms);
     return;
   }
   auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (Clock::now() < until) {
     siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        info.si_pid != 0)
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
       return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -231,16 +212,16 @@ void signal_group(pid_t pid, int signal_number) {
 }
 
 // Ends the child's process group: SIGTERM, then SIGKILL for what is still there after the grace.
-void end_group(RunningChild& child, int& status, std::chrono::milliseconds stop_grace) {
-  signal_group(child.pid, SIGTERM);
+void end_group(pid_t pid, int pidfd, int& status, std::chrono::milliseconds stop_grace) {
+  signal_group(pid, SIGTERM);
   auto until = Clock::now() + stop_grace;
   while (Clock::now() < until) {
-    if (reap_if_ended(child, status)) return;
-    wait_for_end(child, 10);
+    if (reap_if_ended(pid, status)) return;
+    wait_for_end(pid, pidfd, 10);
   }
   // The leader is not yet reaped, so its group number cannot have been taken by another.
-  signal_group(child.pid, SIGKILL);
-  reap(child, status);
+  signal_group(pid, SIGKILL);
+  reap(pid, status);
 }
 
 // Writes the operator's bytes to the child; what the pseudo-terminal cannot take at once is
@@ -252,7 +233,7 @@ void write_keys(int master, const std::string& bytes) { write_all(master, bytes)
 // for it. The child's process id once the exec has succeeded, else -1 with the start failure in
 // `end` (and the child reaped). `pidfd`, when given, gets a descriptor that becomes readable when
 // the child ends (made by the same call, close-on-exec), or -1 where the host has none.
-pid_t exec_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd) {
+pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd = nullptr) {
   ExecPlan plan(call);
   Child child{call.program.c_str(), plan.argv.data(), plan.envp.data(), &setup, 0};
   // The child's stack, in our frame, which outlives it: it makes only system calls.
@@ -286,102 +267,6 @@ pid_t exec_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& set
   }
   if (pidfd != nullptr) *pidfd = made_pidfd >= 0 ? made_pidfd : open_pidfd(pid);
   return pid;
-}
-
-// A fork server of the program (fork_server.h), started with the call's environment: its socket
-// is its standard input, /dev/null its output, and it has a process group of its own in our
-// session, so that the terminal's signals never reach it and the processes it starts may join
-// our terminal's foreground. Null when it cannot be started.
-std::unique_ptr<ForkServer> start_fork_server(const ProgramCall& call) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
-  UniqueFd ours(ends[0]);
-  UniqueFd theirs(ends[1]);
-  UniqueFd nothing(open("/dev/null", O_WRONLY | O_CLOEXEC));
-  if (!nothing) return nullptr;
-  ProgramCall serving{call.program, {serve_starts_argument}, call.environment};
-  ChildSetup setup;
-  setup.own_group = true;
-  setup.input = theirs.get();
-  setup.output = nothing.get();
-  setup.errors = nothing.get();
-  ProgramEnd end;
-  pid_t server = exec_child(serving, end, setup, nullptr);
-  if (server < 0) return nullptr;
-  return std::make_unique<ForkServer>(server, std::move(ours));
-}
-
-// The fork server of the one program served (our interpreter), started by its first call. A
-// server that goes is started again, a few times at most: after that, or when one cannot be
-// started, the program is started by exec.
-ForkServer* fork_server_for(const ProgramCall& call) {
-  struct Served {
-    std::filesystem::path program;
-    std::unique_ptr<ForkServer> server;
-    int starts = 0;
-  };
-  static Served served;
-  constexpr int most_starts = 3;
-  if (served.program != call.program) served = Served{call.program, nullptr, 0};
-  if (served.server && !served.server->usable()) served.server.reset();
-  if (!served.server && served.starts < most_starts) {
-    ++served.starts;
-    served.server = start_fork_server(call);
-  }
-  return served.server.get();
-}
-
-// A descriptor of ours to hand to a served start, or -1 (/dev/null) for one that is not open.
-int open_or_nothing(int fd) { return fcntl(fd, F_GETFD) >= 0 ? fd : -1; }
-
-// The child as exec_child would start it, from the program's fork server: the descriptors that
-// the exec'd child would keep from us are handed over.
-ServedSetup served_setup(const ChildSetup& setup) {
-  ServedSetup served;
-  served.new_session = setup.new_session;
-  served.own_group = setup.own_group;
-  served.foreground_of = setup.foreground_of;
-  if (setup.controlling_terminal >= 0) {
-    served.input_is_controlling_terminal = true;
-    served.input = served.output = served.errors = setup.controlling_terminal;
-    return served;
-  }
-  served.input = setup.input >= 0           ? setup.input
-                 : setup.input_from_nothing ? -1
-                                            : open_or_nothing(STDIN_FILENO);
-  served.output = setup.output >= 0 ? setup.output : open_or_nothing(STDOUT_FILENO);
-  served.errors = setup.errors >= 0         ? setup.errors
-                  : setup.errors_to_nothing ? -1
-                                            : open_or_nothing(STDERR_FILENO);
-  return served;
-}
-
-// Starts the child: from the program's fork server when it is served and one is there, else by
-// exec. `with_pidfd` asks for the exec'd child's pidfd (a served one's end is told by its server).
-RunningChild start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup,
-                         bool with_pidfd = false) {
-  RunningChild child;
-  if (call.served) {
-    if (ForkServer* server = fork_server_for(call)) {
-      std::vector<std::string> arguments{call.program.string()};
-      arguments.insert(arguments.end(), call.arguments.begin(), call.arguments.end());
-      child.pid = server->start(arguments, call.environment, served_setup(setup));
-      if (child.pid >= 0) {
-        child.server = server;
-        return child;
-      }
-      // A start that is not served (its server has gone) is left to an exec; a fork that failed
-      // is the start's failure.
-      if (errno != EPIPE) {
-        end.failure = failure_of(errno);
-        return child;
-      }
-    }
-  }
-  int pidfd = -1;
-  child.pid = exec_child(call, end, setup, with_pidfd ? &pidfd : nullptr);
-  child.pidfd.reset(pidfd);
-  return child;
 }
 
 // The controlling terminal, when it is this process's standard input and this process is its
@@ -463,8 +348,8 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
     setup.errors = slave;
     setup.input_from_nothing = true;
   }
-  RunningChild child = start_child(call, end, setup, true);
-  const pid_t pid = child.pid;
+  int pidfd = -1;
+  pid_t pid = start_child(call, end, setup, &pidfd);
   close(slave);
   if (pid < 0) {
     if (master >= 0) close(master);
@@ -479,17 +364,16 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
   int breaks = 0;  // Ctrl-C typed for this child
   bool reaped = false;
   while (!reaped) {
-    const int ended = child.end_descriptor();
-    pollfd watched[2] = {{ended, POLLIN, 0}, {output_open ? master : -1, POLLIN, 0}};
+    pollfd watched[2] = {{pidfd, POLLIN, 0}, {output_open ? master : -1, POLLIN, 0}};
     // While keys are asked for, their wait is the pause; else the poll waits (a signal ends it).
-    int ready = poll(watched, 2, asking_keys ? 0 : (ended >= 0 ? 100 : key_wait_ms));
+    int ready = poll(watched, 2, asking_keys ? 0 : (pidfd >= 0 ? 100 : key_wait_ms));
     bool busy = false;
     if (ready > 0 && watched[1].revents != 0) {
       Read result = read_output(master, handlers);
       busy = result == Read::data;
       if (result == Read::closed) output_open = false;
     }
-    if (ended < 0 || watched[0].revents != 0) reaped = reap_if_ended(child, end.status);
+    if (pidfd < 0 || watched[0].revents != 0) reaped = reap_if_ended(pid, end.status);
     if (reaped) break;
     int stop = handlers.stop_requested ? handlers.stop_requested() : 0;
     if (stop == 0 && asking_keys) {
@@ -503,7 +387,7 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
     }
     if (stop != 0) {
       end.stop_signal = stop;
-      end_group(child, end.status, stop_grace);
+      end_group(pid, pidfd, end.status, stop_grace);
       reaped = true;
     } else if (breaks >= 2) {
       // The first Ctrl-C is the terminal's interrupt; a command still running at the second (one
@@ -511,11 +395,12 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
       // foreground job, then the command's own group.
       pid_t foreground = tcgetpgrp(master);
       if (foreground > 0 && foreground != pid) kill(-foreground, SIGKILL);
-      end_group(child, end.status, stop_grace);
+      end_group(pid, pidfd, end.status, stop_grace);
       reaped = true;
     }
   }
   if (output_open && end.stop_signal == 0) drain(master, handlers);
+  if (pidfd >= 0) close(pidfd);
   close(master);
   return end;
 }
@@ -540,8 +425,9 @@ ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::functio
     setup.new_session = true;
   }
   setup.input_from_nothing = true;
-  RunningChild child = start_child(call, end, setup, true);
-  if (child.pid < 0) {
+  int pidfd = -1;
+  pid_t pid = start_child(call, end, setup, &pidfd);
+  if (pid < 0) {
     take_terminal_back();
     return end;
   }
@@ -550,12 +436,13 @@ ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::functio
   while (true) {
     if (int signal_number = stop_requested ? stop_requested() : 0) {
       end.stop_signal = signal_number;
-      end_group(child, end.status, stop_grace);
+      end_group(pid, pidfd, end.status, stop_grace);
       break;
     }
-    wait_for_end(child, 100);
-    if (reap_if_ended(child, end.status)) break;
+    wait_for_end(pid, pidfd, 100);
+    if (reap_if_ended(pid, end.status)) break;
   }
+  if (pidfd >= 0) close(pidfd);
   take_terminal_back();
   return end;
 }
@@ -574,16 +461,16 @@ ProgramEnd run_captured(const ProgramCall& call, const std::function<void(std::s
   setup.output = into_pipe.get();
   setup.input_from_nothing = true;
   setup.errors_to_nothing = !keep_errors;
-  RunningChild child = start_child(call, end, setup);
+  pid_t pid = start_child(call, end, setup);
   into_pipe.reset();
-  if (child.pid < 0) return end;
+  if (pid < 0) return end;
 
   read_chunks(from_child.get(), [&](std::string_view chunk) {
     if (output) output(chunk);
     return true;
   });
   from_child.reset();
-  reap(child, end.status);
+  reap(pid, end.status);
   return end;
 }
 

@@ -1,7 +1,6 @@
 // Starting a program and waiting for it: an argument vector and an environment handed to exec
-// directly (never through a host shell), or to the fork server of a program of ours that serves
-// its own starts; on a pseudo-terminal of its own, with the program's standard output, or with its
-// output read back. Either way the child is placed alike.
+// directly (never through a host shell), on a pseudo-terminal of its own, with the program's
+// standard output, or with its output read back.
 #pragma once
 
 #include <chrono>
@@ -20,9 +19,6 @@ struct ProgramCall {
   std::filesystem::path program;         // a host path; no search on PATH
   std::vector<std::string> arguments;    // after the program's name (argv[1] on)
   std::vector<std::string> environment;  // "NAME=value" entries, as given
-  // A program of ours that serves its own starts (fork_server.h): it is started once, and each
-  // call is then a fork of that process instead of an exec.
-  bool served = false;
 };
 
 enum class StartFailure {

@@ -8,7 +8,7 @@
 namespace platform {
 
 // XDG_STATE_HOME counts only when it is an absolute path, as the XDG rules say; nothing when
-// neither it nor an absolute HOME is set. Made anew only when they change.
-const std::optional<std::filesystem::path>& state_folder();
+// neither it nor an absolute HOME is set.
+std::optional<std::filesystem::path> state_folder();
 
 }  // namespace platform

@@ -20,11 +20,6 @@ bool stdin_tty_echoes_lines();
 // failure report and the end of a run, past the screen, pay no heed to the answer: there is
 // nowhere left to tell.
 bool write_stdout_bytes(std::string_view bytes);
-// Whether standard output is a pipe or a socket, whose writes may wait for a reader.
-bool stdout_is_pipe_like();
-// The same for a caller that knows what standard output is, as a program whose standard output
-// stays what it was at its start (write_stdout_bytes asks each time: the interpreter swaps it).
-bool write_stdout_bytes(std::string_view bytes, bool pipe_like);
 // The same for standard error (the command line's usage).
 bool write_stderr_bytes(std::string_view bytes);
 
@@ -47,18 +42,11 @@ class SwappedStdout {
 // One byte of standard input, or nothing at its end (or on a read error).
 std::optional<unsigned char> read_stdin_byte();
 // (A stop signal that interrupts the wait ends it too; the caller looks at stop_signal().)
-//
-// An ordinary file on standard input is read a block at a time inside a reply (see below), and
-// what was read past the reply is taken on the next one. Programs started by this one read
-// /dev/null, never this input; whoever reads the file after this process reads on from where the
-// last reply ended: the bytes read ahead are given back (the file's offset set back by as many)
-// when the process ends, or at this call. Standard input must not be replaced while bytes are
-// read ahead.
-void give_back_unread_stdin();
 
 // While one lives (the keys of one reply), standard input is taken to stay what it was at the
 // first byte read: when that is an ordinary file, whose reads never wait, the bytes are read
-// without first waiting for a byte or a stop, a block at a time.
+// without first waiting for a byte or a stop. Still one byte a read, since started programs
+// read on from where the reply ended.
 class ReadingOneReply {
  public:
   ReadingOneReply();

@@ -8,6 +8,7 @@
 #include "console/commands.h"
 #include "console/console_io.h"
 #include "console/directory_check.h"
+#include "console/failure.h"
 #include "console/field_reading.h"
 #include "console/printer.h"
 #include "quilldock/descriptions.h"
@@ -38,17 +39,28 @@ Text copied_name(const Text& destination) {
   return concat(concat(destination, "\\"), name);
 }
 
+// The upload's size before its COPY: as the journal has just read it, when it read the file the
+// COPY takes, else as the file services find it.
+std::optional<std::int64_t> upload_size(const std::optional<UploadRead>& read) {
+  if (read) {
+    try {
+      if (full_path(source_file_name()).path == read->dos_path) return read->size;
+    } catch (const Failure&) {
+    }
+  }
+  return file_size(source_file_name());
+}
+
 // Copies the current file into the destination directory; false, with nothing run, when the
 // destination is not one, or when the directory does not hold the file with the upload's size
 // afterwards (COPY's own outcome cannot be read). The destination "0" is copied to as typed.
-// `read_size`: the upload's size as the journal has just read it, else it is asked for here.
-bool copy_to(const Text& destination, const std::optional<std::int64_t>& read_size) {
+bool copy_to(const Text& destination, const std::optional<UploadRead>& read) {
   if (equals(destination, "0")) {
     run_command(copy_command(destination));
     return true;
   }
   if (directory_error(destination) != 0) return false;
-  std::optional<std::int64_t> upload = read_size ? read_size : file_size(source_file_name());
+  std::optional<std::int64_t> upload = upload_size(read);
   run_command(copy_command(destination));
   return upload && file_size(copied_name(destination)) == upload;
 }
@@ -98,8 +110,8 @@ void review_files() {
         print_item("Copying the file to :", Separator::join);
         print_item(destination, Separator::end);
       }
-      std::optional<std::int64_t> read_size = journal_copy_about_to_run(destination, area_number);
-      copied = copy_to(destination, read_size);
+      std::optional<UploadRead> read = journal_copy_about_to_run(destination, area_number);
+      copied = copy_to(destination, read);
       journal_copy_ran(copied);
       // A file that is not where the work file would say gets no line, so WCFILE never adds it.
       if (!copied) print_item("File not copied: no work-file line", Separator::end);

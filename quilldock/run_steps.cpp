@@ -134,6 +134,7 @@ std::optional<std::string> full_dos_path(const console::Text& name) {
 
 // An entry on the host, with what it was as it was found (nothing for no ordinary file).
 struct HostFile {
+  std::string dos_path;
   fs::path path;
   std::optional<FileStamp> stamp;
 };
@@ -145,7 +146,7 @@ std::optional<HostFile> upload_host_file() {
   if (!dos) return std::nullopt;
   platform::Resolution where = console::environment().drives().resolve(*dos);
   if (where.status != platform::Resolve::found) return std::nullopt;
-  return HostFile{std::move(where.host), platform::stamp_from(where.entry)};
+  return HostFile{*dos, std::move(where.host), platform::stamp_from(where.entry)};
 }
 
 std::string dos_folder_of(const std::string& dos_path) {
@@ -325,13 +326,14 @@ void journal_files_before_scan() {
     j.rewritten.emplace_back(role, where.host);
   }
 
-  platform::Resolution cost = drives.resolve(cost_file_dos);
+  const std::string cost_dos = cost_file_dos;
+  platform::Resolution cost = drives.resolve(cost_dos);
   if (cost.status == platform::Resolve::missing_leaf) {
-    j.record("cost-before", {cost_file_dos, cost.host.string(), "absent"});
+    j.record("cost-before", {cost_dos, cost.host.string(), "absent"});
   } else if (cost.status == platform::Resolve::found && stamp_of(cost.host)) {
     auto bytes = read_whole_file(cost.host);
     if (!bytes) {
-      j.note(cost_file_dos + " could not be read");
+      j.note(cost_dos + " could not be read");
       return;
     }
     // The append starts at the first end-of-file mark in the file's last bytes and cuts what
@@ -340,8 +342,8 @@ void journal_files_before_scan() {
     j.cost_hash = std::make_unique<Sha256>();
     j.cost_hash->add(std::string_view(*bytes).substr(0, prefix));
     j.cost_hashed = prefix;
-    j.record("cost-before", {cost_file_dos, cost.host.string(), "present", decimal(bytes->size()),
-                             decimal(prefix), j.cost_hash->hex_digest_with(""), bytes->substr(prefix)});
+    j.record("cost-before", {cost_dos, cost.host.string(), "present", decimal(bytes->size()), decimal(prefix),
+                             j.cost_hash->hex_digest_with(""), bytes->substr(prefix)});
   } else {
     return;
   }
@@ -349,7 +351,7 @@ void journal_files_before_scan() {
   j.cost_file = cost.host;
 }
 
-std::optional<std::int64_t> journal_copy_about_to_run(const console::Text& destination, float area_number) {
+std::optional<UploadRead> journal_copy_about_to_run(const console::Text& destination, float area_number) {
   RunJournal& j = journal();
   j.pending.reset();
   if (!j.on) return std::nullopt;
@@ -380,14 +382,14 @@ std::optional<std::int64_t> journal_copy_about_to_run(const console::Text& desti
       return std::nullopt;
     }
   }
-  std::optional<std::int64_t> read_now;
+  std::optional<UploadRead> read_now;
   if (auto known = cached_sha(source, *source_stamp)) {
     pending.sha = *known;
   } else if (source_stamp->size < hashed_alongside_from) {
     // A small upload is hashed at once: in less time than a thread takes to start.
     if (auto sha = sha_of_upload(source, *source_stamp)) {
       pending.sha = *sha;
-      read_now = static_cast<std::int64_t>(source_stamp->size);
+      read_now = UploadRead{upload->dos_path, static_cast<std::int64_t>(source_stamp->size)};
     }
   }
   // The copy's SHA-256 is recorded with "copy-done"; "later" here when it is made during the copy.
@@ -504,8 +506,6 @@ console::Text duplicate_notice() {
   RunJournal& j = journal();
   if (!j.on) return {};
   if (!j.earlier_additions) j.earlier_additions = additions_of_earlier_runs();
-  // With no earlier addition there is nothing to match: the upload need not be looked up.
-  if (j.earlier_additions->empty()) return {};
   auto upload = upload_host_file();
   if (!upload || !upload->stamp) return {};
   const fs::path& source = upload->path;

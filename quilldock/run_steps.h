@@ -35,11 +35,16 @@ void start_run_journal();
 void journal_source_directory();
 // Keeps the listing, the file list, the work file and the cost file's end before the run rewrites them.
 void journal_files_before_scan();
-// Around the COPY of the file under review to the destination typed. The upload's size, as an
-// open of it for reading found it and a read to its end confirmed, when the journal has just read
-// it (it takes the upload from where COPY does), so that the review need not look at it again;
-// nothing when the journal did not read it itself.
-std::optional<std::int64_t> journal_copy_about_to_run(const console::Text& destination, float area_number);
+// What the journal found of the upload just before its COPY: its full DOS name, and its size as
+// an open of it for reading found it and a read to its end confirmed, so that the review need
+// not look at it again.
+struct UploadRead {
+  console::Text dos_path;
+  std::int64_t size = 0;
+};
+// Around the COPY of the file under review to the destination typed. Nothing when the journal did
+// not open and read the upload itself just now.
+std::optional<UploadRead> journal_copy_about_to_run(const console::Text& destination, float area_number);
 // `copied`: the review found the copy in place (a copy the journal could not follow is a fault).
 void journal_copy_ran(bool copied);
 void journal_cost_added(float cost);

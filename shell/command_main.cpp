@@ -5,13 +5,10 @@
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
-#include "platform/fork_server.h"
 #include "platform/stop_signals.h"
 #include "shell/interpreter.h"
 
 int main(int argc, char** argv) {
-  // quilldock starts the interpreter once for its run and has each command forked from it.
-  platform::serve_starts_when_asked(argc, argv);
   platform::install_stop_signals();
   std::string line;
   bool given = false;

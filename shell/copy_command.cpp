@@ -83,9 +83,7 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   bool names_folder = names.size() == 2 && (names[1].ends_with('\\') || names[1].ends_with('/'));
   if (destination.where.status == platform::Resolve::found &&
       platform::is_host_directory(destination.where.host)) {
-    // The DOS name by which the source was found is the one it holds; one reached by its host
-    // spelling alone is asked for its own.
-    target_dos_name = source.where.dos_name.empty() ? dos_name_of(source.where.host) : source.where.dos_name;
+    target_dos_name = dos_name_of(source.where.host);
     target = place_in(destination.where.host, target_dos_name);
   } else if (destination.where.status == platform::Resolve::found && !names_folder) {
     target = destination.where.host;

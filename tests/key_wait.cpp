@@ -62,8 +62,6 @@ Wait wait_of(const std::string& syscall_line) {
 #endif
     case SYS_read:
     case SYS_readv:
-    case SYS_recvfrom:
-    case SYS_recvmsg:  // a fork server waiting for its next start
     case SYS_wait4:
     case SYS_waitid:
     case SYS_rt_sigsuspend: return Wait::untimed;

@@ -1,13 +1,9 @@
 // quilldock from start to end, scripted: replies on standard input, files compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "testing/files.h"
-#include "testing/processes.h"
 #include "tests/archive_member_name.h"
 #include "tests/scripted_run.h"
 #include "tests/upload_folder.h"
@@ -78,39 +74,6 @@ TEST_F(QuilldockRun, WorkedExampleGivesItsFilesByteForByte) {
        "What is the 'cost' to download this file ? 5\r\n",
        "\r\nDo you wish to add this file to the database ? n\r\n",  // OLD: no name shown
        "TOOLS.ARJ\r\n", "Read this file's description information? n\r\n"});
-}
-
-// The processes whose environment names this run's drive C: quilldock's own interpreter, kept
-// for the run, and whatever it started.
-std::vector<pid_t> processes_of_the_run(const TempDrives& drives) {
-  const std::string entry = "QUILLDOCK_DRIVE_C=" + drives.environment().at("QUILLDOCK_DRIVE_C");
-  std::vector<pid_t> found;
-  std::error_code error;
-  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = process.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string variables = test_support::read_file(process.path() / "environ");
-    for (std::size_t at = 0; at < variables.size(); at = variables.find('\0', at) + 1) {
-      if (variables.compare(at, entry.size() + 1, entry + '\0') == 0) found.push_back(std::stoi(name));
-      if (variables.find('\0', at) == std::string::npos) break;
-    }
-  }
-  return found;
-}
-
-// The interpreter that serves the run's commands ends with the run: nothing of it stays behind.
-TEST_F(QuilldockRun, NothingThatTheRunStartedOutlivesIt) {
-  make_worked_example_folder();
-  ChildResult result = run_quilldock(
-      drives, replies({"C:\\UPLOADS", "y", "y", "D:\\GAMES", "12", "n", "n", "n", "n", "n", "n"}));
-  EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_EQ(drives.read('D', "GAMES/NEWGAME.ZIP"), drives.read('C', "UPLOADS/NEWGAME.ZIP"));
-  std::vector<pid_t> left;
-  EXPECT_TRUE(test_support::eventually([&] {
-    left = processes_of_the_run(drives);
-    return left.empty();
-  })) << "left running: "
-      << ::testing::PrintToString(left);
 }
 
 TEST_F(QuilldockRun, EmptyUploadFolderEndsNormallyWithAnEmptyWorkFile) {
