@@ -1,7 +1,6 @@
 #include "platform/dos_names.h"
 
 #include "platform/ascii.h"
-#include "platform/folder_watch.h"
 #include "platform/kept_dos_names.h"
 #include "platform/unique_fd.h"
 
@@ -346,11 +345,9 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   // the folder, unless the folder is large: its size in bytes tells roughly how many entries it
   // holds (some 20 to 30 bytes each), and trying a spelling costs about as much as reading two
   // entries. The first spelling is tried even then: the name as it stands is the one most often
-  // there. A watched folder tells at once that no entry is spelt so, however many spellings there are.
+  // there.
   const std::uint64_t spellings = std::uint64_t{1} << letters.size();
-  const bool unspelt = spelling_in_folder(directory_fd.get(), folder, spelling) == Spelling::absent;
-  const bool only_the_first =
-      !unspelt && spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64;
+  const bool only_the_first = spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64;
   auto exists = [&](const std::string& name) {
     struct stat status {};
     return ::fstatat(directory_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -370,10 +367,6 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
       lookup.host_name = keeper.name;
       return lookup;
     }
-  }
-  if (unspelt) {
-    lookup.holder = Holder::none;
-    return lookup;
   }
   // Upper-case letters sort before lower-case ones, so counting up with the first letter as the
   // highest bit (0 upper, 1 lower) visits the spellings in host-name order.

@@ -1,7 +1,6 @@
 // quilldock: takes a batch of uploaded files into the board's file areas.
 #include "console/command_line.h"
 #include "console/program.h"
-#include "platform/folder_watch.h"
 #include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 #include "quilldock/directory_scan.h"
@@ -16,8 +15,6 @@
 namespace {
 
 void main_sequence() {
-  // The review asks about its file areas' names for every file it takes in.
-  platform::watch_folders();
   quilldock::show_start_screen();
   quilldock::ask_source_directory();
   quilldock::journal_source_directory();
