@@ -134,14 +134,33 @@ int delete_error(platform::Refusal refusal) {
   return refusal == platform::Refusal::access_denied ? error::path_file_access_error : error::file_not_found;
 }
 
+// The channel that every command of the run reports on, made at the first command.
+std::optional<platform::ReportChannel>& report_channel() {
+  static std::optional<platform::ReportChannel> channel = platform::ReportChannel::make();
+  return channel;
+}
+
+std::optional<std::vector<platform::ReportRecord>> last_report;
+
 }  // namespace
+
+const std::optional<std::vector<platform::ReportRecord>>& last_command_report() { return last_report; }
 
 void run_command(const Text& command) {
   if (command.size() > longest_command) fail(error::illegal_function_call);
+  last_report.reset();
 
   platform::ProgramCall call;
   call.environment = environment().variables();
   call.program = interpreter(call.environment);
+  std::optional<platform::ReportChannel>& report = report_channel();
+  const std::string variable = std::string(platform::report_variable) + "=";
+  std::erase_if(call.environment, [&](const std::string& entry) { return entry.starts_with(variable); });
+  if (report) {
+    report->clear();
+    call.report_channel = report->descriptor();
+    call.environment.push_back(variable + std::to_string(platform::report_descriptor));
+  }
   // An empty command starts the interpreter with no command: it serves the operator until left.
   if (!command.empty()) call.arguments = {"/C", command};
 
@@ -154,6 +173,7 @@ void run_command(const Text& command) {
     // Without a terminal the command writes straight to our standard output, as a transcript.
     end = environment().programs().run_with_inherited_output(call, [] { return platform::stop_signal(); });
   }
+  if (report) last_report = report->read();
   fail_to_start(end.failure);
   if (end.stop_signal != 0) throw OutsideStop{end.stop_signal};
 }

@@ -1,13 +1,21 @@
 // Commands handed to the command interpreter, and deleting files by pattern.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "console/text.h"
+#include "platform/command_report.h"
 
 namespace console {
 
 // Runs the command through the interpreter (COMSPEC, else our own) and waits for it; its output
 // is shown on the screen. Over 124 characters fails with 5.
 void run_command(const Text& command);
+
+// What the last command reported of its effects (command_report.h); nothing when the interpreter
+// wrote no report, as one that is not ours never does.
+const std::optional<std::vector<platform::ReportRecord>>& last_command_report();
 
 enum class NoMatch { fail, allowed };
 

@@ -191,8 +191,11 @@ TEST_F(RunCommandTest, CommandReachesTheInterpreterAsOneArgument) {
     const platform::ProgramCall& call = started();
     EXPECT_EQ(call.program, interpreter) << c.command;
     EXPECT_EQ(call.arguments, c.arguments) << c.command;
-    // The program's own environment, as it stands.
-    EXPECT_EQ(call.environment, fake.variable_entries) << c.command;
+    // The program's own environment, as it stands, and the channel that the command reports on.
+    std::vector<std::string> expected = fake.variable_entries;
+    expected.push_back("QUILLDOCK_REPORT_FD=3");
+    EXPECT_EQ(call.environment, expected) << c.command;
+    EXPECT_GE(call.report_channel, 0) << c.command;
   }
   // One character more is refused before anything starts.
   fake.starter.calls.clear();
@@ -348,9 +351,9 @@ TEST_F(ScreenCommandTest, OutputEndingOnRow25IsFollowedByALineEnd) {
 TEST_F(ScreenCommandTest, ChildSeesADumbTerminal) {
   fake.variable_entries = {"COMSPEC=" + std::string(interpreter), "TERM=xterm-256color", "HOME=/home/sysop"};
   run_writing("");
-  EXPECT_EQ(
-      fake.starter.calls.back().call.environment,
-      (std::vector<std::string>{"COMSPEC=" + std::string(interpreter), "HOME=/home/sysop", "TERM=dumb"}));
+  EXPECT_EQ(fake.starter.calls.back().call.environment,
+            (std::vector<std::string>{"COMSPEC=" + std::string(interpreter), "HOME=/home/sysop",
+                                      "QUILLDOCK_REPORT_FD=3", "TERM=dumb"}));
 }
 
 TEST_F(ScreenCommandTest, BellIsSentAsABeep) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/command_report.h"
 #include "platform/host_io.h"
 #include "platform/unique_fd.h"
 
@@ -88,7 +89,8 @@ struct Child {
   char* const* argv;
   char* const* envp;
   const ChildSetup* setup;
-  int exec_error;  // the child's errno when the exec failed, else 0
+  int report_channel;  // for report_descriptor, or -1
+  int exec_error;      // the child's errno when the exec failed, else 0
 };
 
 // In the child, which runs in our memory (on a stack of its own) until its exec, with every
@@ -148,8 +150,14 @@ __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argumen
     long nowhere = syscall(SYS_openat, AT_FDCWD, "/dev/null", O_WRONLY);
     if (nowhere >= 0) place_in_child(static_cast<int>(nowhere), STDERR_FILENO);
   }
-  if (syscall(SYS_close_range, 3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-    for (int fd = 3; fd < 4096; ++fd) syscall(SYS_fcntl, fd, F_SETFD, FD_CLOEXEC);
+  unsigned first_closed = 3;
+  if (child.report_channel >= 0) {
+    place_in_child(child.report_channel, report_descriptor);
+    first_closed = report_descriptor + 1;
+  }
+  if (syscall(SYS_close_range, first_closed, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = static_cast<int>(first_closed); fd < 4096; ++fd)
+      syscall(SYS_fcntl, fd, F_SETFD, FD_CLOEXEC);
   }
   unsigned long none = 0;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
@@ -235,7 +243,7 @@ void write_keys(int master, const std::string& bytes) { write_all(master, bytes)
 // the child ends (made by the same call, close-on-exec), or -1 where the host has none.
 pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd = nullptr) {
   ExecPlan plan(call);
-  Child child{call.program.c_str(), plan.argv.data(), plan.envp.data(), &setup, 0};
+  Child child{call.program.c_str(), plan.argv.data(), plan.envp.data(), &setup, call.report_channel, 0};
   // The child's stack, in our frame, which outlives it: it makes only system calls.
   alignas(64) char stack[64 * 1024];
   // Every signal is held from before the child starts until it has reset their dispositions: a

@@ -19,6 +19,8 @@ struct ProgramCall {
   std::filesystem::path program;         // a host path; no search on PATH
   std::vector<std::string> arguments;    // after the program's name (argv[1] on)
   std::vector<std::string> environment;  // "NAME=value" entries, as given
+  // A descriptor that the program gets as descriptor 3 (command_report.h), or -1.
+  int report_channel = -1;
 };
 
 enum class StartFailure {

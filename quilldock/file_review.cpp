@@ -8,7 +8,6 @@
 #include "console/commands.h"
 #include "console/console_io.h"
 #include "console/directory_check.h"
-#include "console/failure.h"
 #include "console/field_reading.h"
 #include "console/printer.h"
 #include "quilldock/descriptions.h"
@@ -30,6 +29,15 @@ Text copy_command(const Text& destination) {
   return concat(concat(concat(concat("COPY", " "), source_file_name()), " "), destination);
 }
 
+// The copy that the COPY just run reports, or nullptr when it reported none.
+const platform::ReportRecord* reported_copy() {
+  const auto& report = last_command_report();
+  if (!report) return nullptr;
+  for (const platform::ReportRecord& record : *report)
+    if (record.kind == "copy") return &record;
+  return nullptr;
+}
+
 // Where COPY puts the file: the current name in the destination directory.
 Text copied_name(const Text& destination) {
   const Text& name = program_values().current_name;
@@ -39,31 +47,26 @@ Text copied_name(const Text& destination) {
   return concat(concat(destination, "\\"), name);
 }
 
-// The upload's size before its COPY: as the journal has just read it, when it read the file the
-// COPY takes, else as the file services find it.
-std::optional<std::int64_t> upload_size(const std::optional<UploadRead>& read) {
-  if (read) {
-    try {
-      if (full_path(source_file_name()).path == read->dos_path) return read->size;
-    } catch (const Failure&) {
-    }
-  }
-  return file_size(source_file_name());
-}
-
 // Copies the current file into the destination directory; false, with nothing run, when the
-// destination is not one, or when the directory does not hold the file with the upload's size
-// afterwards (COPY's own outcome cannot be read). The destination "0" is copied to as typed.
-bool copy_to(const Text& destination, const std::optional<UploadRead>& read) {
+// destination is not one, or when COPY reports that it copied nothing. An interpreter that
+// reports nothing is judged by the destination: the file must be there with the upload's size.
+// The destination "0" is copied to as typed.
+bool copy_to(const Text& destination) {
   if (equals(destination, "0")) {
     run_command(copy_command(destination));
     return true;
   }
   if (directory_error(destination) != 0) return false;
-  std::optional<std::int64_t> upload = upload_size(read);
+  if (last_command_report()) {
+    run_command(copy_command(destination));
+    const platform::ReportRecord* copy = reported_copy();
+    return copy != nullptr && copy->field(0) == "copied";
+  }
+  std::optional<std::int64_t> upload = file_size(source_file_name());
   run_command(copy_command(destination));
   return upload && file_size(copied_name(destination)) == upload;
 }
+
 }  // namespace
 
 void review_files() {
@@ -110,9 +113,9 @@ void review_files() {
         print_item("Copying the file to :", Separator::join);
         print_item(destination, Separator::end);
       }
-      std::optional<UploadRead> read = journal_copy_about_to_run(destination, area_number);
-      copied = copy_to(destination, read);
-      journal_copy_ran(copied);
+      journal_copy_about_to_run(destination, area_number);
+      copied = copy_to(destination);
+      journal_copy_ran(reported_copy());
       // A file that is not where the work file would say gets no line, so WCFILE never adds it.
       if (!copied) print_item("File not copied: no work-file line", Separator::end);
       print_item("", Separator::end);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/channels.h"
+#include "console/commands.h"
 #include "console/environment.h"
 #include "console/failure.h"
 #include "console/number_text.h"
@@ -134,7 +135,6 @@ std::optional<std::string> full_dos_path(const console::Text& name) {
 
 // An entry on the host, with what it was as it was found (nothing for no ordinary file).
 struct HostFile {
-  std::string dos_path;
   fs::path path;
   std::optional<FileStamp> stamp;
 };
@@ -146,7 +146,7 @@ std::optional<HostFile> upload_host_file() {
   if (!dos) return std::nullopt;
   platform::Resolution where = console::environment().drives().resolve(*dos);
   if (where.status != platform::Resolve::found) return std::nullopt;
-  return HostFile{*dos, std::move(where.host), platform::stamp_from(where.entry)};
+  return HostFile{std::move(where.host), platform::stamp_from(where.entry)};
 }
 
 std::string dos_folder_of(const std::string& dos_path) {
@@ -351,18 +351,23 @@ void journal_files_before_scan() {
   j.cost_file = cost.host;
 }
 
-std::optional<UploadRead> journal_copy_about_to_run(const console::Text& destination, float area_number) {
+void journal_copy_about_to_run(const console::Text& destination, float area_number) {
   RunJournal& j = journal();
   j.pending.reset();
-  if (!j.on) return std::nullopt;
+  if (!j.on) return;
+  // The commands before this one (the listing at least) tell whether the interpreter reports.
+  if (!console::last_command_report()) {
+    j.note("the interpreter that COMSPEC names does not report what its commands do, so no copy is recorded");
+    return;
+  }
   const ProgramValues& values = program_values();
   std::string seq = std::to_string(++j.copies);
   auto upload = upload_host_file();
-  if (!upload || values.source_directory.find_first_of(" \t") != std::string::npos) return std::nullopt;
+  if (!upload || values.source_directory.find_first_of(" \t") != std::string::npos) return;
   const fs::path& source = upload->path;
   const std::optional<FileStamp>& source_stamp = upload->stamp;
   auto copy = copy_target(destination);
-  if (!source_stamp || !copy) return std::nullopt;
+  if (!source_stamp || !copy) return;
   const fs::path& target = copy->path;
   // The copy is not there yet: its DOS name is its folder's and the name it gets.
   auto dos = console::environment().drives().dos_path_of(target.parent_path());
@@ -379,25 +384,21 @@ std::optional<UploadRead> journal_copy_about_to_run(const console::Text& destina
     pending.kept_stamp = keep_file(target, pending.kept) ? stamp_of(pending.kept) : std::nullopt;
     if (!pending.kept_stamp) {
       j.note("the file that the copy to " + dos.value_or(target.string()) + " replaces could not be kept");
-      return std::nullopt;
+      return;
     }
   }
-  std::optional<UploadRead> read_now;
   if (auto known = cached_sha(source, *source_stamp)) {
     pending.sha = *known;
   } else if (source_stamp->size < hashed_alongside_from) {
     // A small upload is hashed at once: in less time than a thread takes to start.
-    if (auto sha = sha_of_upload(source, *source_stamp)) {
-      pending.sha = *sha;
-      read_now = UploadRead{upload->dos_path, static_cast<std::int64_t>(source_stamp->size)};
-    }
+    if (auto sha = sha_of_upload(source, *source_stamp)) pending.sha = *sha;
   }
   // The copy's SHA-256 is recorded with "copy-done"; "later" here when it is made during the copy.
   j.record("copy-intended", {seq, values.current_name, destination, console::number_text(area_number),
                              source.string(), dos.value_or(""), target.string(), decimal(source_stamp->size),
                              pending.sha.empty() ? std::string("later") : pending.sha, kept_field,
                              pending.kept_stamp ? stamp_text(*pending.kept_stamp) : "none"});
-  if (!j.on) return read_now;
+  if (!j.on) return;
   if (pending.sha.empty()) {
     auto hashing = std::make_shared<UploadHash>();
     hashing->path = source;
@@ -408,11 +409,11 @@ std::optional<UploadRead> journal_copy_about_to_run(const console::Text& destina
     pending.hashing = std::move(hashing);
   }
   j.pending = std::move(pending);
-  return read_now;
 }
 
-void journal_copy_ran(bool copied) {
+void journal_copy_ran(const platform::ReportRecord* reported) {
   RunJournal& j = journal();
+  const bool copied = reported != nullptr && reported->field(0) == "copied";
   if (!j.pending) {
     if (copied && j.on) j.note("a copy of " + program_values().current_name + " could not be followed");
     return;
@@ -427,9 +428,7 @@ void journal_copy_ran(bool copied) {
       remember_sha(hashing.path, hashing.stamp, pending.sha);
     }
   }
-  auto now = stamp_of(pending.target);
-  bool replaced = !pending.kept_stamp || (now && now->inode != pending.kept_stamp->inode);
-  if (now && now->size == pending.size && replaced) {
+  if (copied && fs::path(reported->field(1)) == pending.target) {
     // Without a hash (the upload could not be read to its end) the undo compares with the upload.
     // No step that follows needs this record on the disk first, so it goes there with the next
     // flushed one: an undo after a crash that lost it checks the copy against the hash taken
@@ -437,7 +436,7 @@ void journal_copy_ran(bool copied) {
     j.record("copy-done", {pending.seq, pending.sha.empty() ? std::string("unknown") : pending.sha},
              JournalFile::Flush::with_next);
   } else {
-    if (copied) j.note("the copy to " + pending.target.string() + " is not where the journal looked for it");
+    if (copied) j.note("the copy went to " + reported->field(1) + ", not to " + pending.target.string());
     j.record("copy-failed", {pending.seq});
     if (!pending.kept.empty()) remove_durably(pending.kept);
   }

@@ -9,7 +9,7 @@
 //                                      cuts) with their SHA-256, and the CUT bytes from the mark on
 //   copy-intended SEQ NAME DESTINATION AREA SOURCE-HOST DOS HOST SIZE SHA|later KEPT|none KEPT-STAMP
 //                                      before the COPY; SHA when the upload was hashed already
-//   copy-done SEQ SHA|unknown | copy-failed SEQ   after the COPY, as the destination showed it;
+//   copy-done SEQ SHA|unknown | copy-failed SEQ   after the COPY, as the interpreter reported it;
 //                                      the upload's SHA-256, hashed while the COPY ran
 //   cost SEQ NAME COST SIZE SHA         a cost appended; the cost file's size and hash after it
 //   end STATUS ROLE=SHA...              the run ended; what each rewritten file holds
@@ -26,6 +26,7 @@
 #include <string>
 
 #include "console/text.h"
+#include "platform/command_report.h"
 
 namespace quilldock {
 
@@ -35,18 +36,11 @@ void start_run_journal();
 void journal_source_directory();
 // Keeps the listing, the file list, the work file and the cost file's end before the run rewrites them.
 void journal_files_before_scan();
-// What the journal found of the upload just before its COPY: its full DOS name, and its size as
-// an open of it for reading found it and a read to its end confirmed, so that the review need
-// not look at it again.
-struct UploadRead {
-  console::Text dos_path;
-  std::int64_t size = 0;
-};
-// Around the COPY of the file under review to the destination typed. Nothing when the journal did
-// not open and read the upload itself just now.
-std::optional<UploadRead> journal_copy_about_to_run(const console::Text& destination, float area_number);
-// `copied`: the review found the copy in place (a copy the journal could not follow is a fault).
-void journal_copy_ran(bool copied);
+// Around the COPY of the file under review to the destination typed. `reported` is the copy as
+// the interpreter reported it, or nullptr when it reported none (an interpreter not ours: the
+// journal then follows no copy of the run, and says so at its end).
+void journal_copy_about_to_run(const console::Text& destination, float area_number);
+void journal_copy_ran(const platform::ReportRecord* reported);
 void journal_cost_added(float cost);
 void end_run_journal(int exit_status);
 // After the run: why the journal could not record it whole, or "" when it did (or when there is

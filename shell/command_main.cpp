@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ascii.h"
+#include "platform/command_report.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/stop_signals.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
   platform::install_stop_signals();
+  platform::take_report_channel();
   std::string line;
   bool given = false;
   for (int i = 1; i < argc; ++i) {
@@ -27,5 +29,7 @@ int main(int argc, char** argv) {
     std::cerr << "command: only /C and a command line are supported (there is no interactive use)\n";
     return 2;
   }
-  return shell::run_command_line(platform::Drives::from_environment(), line);
+  int status = shell::run_command_line(platform::Drives::from_environment(), line);
+  platform::report_effect({"end", {std::to_string(status)}});
+  return status;
 }

@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/command_report.h"
+#include "platform/program_starter.h"
 #include "testing/built_programs.h"
 #include "testing/files.h"
 #include "testing/scratch_folder.h"
@@ -379,6 +381,47 @@ TEST_F(Drive, OutsideProgramsGetHostPathsAndTheirStatus) {
   ChildResult missing = run("NO-SUCH-PROGRAM C:\\UPLOADS");
   EXPECT_EQ(missing.output, "Bad command or file name\r\n");
   EXPECT_EQ(missing.status, 1);
+}
+
+// Each command reports what it did on the channel that the program hands it, and ends with its
+// status; a program that it starts in turn sees neither the channel nor its variable.
+TEST_F(Drive, CommandsReportWhatTheyDidOnTheChannelHandedToThem) {
+  std::optional<platform::ReportChannel> channel = platform::ReportChannel::make();
+  ASSERT_TRUE(channel);
+  scratch_.file("BIN/probe",
+                "#!/bin/sh\necho \"[$QUILLDOCK_REPORT_FD]\"\n{ echo x >&3; } 2>/dev/null || echo closed\n");
+  fs::permissions(c() / "BIN/probe", fs::perms::owner_all);
+  auto reported = [&](const std::string& line) {
+    channel->clear();
+    platform::ProgramCall call{test_support::built_program("command"), {"/C", line}, {}};
+    call.environment.push_back("PATH=" + (c() / "BIN").string() + ":/usr/bin:/bin");
+    call.environment.push_back("QUILLDOCK_DRIVE_C=" + c().string());
+    call.environment.push_back("QUILLDOCK_REPORT_FD=3");
+    call.report_channel = channel->descriptor();
+    std::string output;
+    platform::run_captured(
+        call, [&](std::string_view bytes) { output += bytes; }, false);
+    std::string records;
+    for (const platform::ReportRecord& record :
+         channel->read().value_or(std::vector<platform::ReportRecord>{})) {
+      records += record.kind;
+      for (const std::string& field : record.fields) records += "|" + field;
+      records += "\n";
+    }
+    return std::pair(records, output);
+  };
+  const std::string dest = (c() / "DEST").string();
+  EXPECT_EQ(reported("COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST").first,
+            "copy|copied|" + dest + "/NEWGAM~1.ZIP|new|NEWGAM~1.ZIP\nend|0\n");
+  EXPECT_EQ(reported("COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST").first,
+            "copy|copied|" + dest + "/NEWGAM~1.ZIP|replaced|NEWGAM~1.ZIP\nend|0\n");
+  EXPECT_EQ(reported("COPY C:\\UPLOADS\\READ.ME C:\\UPLOADS").first, "copy|refused\nend|1\n");
+  EXPECT_EQ(reported("COPY C:\\UPLOADS\\NOPE C:\\DEST").first, "copy|refused\nend|1\n");
+  EXPECT_EQ(reported("DIR C:\\UPLOADS > C:\\TEMP\\LIST").first, "end|0\n");
+  auto [records, output] = reported("PROBE");
+  EXPECT_EQ(records, "end|0\n");
+  EXPECT_NE(output.find("[]"), std::string::npos) << output;
+  EXPECT_NE(output.find("closed"), std::string::npos) << output;
 }
 
 TEST_F(Drive, WithoutSlashCNothingRuns) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/command_report.h"
 #include "platform/dos_names.h"
 #include "platform/dos_pattern.h"
 #include "platform/host_copy.h"
@@ -22,6 +23,7 @@ constexpr std::string_view copied_none = "        0 file(s) copied";
 int refuse(Output& out, const std::string& message) {
   out.line(message);
   out.line(copied_none);
+  platform::report_effect({"copy", {"refused"}});
   return 1;
 }
 
@@ -97,11 +99,22 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   if (!target_dos_name.empty() && reached_by_alias(target, target_dos_name))
     return refuse(out, "Access denied");
 
+  // A link is followed: the file written is its target.
+  std::error_code error;
+  fs::file_status entry = fs::symlink_status(target, error);
+  const bool replaces = fs::exists(entry);
+  const fs::path written = fs::is_symlink(entry) ? fs::canonical(target, error) : target;
   platform::CopyOutcome outcome =
       platform::copy_file_into_place(source_real, target, [] { return platform::stop_signal() != 0; });
   platform::forget_dos_name_table(target.parent_path());
   switch (outcome) {
-    case platform::CopyOutcome::copied: out.line("        1 file(s) copied"); return 0;
+    case platform::CopyOutcome::copied:
+      out.line("        1 file(s) copied");
+      platform::report_effect(
+          {"copy",
+           {"copied", written.string(), replaces ? "replaced" : "new",
+            target_dos_name.empty() ? platform::upper_ascii(target.filename().string()) : target_dos_name}});
+      return 0;
     case platform::CopyOutcome::source_unreadable: return refuse(out, "File not found - " + typed_source);
     case platform::CopyOutcome::same_file: return refuse(out, "File cannot be copied onto itself");
     case platform::CopyOutcome::no_room: return refuse(out, "Insufficient disk space");

@@ -205,11 +205,11 @@ TEST_F(QuilldockRun, RepliesWithLineFeedsOnlyAreExplainedOnStandardError) {
       << help.output;
 }
 
-// A destination that is no directory gets no COPY, and a COPY that left no whole file gets no
+// A destination that is no directory gets no COPY, and a COPY that reports no copy gets no
 // work-file line: WCFILE is never told of a file that is not there. Each such turn still asks
 // the cost question, so the replies after it stay in step.
 TEST_F(QuilldockRun, AFileThatIsNotCopiedGetsANoticeAndNoWorkLine) {
-  for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"}) {
     drives.write('C', std::string("UPLOADS/") + name, std::string("upload ") + name + "\r\n");
   }
   std::filesystem::create_directories(drives.path('C', "UPLOADS/OLD"));
@@ -221,6 +221,7 @@ TEST_F(QuilldockRun, AFileThatIsNotCopiedGetsANoticeAndNoWorkLine) {
                        "y",           "D:\\FILE.TXT",   "2", "n",       // B.TXT: a file, not a folder
                        "y",           "D:\\FILES\\*.*", "3", "y", "7",  // C.TXT: a pattern; the cost is kept
                        "y",           "D:\\FILES",      "4", "n",       // D.TXT: copied
+                       "y",           "C:\\UPLOADS",    "6", "n",       // E.TXT: onto itself
                        "y",           "D:\\FILES",      "5", "n"}));    // OLD: a folder, COPY copies nothing
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "D.TXT         D:\\FILES       4             7 \r\n");
@@ -233,15 +234,17 @@ TEST_F(QuilldockRun, AFileThatIsNotCopiedGetsANoticeAndNoWorkLine) {
   EXPECT_EQ(in_files, std::vector<std::string>{"D.TXT"});
 
   const std::string notice = "File not copied: no work-file line\r\n";
-  expect_in_order(result.output,
-                  {"Copying the file to :D:\\GAMS\r\n", notice, "\r\nDo you wish to place",
-                   "Copying the file to :D:\\FILE.TXT\r\n", notice, "Copying the file to :D:\\FILES\\*.*\r\n",
-                   notice, "Copying the file to :D:\\FILES\r\n", "1 file(s) copied",
-                   "Copying the file to :D:\\FILES\r\n", notice});
+  expect_in_order(
+      result.output,
+      {"Copying the file to :D:\\GAMS\r\n", notice, "\r\nDo you wish to place",
+       "Copying the file to :D:\\FILE.TXT\r\n", notice, "Copying the file to :D:\\FILES\\*.*\r\n", notice,
+       "Copying the file to :D:\\FILES\r\n", "1 file(s) copied", "Copying the file to :C:\\UPLOADS\r\n",
+       "File cannot be copied onto itself\r\n", notice, "Copying the file to :D:\\FILES\r\n", notice});
   std::size_t notices = 0;
   for (std::size_t at = 0; (at = result.output.find(notice, at)) != std::string::npos; at += notice.size())
     ++notices;
-  EXPECT_EQ(notices, 4u) << result.output;
+  EXPECT_EQ(notices, 5u) << result.output;
+  EXPECT_EQ(drives.read('C', "UPLOADS/E.TXT"), "upload E.TXT\r\n");
 }
 
 // A source that is not an existing directory ends the run before DIR with the error that the
@@ -313,6 +316,34 @@ TEST_F(QuilldockRun, TheEmptySourceIsTheWorkingDirectoryForEveryCommand) {
   ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
   EXPECT_EQ(undo.status, 0) << undo.output << undo.errors;
   EXPECT_FALSE(std::filesystem::exists(drives.path('D', "GAMES/NEWGAME.ZIP"))) << undo.output;
+}
+
+// An interpreter that reports nothing of what its commands do (here ours, with its report
+// channel closed) runs the review as before, judged by the files it leaves; the run says once
+// that its journal cannot follow the commands, and --undo then gives back C:\TEMP's files only.
+TEST_F(QuilldockRun, AnInterpreterThatReportsNothingLeavesCopiesOutOfTheJournal) {
+  drives.write('C', "UPLOADS/A.TXT", "upload\r\n");
+  std::filesystem::create_directories(drives.path('D', "FILES"));
+  drives.write('C', "TEMP/WORKFILE.DAT", "last run's work\r\n");
+  const std::filesystem::path script = drives.path('C', "SILENT.SH");
+  write_file(script, "#!/bin/sh\nexec 3>&-\nexec '" + built_program("command").string() + "' \"$@\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  auto environment = drives.environment();
+  environment["COMSPEC"] = script.string();
+  ChildResult result =
+      run_with_arguments(built_program("quilldock"), {}, replies({"C:\\UPLOADS", "y", "D:\\FILES", "4", "n"}),
+                         environment, drives.path('C', "TEMP"));
+  EXPECT_EQ(result.status, 0) << result.output << result.errors;
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "A.TXT         D:\\FILES       4             0 \r\n");
+  EXPECT_EQ(drives.read('D', "FILES/A.TXT"), "upload\r\n");
+  EXPECT_NE(result.errors.find("does not report what its commands do"), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;  // said once
+
+  ChildResult undo =
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", environment, drives.path('C', "TEMP"));
+  EXPECT_EQ(undo.status, 0) << undo.output << undo.errors;
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "last run's work\r\n");
+  EXPECT_EQ(drives.read('D', "FILES/A.TXT"), "upload\r\n");
 }
 
 }  // namespace
