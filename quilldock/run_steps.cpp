@@ -18,6 +18,7 @@
 #include "console/number_text.h"
 #include "platform/ascii.h"
 #include "platform/background_task.h"
+#include "platform/copy_destination.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/durable_files.h"
@@ -193,10 +194,9 @@ struct CopyTarget {
   std::optional<FileStamp> replaced;
 };
 
-// Where `COPY SOURCE DESTINATION` puts its copy, by the interpreter's rules: into a folder under
-// the source's DOS name, else onto the file named. Nothing when the COPY would refuse, or when
-// the line holds more than the two names that the journal can follow.
-std::optional<CopyTarget> copy_target(const console::Text& destination) {
+// Where `COPY SOURCE DESTINATION` puts its copy, by the interpreter's own rule. Nothing when the
+// COPY would refuse, or when the line holds more than the two names that the journal can follow.
+std::optional<CopyTarget> copy_target(const fs::path& upload, const console::Text& destination) {
   std::vector<std::string> words;
   std::string word;
   for (char c : destination + " ") {
@@ -218,19 +218,10 @@ std::optional<CopyTarget> copy_target(const console::Text& destination) {
     dos = full_dos_path(words[0]);
   }
   if (!dos) return std::nullopt;
-  bool names_folder = !words.empty() && (words[0].ends_with('\\') || words[0].ends_with('/'));
-  platform::Resolution where = drives.resolve(*dos);
-  fs::path target;
-  if (where.is_directory()) {
-    // Where COPY puts it, found as COPY finds it.
-    target = where.host /
-             platform::copy_host_name(where.host, platform::upper_ascii(program_values().current_name));
-  } else if ((where.status == platform::Resolve::found || where.status == platform::Resolve::missing_leaf) &&
-             !names_folder) {
-    target = where.host;
-  } else {
-    return std::nullopt;
-  }
+  platform::CopyDestination copy =
+      platform::copy_destination(upload, drives.resolve(*dos), words.empty() ? "" : words[0]);
+  if (!copy.refusal.empty()) return std::nullopt;
+  fs::path target = std::move(copy.target);
   // A link is followed: its target is the file that the copy replaces.
   struct stat entry {};
   if (::lstat(target.c_str(), &entry) != 0) {
@@ -366,7 +357,7 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
   if (!upload || values.source_directory.find_first_of(" \t") != std::string::npos) return;
   const fs::path& source = upload->path;
   const std::optional<FileStamp>& source_stamp = upload->stamp;
-  auto copy = copy_target(destination);
+  auto copy = copy_target(source, destination);
   if (!source_stamp || !copy) return;
   const fs::path& target = copy->path;
   // The copy is not there yet: its DOS name is its folder's and the name it gets.

@@ -5,6 +5,7 @@
 
 #include "platform/ascii.h"
 #include "platform/command_report.h"
+#include "platform/copy_destination.h"
 #include "platform/dos_names.h"
 #include "platform/dos_pattern.h"
 #include "platform/host_copy.h"
@@ -25,35 +26,6 @@ int refuse(Output& out, const std::string& message) {
   out.line(copied_none);
   platform::report_effect({"copy", {"refused"}});
   return 1;
-}
-
-// The source entry's DOS name, which a copy into a directory is given.
-std::string dos_name_of(const fs::path& host) {
-  std::string dos_name = platform::dos_name_of_entry(host.parent_path(), host.filename().string());
-  return dos_name.empty() ? platform::upper_ascii(host.filename().string()) : dos_name;
-}
-
-// Where a copy into this directory goes: the entry that already has the DOS name, else a new
-// file spelled as DOS spells it.
-fs::path place_in(const fs::path& directory, const std::string& dos_name) {
-  return directory / platform::copy_host_name(directory, dos_name);
-}
-
-// True when the file a DOS name reached holds that name only as an alias (newgame-a0.zip as
-// NEWGAM~1.ZIP): a copy never replaces such a file, since the name stands for whichever long name
-// holds it. A file whose host name is the DOS name in any case holds it as its own.
-bool reached_by_alias(const fs::path& target, std::string_view dos_name) {
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(target, error))) return false;
-  std::string host_name = target.filename().string();
-  return !(platform::is_short_name(host_name) &&
-           platform::upper_ascii(host_name) == platform::upper_ascii(dos_name));
-}
-
-// The last name of a typed path.
-std::string_view last_name(std::string_view typed) {
-  std::size_t split = typed.find_last_of("\\/:");
-  return split == std::string_view::npos ? typed : typed.substr(split + 1);
 }
 
 }  // namespace
@@ -80,24 +52,10 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   // Without a destination DOS copied into the current directory.
   Located destination = locate(drives, names.size() == 2 ? names[1] : std::string());
   if (destination.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
-  fs::path target;
-  std::string target_dos_name;
-  bool names_folder = names.size() == 2 && (names[1].ends_with('\\') || names[1].ends_with('/'));
-  if (destination.where.status == platform::Resolve::found &&
-      platform::is_host_directory(destination.where.host)) {
-    target_dos_name = dos_name_of(source.where.host);
-    target = place_in(destination.where.host, target_dos_name);
-  } else if (destination.where.status == platform::Resolve::found && !names_folder) {
-    target = destination.where.host;
-    target_dos_name = last_name(names[1]);
-  } else if (destination.where.status == platform::Resolve::missing_leaf && !names_folder) {
-    target = destination.where.host;
-  } else {
-    return refuse(out, "Path not found");
-  }
-
-  if (!target_dos_name.empty() && reached_by_alias(target, target_dos_name))
-    return refuse(out, "Access denied");
+  platform::CopyDestination copy =
+      platform::copy_destination(source.where.host, destination.where, names.size() == 2 ? names[1] : "");
+  if (!copy.refusal.empty()) return refuse(out, copy.refusal);
+  const fs::path& target = copy.target;
 
   // A link is followed: the file written is its target.
   std::error_code error;
@@ -113,7 +71,7 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
       platform::report_effect(
           {"copy",
            {"copied", written.string(), replaces ? "replaced" : "new",
-            target_dos_name.empty() ? platform::upper_ascii(target.filename().string()) : target_dos_name}});
+            copy.dos_name.empty() ? platform::upper_ascii(target.filename().string()) : copy.dos_name}});
       return 0;
     case platform::CopyOutcome::source_unreadable: return refuse(out, "File not found - " + typed_source);
     case platform::CopyOutcome::same_file: return refuse(out, "File cannot be copied onto itself");
