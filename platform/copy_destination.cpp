@@ -1,10 +1,18 @@
 #include "platform/copy_destination.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <system_error>
 
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/host_io.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -33,6 +41,92 @@ std::string_view last_name(std::string_view typed) {
   return split == std::string_view::npos ? typed : typed.substr(split + 1);
 }
 
+bool is_upper_short_name(std::string_view host_name) {
+  return is_short_name(host_name) && upper_ascii(host_name) == host_name;
+}
+
+// Reads the folder's entries until `stop` answers true for a name; true then. Nothing when the
+// folder cannot be read.
+template <typename Stop>
+std::optional<bool> any_entry(int folder_fd, Stop stop) {
+  int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  DIR* folder = ::fdopendir(fd);
+  if (folder == nullptr) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  bool found = false;
+  while (dirent* entry = ::readdir(folder)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && stop(name)) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(folder);
+  return found;
+}
+
+// True when some entry of the folder is spelt as `upper_name` in any case, or when that cannot be
+// ruled out. Each letter doubles the spellings to try; past what reading the folder costs (its
+// size in bytes tells roughly how many entries it holds), the folder is read instead.
+bool is_spelt_in(int folder_fd, std::string_view upper_name) {
+  struct stat folder {};
+  if (::fstat(folder_fd, &folder) != 0) return true;
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < upper_name.size(); ++i)
+    if (is_ascii_letter(upper_name[i])) letters.push_back(i);
+  const std::uint64_t spellings = std::uint64_t{1} << letters.size();
+  if (spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64)
+    return any_entry(folder_fd, [&](std::string_view name) { return upper_ascii(name) == upper_name; })
+        .value_or(true);
+  std::string spelling(upper_name);
+  for (std::uint64_t pattern = 0; pattern < spellings; ++pattern) {
+    for (std::size_t j = 0; j < letters.size(); ++j) {
+      char& c = spelling[letters[j]];
+      c = (pattern >> j) & 1u ? lower_ascii(c) : upper_ascii(c);
+    }
+    struct stat entry {};
+    if (::fstatat(folder_fd, spelling.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+      return true;
+  }
+  return false;
+}
+
+// True when every entry of the folder is named as an upper-case 8.3 name, so that none has an
+// alias, ours or the emulator's; false too when the folder cannot be read.
+bool holds_only_upper_short_names(int folder_fd) {
+  return any_entry(folder_fd, [](std::string_view name) { return !is_upper_short_name(name); }) == false;
+}
+
+// The plain 8.3 name that a copy of `host_name` gets in the folder (see copy_destination).
+std::optional<std::string> plain_name(int folder_fd, std::string_view host_name) {
+  std::size_t last_dot = host_name.rfind('.');
+  std::string_view stem = host_name;
+  std::string_view extension;
+  if (last_dot != std::string_view::npos && last_dot != 0) {
+    stem = host_name.substr(0, last_dot);
+    extension = host_name.substr(last_dot + 1);
+  }
+  auto letters_and_digits = [](std::string_view piece, std::size_t limit) {
+    std::string out;
+    for (char c : piece)
+      if (out.size() < limit && is_ascii_letter_or_digit(c)) out += upper_ascii(c);
+    return out;
+  };
+  const std::string base = letters_and_digits(stem, 8);
+  const std::string tail = extension.empty() ? "" : "." + letters_and_digits(extension, 3);
+  if (base.empty() || tail == ".") return std::nullopt;
+  if (!is_spelt_in(folder_fd, base + tail)) return base + tail;
+  for (int number = 1; number < 1000; ++number) {
+    std::string digits = std::to_string(number);
+    std::string name = base.substr(0, std::min(base.size(), 8 - digits.size())) + digits + tail;
+    if (!is_spelt_in(folder_fd, name)) return name;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CopyDestination copy_destination(const fs::path& source, const Resolution& destination,
@@ -41,12 +135,32 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
   const bool names_folder = typed.ends_with('\\') || typed.ends_with('/');
   if (destination.status == Resolve::found && is_host_directory(destination.host)) {
     copy.dos_name = dos_name_of(source);
+    // A "~" name is written only where no entry can hold it as an alias, ours or the emulator's.
+    if (copy.dos_name.find('~') != std::string::npos) {
+      UniqueFd folder(::open(destination.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!folder || !holds_only_upper_short_names(folder.get())) {
+        std::optional<std::string> plain =
+            folder ? plain_name(folder.get(), source.filename().string()) : std::nullopt;
+        if (!plain) {
+          copy.refusal = "File creation error";
+          return copy;
+        }
+        copy.dos_name = *plain;
+        copy.target = destination.host / *plain;
+        copy.renamed = true;
+        return copy;
+      }
+    }
     copy.target = destination.host / copy_host_name(destination.host, copy.dos_name);
   } else if (destination.status == Resolve::found && !names_folder) {
     copy.target = destination.host;
     copy.dos_name = last_name(typed);
   } else if (destination.status == Resolve::missing_leaf && !names_folder) {
     copy.target = destination.host;
+    if (copy.target.filename().string().find('~') != std::string::npos) {
+      UniqueFd folder(::open(copy.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!folder || !holds_only_upper_short_names(folder.get())) copy.refusal = "Access denied";
+    }
   } else {
     copy.refusal = "Path not found";
     return copy;

@@ -15,6 +15,7 @@ struct CopyDestination {
   std::string refusal;
   std::filesystem::path target;  // the host path that the copy is written to
   std::string dos_name;          // the copy's DOS name; "" for a new file named as typed
+  bool renamed = false;          // dos_name is a plain name made for it, not the source's own
 };
 
 // For a copy of the host file `source` to `destination`, resolved from the name as typed
@@ -22,6 +23,15 @@ struct CopyDestination {
 // entry that already holds that name there, else onto the file named. `typed` ending in a
 // separator names a folder, which must be one. A file that holds the DOS name only as an alias
 // is never replaced: the name stands for whichever long name holds it.
+//
+// A copy never writes a host name that another entry of the folder holds as its DOS name, ours or
+// the board's emulator's, which gives long host names "~" aliases of its own in the order the
+// host lists the folder, and re-aliases a real "NEWGAM~1.ZIP" when long names of its stem stand
+// beside it. So a source whose DOS name has a "~", going into a folder that holds any host name
+// other than an upper-case 8.3 name, is copied under a plain 8.3 name without "~" (`renamed`):
+// the first letters and digits of its host name, its extension, and a number at the end where
+// needed to be free, case-blind, in the folder. COPY refuses when none can be made. In a folder
+// of upper-case 8.3 names only, no entry has an alias, and the name is written as it stands.
 CopyDestination copy_destination(const std::filesystem::path& source, const Resolution& destination,
                                  std::string_view typed);
 

@@ -49,6 +49,7 @@ std::string run_history() {
           if (copy.field(0) != r.field(0)) continue;
           std::string line =
               "  " + padded(copy.field(1), 13) + "to " + copy.field(2) + ", area" + copy.field(3);
+          if (!r.field(2).empty()) line += ", as " + r.field(2);
           for (const JournalRecord& cost : records)
             if (cost.kind == "cost" && cost.field(0) == copy.field(0)) line += ", cost" + cost.field(2);
           text += line + "\n";

@@ -424,8 +424,10 @@ void journal_copy_ran(const platform::ReportRecord* reported) {
     // No step that follows needs this record on the disk first, so it goes there with the next
     // flushed one: an undo after a crash that lost it checks the copy against the hash taken
     // before the copy, or the upload, as for a run killed during its copy.
-    j.record("copy-done", {pending.seq, pending.sha.empty() ? std::string("unknown") : pending.sha},
-             JournalFile::Flush::with_next);
+    std::vector<std::string> fields = {pending.seq,
+                                       pending.sha.empty() ? std::string("unknown") : pending.sha};
+    if (reported->field(4) == "renamed") fields.push_back(reported->field(3));
+    j.record("copy-done", std::move(fields), JournalFile::Flush::with_next);
   } else {
     if (copied) j.note("the copy went to " + reported->field(1) + ", not to " + pending.target.string());
     j.record("copy-failed", {pending.seq});

@@ -9,8 +9,9 @@
 //                                      cuts) with their SHA-256, and the CUT bytes from the mark on
 //   copy-intended SEQ NAME DESTINATION AREA SOURCE-HOST DOS HOST SIZE SHA|later KEPT|none KEPT-STAMP
 //                                      before the COPY; SHA when the upload was hashed already
-//   copy-done SEQ SHA|unknown | copy-failed SEQ   after the COPY, as the interpreter reported it;
-//                                      the upload's SHA-256, hashed while the COPY ran
+//   copy-done SEQ SHA|unknown [AS] | copy-failed SEQ   after the COPY, as the interpreter reported
+//                                      it; the upload's SHA-256, hashed while the COPY ran, and the
+//                                      plain name AS that COPY gave the copy in place of an alias
 //   cost SEQ NAME COST SIZE SHA         a cost appended; the cost file's size and hash after it
 //   end STATUS ROLE=SHA...              the run ended; what each rewritten file holds
 //   undo-start / undone KEY / undo-end complete|partial     written by --undo

@@ -412,9 +412,9 @@ TEST_F(Drive, CommandsReportWhatTheyDidOnTheChannelHandedToThem) {
   };
   const std::string dest = (c() / "DEST").string();
   EXPECT_EQ(reported("COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST").first,
-            "copy|copied|" + dest + "/NEWGAM~1.ZIP|new|NEWGAM~1.ZIP\nend|0\n");
+            "copy|copied|" + dest + "/NEWGAM~1.ZIP|new|NEWGAM~1.ZIP|as-named\nend|0\n");
   EXPECT_EQ(reported("COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST").first,
-            "copy|copied|" + dest + "/NEWGAM~1.ZIP|replaced|NEWGAM~1.ZIP\nend|0\n");
+            "copy|copied|" + dest + "/NEWGAM~1.ZIP|replaced|NEWGAM~1.ZIP|as-named\nend|0\n");
   EXPECT_EQ(reported("COPY C:\\UPLOADS\\READ.ME C:\\UPLOADS").first, "copy|refused\nend|1\n");
   EXPECT_EQ(reported("COPY C:\\UPLOADS\\NOPE C:\\DEST").first, "copy|refused\nend|1\n");
   EXPECT_EQ(reported("DIR C:\\UPLOADS > C:\\TEMP\\LIST").first, "end|0\n");

@@ -71,7 +71,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
       platform::report_effect(
           {"copy",
            {"copied", written.string(), replaces ? "replaced" : "new",
-            copy.dos_name.empty() ? platform::upper_ascii(target.filename().string()) : copy.dos_name}});
+            copy.dos_name.empty() ? platform::upper_ascii(target.filename().string()) : copy.dos_name,
+            copy.renamed ? "renamed" : "as-named"}});
       return 0;
     case platform::CopyOutcome::source_unreadable: return refuse(out, "File not found - " + typed_source);
     case platform::CopyOutcome::same_file: return refuse(out, "File cannot be copied onto itself");

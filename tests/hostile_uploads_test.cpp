@@ -604,14 +604,17 @@ TEST_F(HostileUploads, ACopyKilledOnTheWayLeavesNothingTheNextCopyKeeps) {
 
 TEST_F(HostileUploads, ACopyNeverReplacesAFileThatHoldsItsNameOnlyAsAnAlias) {
   // The destination holds long names; once listed, the upload's alias NEWGAM~1.ZIP is
-  // newgame-a0.zip's there.
+  // newgame-a0.zip's there. Into the folder the copy gets a plain name of its own; onto a name
+  // that an entry holds only as its alias it is refused.
   plant("newgame-deluxe.zip");
   fs::path out = drives.root('D') / "OUT";
   for (const char* name : {"newgame-a0.zip", "newgame-a1.zip", "readme.txt"}) write_file(out / name, name);
   ASSERT_NE(interpret(drives, "DIR D:\\OUT").output.find("NEWGAM~1 ZIP"), std::string::npos);
-  const std::string refused = "Access denied\r\n        0 file(s) copied\r\n";
-  EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT").output, refused);
-  EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT\\NEWGAM~2.ZIP").output, refused);
+  EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT").output,
+            "        1 file(s) copied\r\n");
+  EXPECT_EQ(read_file(out / "NEWGAMED.ZIP"), "newgame-deluxe.zip");
+  EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\OUT\\NEWGAM~2.ZIP").output,
+            "Access denied\r\n        0 file(s) copied\r\n");
   EXPECT_EQ(drives.read('D', "OUT/newgame-a0.zip"), "newgame-a0.zip");
   EXPECT_EQ(drives.read('D', "OUT/newgame-a1.zip"), "newgame-a1.zip");
   // A file whose host name is the DOS name in another case is replaced as ever.
@@ -619,28 +622,36 @@ TEST_F(HostileUploads, ACopyNeverReplacesAFileThatHoldsItsNameOnlyAsAnAlias) {
   EXPECT_EQ(drives.read('D', "OUT/readme.txt"), "newgame-deluxe.zip");
 }
 
-TEST_F(HostileUploads, ACopyIntoAFolderTakesAnAliasThatWasNeverGivenOutUnderThatVeryName) {
-  // Long names put into the area from outside and never listed: the alias that the whole table
-  // would give newgame-a0.zip now has been shown to nobody, so the copy is made under it and the
-  // long names keep their contents (they get other aliases when listed). In a small folder the
-  // names are found through the whole table, in a large one by key: the copy lands alike.
+TEST_F(HostileUploads, ACopyBesideLongNamesNeverTakesAnAliasOfTheirs) {
+  // Long names put into the area from outside and never listed: NEWGAM~1.ZIP would stand for
+  // newgame-a0.zip once listed (here and under the board's emulator), so the copy is made under
+  // a plain name made from the upload's host name, a number at its end where that is taken in
+  // any case. In a small folder and a large one alike.
   plant("newgame-deluxe.zip");
   for (std::size_t filler : {0u, 3000u}) {
     fs::path out = drives.root('D') / ("OUT" + std::to_string(filler));
-    for (const char* name : {"newgame-a0.zip", "newgame-a1.zip"}) write_file(out / name, name);
+    for (const char* name : {"newgame-a0.zip", "newgame-a1.zip", "NewGameD.zip"})
+      write_file(out / name, name);
     for (std::size_t i = 0; i < filler; ++i) write_file(out / ("F" + std::to_string(i) + ".TXT"), "");
     std::string folder = "D:\\OUT" + std::to_string(filler);
     SCOPED_TRACE(folder);
     EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP " + folder).output,
               "        1 file(s) copied\r\n");
-    EXPECT_EQ(read_file(out / "NEWGAM~1.ZIP"), "newgame-deluxe.zip");
-    EXPECT_EQ(read_file(out / "newgame-a0.zip"), "newgame-a0.zip");
-    std::string listing = interpret(drives, "DIR " + folder + "\\NEWGAM*.*").output;
-    EXPECT_NE(listing.find("NEWGAM~1 ZIP            18 "), std::string::npos) << listing;
-    // Given out now: a second copy replaces the copy it made, and only that.
+    EXPECT_EQ(read_file(out / "NEWGAME1.ZIP"), "newgame-deluxe.zip");
+    EXPECT_FALSE(fs::exists(out / "NEWGAM~1.ZIP"));
+    for (const char* name : {"newgame-a0.zip", "newgame-a1.zip", "NewGameD.zip"})
+      EXPECT_EQ(read_file(out / name), name);
+    // The next copy of it gets the next free name; the first copy stays as it is.
     EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP " + folder).status, 0);
-    EXPECT_EQ(read_file(out / "newgame-a1.zip"), "newgame-a1.zip");
+    EXPECT_EQ(read_file(out / "NEWGAME2.ZIP"), "newgame-deluxe.zip");
+    std::string listing = interpret(drives, "DIR " + folder + "\\NEWGAME?.ZIP").output;
+    EXPECT_NE(listing.find("NEWGAME1 ZIP"), std::string::npos) << listing;
   }
+  // A folder of upper-case 8.3 names only holds no alias: the name is written as it stands.
+  fs::path plain = drives.root('D') / "PLAIN";
+  write_file(plain / "OTHER.ZIP", "other");
+  EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\PLAIN").status, 0);
+  EXPECT_EQ(read_file(plain / "NEWGAM~1.ZIP"), "newgame-deluxe.zip");
 }
 
 TEST_F(HostileUploads, AnOutsideProgramIsTheForegroundJobOnItsTerminalAndHasNoTerminalInAScriptedRun) {
