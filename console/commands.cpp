@@ -157,7 +157,11 @@ void run_command(const Text& command) {
   const std::string variable = std::string(platform::report_variable) + "=";
   std::erase_if(call.environment, [&](const std::string& entry) { return entry.starts_with(variable); });
   if (report) {
-    report->clear();
+    // The aliases that the run has shown and that cannot be kept go to every command.
+    std::vector<platform::ReportRecord> handed;
+    for (const platform::FolderAliases& unkept : platform::unkept_aliases())
+      handed.push_back(platform::aliases_record(unkept));
+    report->clear(handed);
     call.report_channel = report->descriptor();
     call.environment.push_back(variable + std::to_string(platform::report_descriptor));
   }
@@ -174,6 +178,10 @@ void run_command(const Text& command) {
     end = environment().programs().run_with_inherited_output(call, [] { return platform::stop_signal(); });
   }
   if (report) last_report = report->read();
+  if (last_report)
+    for (const platform::ReportRecord& record : *last_report)
+      if (auto aliases = platform::folder_aliases_of(record))
+        platform::hold_shown_aliases(std::move(*aliases));
   fail_to_start(end.failure);
   if (end.stop_signal != 0) throw OutsideStop{end.stop_signal};
 }

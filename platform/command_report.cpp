@@ -22,6 +22,30 @@ const std::string& ReportRecord::field(std::size_t index) const {
   return index < fields.size() ? fields[index] : none;
 }
 
+ReportRecord aliases_record(const FolderAliases& folder) {
+  ReportRecord record{"aliases", {std::to_string(folder.device), std::to_string(folder.inode)}};
+  for (const auto& [host, alias] : folder.aliases) {
+    record.fields.push_back(host);
+    record.fields.push_back(alias);
+  }
+  return record;
+}
+
+std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record) {
+  if (record.kind != "aliases" || record.fields.size() < 2 || record.fields.size() % 2 != 0)
+    return std::nullopt;
+  FolderAliases folder;
+  auto number = [](const std::string& text, auto& value) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+  };
+  if (!number(record.fields[0], folder.device) || !number(record.fields[1], folder.inode))
+    return std::nullopt;
+  for (std::size_t i = 2; i < record.fields.size(); i += 2)
+    folder.aliases.emplace(record.fields[i], record.fields[i + 1]);
+  return folder;
+}
+
 std::string encoded_record(const ReportRecord& record) {
   std::string bytes;
   auto add = [&bytes](std::string_view text) {
@@ -69,35 +93,48 @@ std::optional<ReportChannel> ReportChannel::make() {
   return ReportChannel(std::move(file));
 }
 
-void ReportChannel::clear() {
-  if (::ftruncate(file_.get(), 0) == 0) ::lseek(file_.get(), 0, SEEK_SET);
+void ReportChannel::clear(const std::vector<ReportRecord>& handed) {
+  if (::ftruncate(file_.get(), 0) != 0 || ::lseek(file_.get(), 0, SEEK_SET) != 0) return;
+  std::string bytes;
+  for (const ReportRecord& record : handed) bytes += encoded_record(record);
+  // The command's own records follow, from where the shared offset stands.
+  write_all(file_.get(), bytes);
 }
 
-std::optional<std::vector<ReportRecord>> ReportChannel::read() const {
+namespace {
+
+std::string bytes_of(int fd) {
   std::string bytes;
   char block[4096];
   for (off_t at = 0;;) {
-    ssize_t got = ::pread(file_.get(), block, sizeof block, at);
+    ssize_t got = ::pread(fd, block, sizeof block, at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     bytes.append(block, static_cast<std::size_t>(got));
     at += got;
   }
-  std::vector<ReportRecord> records = decoded_records(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<ReportRecord>> ReportChannel::read() const {
+  std::vector<ReportRecord> records = decoded_records(bytes_of(file_.get()));
   if (records.empty() || records.back().kind != "end") return std::nullopt;
   return records;
 }
 
-void take_report_channel() {
+std::vector<ReportRecord> take_report_channel() {
   const char* named = std::getenv(std::string(report_variable).c_str());
-  if (named == nullptr) return;
+  if (named == nullptr) return {};
   std::string value = named;
   ::unsetenv(std::string(report_variable).c_str());
   int fd = -1;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), fd);
-  if (error != std::errc() || end != value.data() + value.size() || fd < 0) return;
-  if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) return;  // not open: nobody to report to
+  if (error != std::errc() || end != value.data() + value.size() || fd < 0) return {};
+  if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) return {};  // not open: nobody to report to
   taken_channel = fd;
+  return decoded_records(bytes_of(fd));
 }
 
 void report_effect(const ReportRecord& record) {

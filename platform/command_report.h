@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kept_dos_names.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -28,6 +29,12 @@ struct ReportRecord {
   const std::string& field(std::size_t index) const;  // "" past the last
 };
 
+// The aliases that a run holds for one folder whose kept table cannot be written (kept_dos_names.h):
+// an "aliases" record of its device, its inode, then each host name and its alias. The program
+// hands them to every command, and a command reports the ones that it gave and could not keep.
+ReportRecord aliases_record(const FolderAliases& folder);
+std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record);
+
 // Records as bytes and back: each field a netstring ("5:hello"), a record ended by a line feed,
 // so that any host path stands in a field as it is.
 std::string encoded_record(const ReportRecord& record);
@@ -39,7 +46,8 @@ class ReportChannel {
   // Nothing where the host cannot make one; the commands then run unreported.
   static std::optional<ReportChannel> make();
   int descriptor() const { return file_.get(); }
-  void clear();
+  // Empties the channel, and puts in what the program hands the next command.
+  void clear(const std::vector<ReportRecord>& handed = {});
   // What the command reported; nothing when it wrote no end record (an interpreter not ours).
   std::optional<std::vector<ReportRecord>> read() const;
 
@@ -49,8 +57,9 @@ class ReportChannel {
 };
 
 // The interpreter's side, once at its start: the channel named by the variable, taken out of the
-// environment and closed on exec, so that no program it starts in turn sees it.
-void take_report_channel();
+// environment and closed on exec, so that no program it starts in turn sees it; what the program
+// handed the command on it.
+std::vector<ReportRecord> take_report_channel();
 // Writes one record to the channel taken; nothing without one.
 void report_effect(const ReportRecord& record);
 

@@ -242,6 +242,37 @@ std::shared_ptr<const DosNameTable> table_still_true(const std::string& key, con
   return nullptr;
 }
 
+// The aliases that a folder's table is named with: those that the run holds first, then the kept
+// table's (none without one).
+class HeldFirst final : public KeptAliasReader {
+ public:
+  HeldFirst(dev_t device, ino_t inode, KeptAliasReader* kept) : device_(device), inode_(inode), kept_(kept) {}
+  std::optional<std::string_view> alias_for(std::string_view host) override {
+    if (auto alias = shown_alias_of(device_, inode_, host)) {
+      alias_ = std::move(*alias);
+      return alias_;
+    }
+    return kept_ ? kept_->alias_for(host) : std::nullopt;
+  }
+
+ private:
+  dev_t device_;
+  ino_t inode_;
+  KeptAliasReader* kept_;
+  std::string alias_;
+};
+
+// The aliases of a table that could not be kept, for the run to hold.
+void note_unkept(const DosNameTable& table, const struct stat& folder) {
+  FolderAliases unkept{folder.st_dev, folder.st_ino, {}};
+  AliasesToKeep aliases = table.aliases_to_keep();
+  for (std::size_t i = 0; i < aliases.count; ++i) {
+    KeptAlias alias = aliases.at(i);
+    if (alias.alias.find('~') != std::string_view::npos) unkept.aliases.emplace(alias.host, alias.alias);
+  }
+  if (!unkept.aliases.empty()) note_unkept_aliases(std::move(unkept));
+}
+
 }  // namespace
 
 std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& host_directory) {
@@ -274,11 +305,16 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
         if (::stat(host_directory.c_str(), &status) != 0) known = false;
         ::clock_gettime(CLOCK_REALTIME, &read_start);
       }
-      table = std::make_shared<const DosNameTable>(std::move(entries), kept->aliases());
-      kept->write(table->aliases_to_keep());
+      HeldFirst aliases(status.st_dev, status.st_ino, &kept->aliases());
+      table = std::make_shared<const DosNameTable>(std::move(entries), aliases);
+      if (!kept->write(table->aliases_to_keep())) note_unkept(*table, status);
     }
   }
-  if (!table) table = std::make_shared<const DosNameTable>(std::move(entries));
+  if (!table) {
+    HeldFirst aliases(status.st_dev, status.st_ino, nullptr);
+    table = std::make_shared<const DosNameTable>(std::move(entries), aliases);
+    if (known && may_give_aliases) note_unkept(*table, status);
+  }
   if (known) {
     if (kept_tables.size() >= most_kept_tables) kept_tables.clear();
     kept_tables[key] = KeptTable{table, status.st_dev, status.st_ino, status.st_mtim,
@@ -431,8 +467,8 @@ std::string copy_host_name(const std::filesystem::path& host_directory, const st
   struct stat folder {};
   if (::stat(host_directory.c_str(), &folder) != 0) return dos_name;
   auto kept = KeptDosNames::open(host_directory, folder.st_dev, folder.st_ino);
-  KeptAliasList nothing_kept;
-  DosNameTable table(read_entries(host_directory), kept ? kept->aliases() : nothing_kept);
+  HeldFirst aliases(folder.st_dev, folder.st_ino, kept ? &kept->aliases() : nullptr);
+  DosNameTable table(read_entries(host_directory), aliases);
   if (kept) kept->write(table.aliases_to_keep(true));
   const NamedEntry* entry = table.find_dos(dos_name);
   if (entry == nullptr) return dos_name;

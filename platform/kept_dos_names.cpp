@@ -393,22 +393,81 @@ bool KeptDosNames::holds_already(const AliasesToKeep& aliases) const {
   return same && ::fstat(fd.get(), &status) == 0 && static_cast<std::uint64_t>(status.st_size) == at;
 }
 
-void KeptDosNames::write(const AliasesToKeep& aliases) {
+bool KeptDosNames::write(const AliasesToKeep& aliases) {
   // No table is made for a folder that needs none.
-  if (aliases.count == 0 && !exists_on_disk(table_)) return;
-  if (holds_already(aliases)) return;
+  if (aliases.count == 0 && !exists_on_disk(table_)) return true;
+  if (holds_already(aliases)) return true;
   // Under the lock, so one fixed name serves; what a killed writer left is written over. The
   // table is on the disk before it replaces the last one: a crash never leaves an empty table,
   // which would let newcomers take the aliases that it kept.
   fs::path fresh = table_;
   fresh += ".new";
   UniqueFd fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!fd) return;
+  if (!fd) return false;
   bool written = put_table(folder_, aliases,
                            [&](std::string_view block) { return write_all(fd.get(), block).error == 0; }) &&
                  ::fdatasync(fd.get()) == 0;
-  if (fd.close_checked() != 0 || !written || ::rename(fresh.c_str(), table_.c_str()) != 0)
+  if (fd.close_checked() != 0 || !written || ::rename(fresh.c_str(), table_.c_str()) != 0) {
     ::unlink(fresh.c_str());
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+struct HeldFolder {
+  FolderAliases aliases;
+  std::unordered_map<std::string, std::string> holders;  // alias to host name
+};
+std::vector<HeldFolder> held_folders;
+std::vector<FolderAliases> unkept;
+
+const HeldFolder* held(dev_t device, ino_t inode) {
+  for (const HeldFolder& folder : held_folders)
+    if (folder.aliases.device == device && folder.aliases.inode == inode) return &folder;
+  return nullptr;
+}
+
+}  // namespace
+
+void hold_shown_aliases(FolderAliases folder) {
+  HeldFolder held_folder;
+  for (const auto& [host, alias] : folder.aliases) held_folder.holders.emplace(alias, host);
+  note_unkept_aliases(folder);
+  std::erase_if(held_folders, [&](const HeldFolder& known) {
+    return known.aliases.device == folder.device && known.aliases.inode == folder.inode;
+  });
+  held_folder.aliases = std::move(folder);
+  held_folders.push_back(std::move(held_folder));
+}
+
+std::optional<std::string> shown_alias_of(dev_t device, ino_t inode, std::string_view host_name) {
+  const HeldFolder* folder = held(device, inode);
+  if (folder == nullptr) return std::nullopt;
+  auto found = folder->aliases.aliases.find(std::string(host_name));
+  if (found == folder->aliases.aliases.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> shown_holder_of(dev_t device, ino_t inode, std::string_view alias) {
+  const HeldFolder* folder = held(device, inode);
+  if (folder == nullptr) return std::nullopt;
+  auto found = folder->holders.find(std::string(alias));
+  if (found == folder->holders.end()) return std::nullopt;
+  return found->second;
+}
+
+const std::vector<FolderAliases>& unkept_aliases() { return unkept; }
+
+void note_unkept_aliases(FolderAliases folder) {
+  for (FolderAliases& known : unkept) {
+    if (known.device == folder.device && known.inode == folder.inode) {
+      for (auto& [host, alias] : folder.aliases) known.aliases.insert_or_assign(host, std::move(alias));
+      return;
+    }
+  }
+  unkept.push_back(std::move(folder));
 }
 
 namespace {
@@ -439,7 +498,8 @@ bool same_table(const RememberedAnswer& remembered, const std::string& table, co
 
 }  // namespace
 
-KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode, int directory_fd) {
+KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode, int directory_fd)
+    : device_(device), inode_(inode) {
   auto folder = kept_dos_names_folder();
   if (!folder) return;
   table_ = *folder / table_name(device, inode);
@@ -555,10 +615,12 @@ std::optional<KeptAliasIndex::Probe> KeptAliasIndex::only_record(bool by_host, s
 }
 
 KeptAliasIndex::Answer KeptAliasIndex::host_keeping(std::string_view alias) const {
+  if (auto host = shown_holder_of(device_, inode_, alias)) return {Found::yes, std::move(*host)};
   return kept_for(false, alias);
 }
 
 KeptAliasIndex::Answer KeptAliasIndex::alias_kept_by(std::string_view host_name) const {
+  if (auto alias = shown_alias_of(device_, inode_, host_name)) return {Found::yes, std::move(*alias)};
   return kept_for(true, host_name);
 }
 

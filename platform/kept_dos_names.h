@@ -71,6 +71,22 @@ struct AliasesToKeep {
   std::function<KeptAlias(std::size_t)> at;
 };
 
+// Aliases that a run has shown and that its state folder could not keep: the run hands them to
+// each command it starts, and they hold in this process before any kept table, so that a name
+// once shown stays with its file for as long as the run lasts.
+struct FolderAliases {
+  dev_t device = 0;
+  ino_t inode = 0;
+  KeptAliases aliases;  // host name to alias
+};
+void hold_shown_aliases(FolderAliases folder);
+// What this process holds for the folder: the alias of a host name, or the host name of an alias.
+std::optional<std::string> shown_alias_of(dev_t device, ino_t inode, std::string_view host_name);
+std::optional<std::string> shown_holder_of(dev_t device, ino_t inode, std::string_view alias);
+// The folders whose aliases this process gave out, or was handed, and could not keep.
+const std::vector<FolderAliases>& unkept_aliases();
+void note_unkept_aliases(FolderAliases folder);
+
 // The folder that holds the kept tables, from XDG_STATE_HOME (absolute) or HOME; nothing when
 // neither is set.
 std::optional<std::filesystem::path> kept_dos_names_folder();
@@ -90,8 +106,9 @@ class KeptDosNames {
   // The aliases as last written (none for a table that is missing or damaged), in one pass.
   KeptAliasReader& aliases() { return *aliases_; }
 
-  // Replaces the table by these aliases unless the file holds them already, in today's form.
-  void write(const AliasesToKeep& aliases);
+  // Replaces the table by these aliases unless the file holds them already, in today's form;
+  // false when it could not be written.
+  bool write(const AliasesToKeep& aliases);
 
  private:
   KeptDosNames(UniqueFd lock, std::filesystem::path table, std::string folder);
@@ -119,6 +136,7 @@ class KeptAliasIndex {
   // nothing is kept for the folder. `unknown` when the table cannot be read by key (damaged, or of
   // the earlier form without the index), or holds the alias or the host name twice: only the
   // whole table can tell then.
+  // Aliases that the run holds (hold_shown_aliases) answer first.
   Answer host_keeping(std::string_view alias) const;
   Answer alias_kept_by(std::string_view host_name) const;
 
@@ -152,6 +170,8 @@ class KeptAliasIndex {
   enum class Table { none, unread, indexed, unreadable };
   std::filesystem::path table_;
   struct stat status_ {};
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   std::string folder_;   // the directory's canonical path, which the table must be for
   mutable UniqueFd fd_;  // the table, once opened
   mutable Table table_state_ = Table::none;

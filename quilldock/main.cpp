@@ -1,6 +1,7 @@
 // quilldock: takes a batch of uploaded files into the board's file areas.
 #include "console/command_line.h"
 #include "console/program.h"
+#include "platform/kept_dos_names.h"
 #include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 #include "quilldock/directory_scan.h"
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
   if (std::string fault = quilldock::run_journal_fault(); !fault.empty())
     platform::write_stderr_bytes("quilldock: the run journal is not whole (" + fault +
                                  "): quilldock --undo cannot take this run back in full\n");
+  if (!platform::unkept_aliases().empty())
+    platform::write_stderr_bytes(
+        "quilldock: the state folder cannot keep the DOS names given to long host names; they held for "
+        "this run, and a later run may give those files other names\n");
   // The run's own status stands: its files are written whether the record is whole or not.
   if (std::string fault = quilldock::reply_recording_fault(); !fault.empty())
     platform::write_stderr_bytes("quilldock: the record file " + command_line.given.find("--record")->second +

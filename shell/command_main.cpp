@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv) {
   platform::install_stop_signals();
-  platform::take_report_channel();
+  for (const platform::ReportRecord& handed : platform::take_report_channel())
+    if (auto aliases = platform::folder_aliases_of(handed)) platform::hold_shown_aliases(std::move(*aliases));
   std::string line;
   bool given = false;
   for (int i = 1; i < argc; ++i) {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   int status = shell::run_command_line(platform::Drives::from_environment(), line);
+  for (const platform::FolderAliases& unkept : platform::unkept_aliases())
+    platform::report_effect(platform::aliases_record(unkept));
   platform::report_effect({"end", {std::to_string(status)}});
   return status;
 }

@@ -395,6 +395,7 @@ TEST_F(Drive, CommandsReportWhatTheyDidOnTheChannelHandedToThem) {
     channel->clear();
     platform::ProgramCall call{test_support::built_program("command"), {"/C", line}, {}};
     call.environment.push_back("PATH=" + (c() / "BIN").string() + ":/usr/bin:/bin");
+    call.environment.push_back(std::string("HOME=") + std::getenv("HOME"));
     call.environment.push_back("QUILLDOCK_DRIVE_C=" + c().string());
     call.environment.push_back("QUILLDOCK_REPORT_FD=3");
     call.report_channel = channel->descriptor();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/background_run.h"
 #include "tests/scripted_run.h"
 #include "tests/upload_folder.h"
 
@@ -99,6 +100,33 @@ TEST_F(FileAreas, TheWorkFileNamesTheCopyWhateverOrderTheHostListsLongNamesIn) {
     if (name.starts_with("newgame-")) {
       EXPECT_EQ(drives.read('D', "FILES/" + name), name);
     }
+}
+
+// With a state folder that cannot be made, the aliases that the review has shown still hold for
+// the whole run: newgame-alpha.zip, arriving while the sysop reviews newgame-deluxe.zip as
+// NEWGAM~1.ZIP and sorting first, cannot take that name, and the approved name copies the file
+// reviewed. Standard error says once that the names cannot be kept for later runs.
+TEST_F(FileAreas, AliasesShownHoldForTheRunWhenTheStateFolderCannotKeepThem) {
+  drives.write('C', "UPLOADS/newgame-deluxe.zip", "the reviewed file");
+  fs::create_directories(drives.path('D', "DEST"));
+  drives.write('C', "NOSTATE", "a file, so no folder can be made under it");
+  auto environment = drives.environment();
+  environment["XDG_STATE_HOME"] = drives.path('C', "NOSTATE/state").string();
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun review(built_program("quilldock"), "C:\\UPLOADS\r\n", environment, drives.path('C', "TEMP"),
+                       open_input);
+  ASSERT_TRUE(review.wait_for_output("NEWGAM~1.ZIP")) << review.output();
+  drives.write('C', "UPLOADS/newgame-alpha.zip", "the newcomer");
+  review.write_input(replies({"n", "y", "D:\\DEST", "1", "n"}));
+  review.close_input();
+  ASSERT_EQ(review.wait_for_exit(), 0) << review.output();
+  EXPECT_EQ(drives.read('D', "DEST/NEWGAM~1.ZIP"), "the reviewed file") << review.output();
+  EXPECT_EQ(drives.read('C', "TEMP/WORKFILE.DAT"), "NEWGAM~1.ZIP  D:\\DEST        1             0 \r\n");
+  const std::string note = "quilldock: the state folder cannot keep the DOS names";
+  std::size_t at = review.output().find(note);
+  EXPECT_NE(at, std::string::npos) << review.output();
+  EXPECT_EQ(review.output().find(note, at + 1), std::string::npos) << review.output();
 }
 
 }  // namespace
