@@ -160,13 +160,6 @@ std::vector<NamedEntry> read_entries(const std::filesystem::path& host_directory
   return entries;
 }
 
-std::filesystem::file_time_type file_time_of(const timespec& time) {
-  using namespace std::chrono;
-  auto since_epoch = seconds(time.tv_sec) + nanoseconds(time.tv_nsec);
-  auto system = sys_time<nanoseconds>(duration_cast<nanoseconds>(since_epoch));
-  return time_point_cast<std::filesystem::file_time_type::duration>(file_clock::from_sys(system));
-}
-
 }  // namespace
 
 bool is_own_dos_name(std::string_view host_name) {
@@ -327,37 +320,19 @@ void forget_dos_name_table(const std::filesystem::path& host_directory) {
   kept_tables.erase(host_directory.string());
 }
 
-std::optional<std::string> host_name_for(const std::filesystem::path& host_directory,
-                                         std::string_view dos_name) {
+void list_dos_entries(const std::filesystem::path& host_directory,
+                      const std::function<bool(const NamedEntry&)>& wanted,
+                      const std::function<void(const NamedEntry&, const struct stat*)>& take) {
   auto table = dos_name_table(host_directory);
-  const NamedEntry* entry = table->find_dos(dos_name);
-  if (entry == nullptr) return std::nullopt;
-  return entry->host_name;
-}
-
-std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory) {
-  auto table = dos_name_table(host_directory);
-  std::vector<DosEntry> listing;
-  listing.reserve(table->entries().size());
-  int directory_fd = ::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  UniqueFd folder(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (const NamedEntry& named : table->entries()) {
-    if (named.dos_name.empty()) continue;
-    DosEntry entry;
-    entry.dos_name = named.dos_name;
-    entry.host_name = named.host_name;
-    entry.directory = named.directory;
-    entry.hidden = named.host_name.front() == '.';
+    if (named.dos_name.empty() || !wanted(named)) continue;
     struct stat status {};
-    if (directory_fd >= 0 &&
-        (::fstatat(directory_fd, named.host_name.c_str(), &status, 0) == 0 ||
-         ::fstatat(directory_fd, named.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)) {
-      if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status.st_size);
-      entry.modified = file_time_of(status.st_mtim);
-    }
-    listing.push_back(std::move(entry));
+    const char* name = named.host_name.c_str();
+    bool stated = folder && (::fstatat(folder.get(), name, &status, 0) == 0 ||
+                             ::fstatat(folder.get(), name, &status, AT_SYMLINK_NOFOLLOW) == 0);
+    take(named, stated ? &status : nullptr);
   }
-  if (directory_fd >= 0) ::close(directory_fd);
-  return listing;
 }
 
 HolderLookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name) {

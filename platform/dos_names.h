@@ -1,8 +1,11 @@
 // DOS names of host directory entries: 8.3 names in upper case, short aliases for the rest.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,20 +16,6 @@
 #include "platform/kept_dos_names.h"
 
 namespace platform {
-
-struct DosEntry {
-  std::string dos_name;   // "README.TXT", "NEWGAM~1.ZIP"
-  std::string host_name;  // the entry's name on the host
-  bool directory = false;
-  bool hidden = false;  // a host name beginning with a dot
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type modified{};
-};
-
-// Every entry of a host directory with its DOS name. The aliases are a function of the entries
-// alone (given in sorted order of the host names), so every process agrees on them. The entries
-// come in that same order, the directory's DOS order; an unreadable directory gives none.
-std::vector<DosEntry> dos_directory(const std::filesystem::path& host_directory);
 
 // True for a host name that is a valid 8.3 name as it stands, in any case: one to eight name
 // characters, and a dot with one to three extension characters or no dot at all.
@@ -80,9 +69,14 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
 // Drops the kept table of a directory (after this process changed its entries).
 void forget_dos_name_table(const std::filesystem::path& host_directory);
 
-// The host name of the entry with this DOS name in a host directory, case-blind.
-std::optional<std::string> host_name_for(const std::filesystem::path& host_directory,
-                                         std::string_view dos_name);
+// Each entry of a host directory that `wanted` takes, in the directory's DOS order, with what
+// stat(2) tells of it (its link followed, else the link itself), or nullptr when neither answers.
+// The aliases are a function of the entries alone (given in sorted order of the host names), so
+// every process agrees on them; an entry that is turned down is not stated. An unreadable
+// directory has none.
+void list_dos_entries(const std::filesystem::path& host_directory,
+                      const std::function<bool(const NamedEntry&)>& wanted,
+                      const std::function<void(const NamedEntry&, const struct stat*)>& take);
 
 // Who holds a DOS name in a host directory, found by key instead of reading the whole directory:
 // the entry that keeps it as its alias (kept_dos_names.h), else the first, in host-name order, of

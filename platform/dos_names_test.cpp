@@ -20,6 +20,14 @@ namespace {
 
 using test_support::ScratchFolder;
 
+// The host name of the entry with this DOS name, case-blind.
+std::optional<std::string> host_name_for(const std::filesystem::path& host_directory,
+                                         std::string_view dos_name) {
+  const NamedEntry* entry = dos_name_table(host_directory)->find_dos(dos_name);
+  if (entry == nullptr) return std::nullopt;
+  return entry->host_name;
+}
+
 // DOS names by host name for a directory of the given host names.
 std::map<std::string, std::string> names_for(std::vector<std::string> host_names) {
   std::vector<NamedEntry> entries;
@@ -177,18 +185,38 @@ TEST(DosNames, DirectoryOfARealFolder) {
   scratch.file(".hidden", "x");
   scratch.folder("Uploads");
 
-  auto listing = dos_directory(scratch.path());
-  std::map<std::string, DosEntry> by_dos;
-  for (auto& entry : listing) by_dos[entry.dos_name] = entry;
+  struct Listed {
+    std::string host_name;
+    bool directory = false;
+    off_t size = 0;
+    timespec modified{};
+  };
+  std::map<std::string, Listed> by_dos;
+  std::vector<std::string> in_order;
+  list_dos_entries(
+      scratch.path(), [](const NamedEntry&) { return true; },
+      [&](const NamedEntry& named, const struct stat* status) {
+        ASSERT_NE(status, nullptr) << named.host_name;
+        by_dos[named.dos_name] = {named.host_name, named.directory, status->st_size, status->st_mtim};
+        in_order.push_back(named.dos_name);
+      });
   ASSERT_EQ(by_dos.size(), 4u);
-  EXPECT_EQ(by_dos["README.TXT"].size, 5u);
+  EXPECT_EQ(by_dos["README.TXT"].size, 5);
   EXPECT_FALSE(by_dos["README.TXT"].directory);
   EXPECT_EQ(by_dos["NEWGAM~1.ZIP"].host_name, "newgame-deluxe-v2.zip");
-  EXPECT_EQ(by_dos["NEWGAM~1.ZIP"].size, 1000u);
+  EXPECT_EQ(by_dos["NEWGAM~1.ZIP"].size, 1000);
   EXPECT_TRUE(by_dos["UPLOADS"].directory);
-  EXPECT_TRUE(by_dos["HIDDEN~1"].hidden);
-  EXPECT_FALSE(by_dos["README.TXT"].hidden);
-  EXPECT_EQ(by_dos["README.TXT"].modified, std::filesystem::last_write_time(scratch.path() / "readme.txt"));
+  EXPECT_EQ(by_dos["HIDDEN~1"].host_name, ".hidden");
+  struct stat readme {};
+  ASSERT_EQ(::stat((scratch.path() / "readme.txt").c_str(), &readme), 0);
+  EXPECT_EQ(by_dos["README.TXT"].modified.tv_sec, readme.st_mtim.tv_sec);
+  // In host-name order; an entry turned down is left out.
+  EXPECT_EQ(in_order, (std::vector<std::string>{"HIDDEN~1", "UPLOADS", "NEWGAM~1.ZIP", "README.TXT"}));
+  std::vector<std::string> taken;
+  list_dos_entries(
+      scratch.path(), [](const NamedEntry& named) { return !named.directory; },
+      [&](const NamedEntry& named, const struct stat*) { taken.push_back(named.dos_name); });
+  EXPECT_EQ(taken, (std::vector<std::string>{"HIDDEN~1", "NEWGAM~1.ZIP", "README.TXT"}));
 }
 
 TEST(DosNames, KeptTableIsUsedAgainUntilTheFolderChanges) {

@@ -122,9 +122,12 @@ TEST_F(DriveTree, EveryDosNameResolvesToItsOwnEntry) {
     scratch.file(name, name);
   Drives drives = drives_for(scratch.path());
   const fs::path crowd = scratch.path() / "crowd";
-  std::vector<DosEntry> entries = dos_directory(crowd);
+  std::vector<NamedEntry> entries;
+  list_dos_entries(
+      crowd, [](const NamedEntry&) { return true; },
+      [&](const NamedEntry& named, const struct stat*) { entries.push_back(named); });
   ASSERT_EQ(entries.size(), 7u);
-  for (const DosEntry& entry : entries) {
+  for (const NamedEntry& entry : entries) {
     Resolution got = drives.resolve("C:\\CROWD\\" + entry.dos_name);
     EXPECT_EQ(got.status, Resolve::found) << entry.dos_name;
     EXPECT_EQ(got.host, crowd / entry.host_name) << entry.dos_name;

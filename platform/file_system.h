@@ -74,7 +74,7 @@ FileSystem& host_file_system();
 
 // The host's file services over the given drives, which must outlive them (tests make their own).
 // Handles are the host's file descriptors, opened close-on-exec so that started programs do not
-// inherit them. find_files lists in the directory's DOS order (dos_directory's), and gives
+// inherit them. find_files lists in the directory's DOS order (list_dos_entries'), and gives
 // Refusal::file_not_found, with no names, when nothing matches.
 std::unique_ptr<FileSystem> make_host_file_system(const Drives& drives);
 

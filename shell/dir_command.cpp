@@ -1,6 +1,5 @@
 #include "shell/dir_command.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -12,7 +11,6 @@
 #include "platform/dos_names.h"
 #include "platform/dos_pattern.h"
 #include "platform/host_io.h"
-#include "platform/unique_fd.h"
 #include "shell/dir_listing.h"
 #include "shell/dos_location.h"
 
@@ -72,28 +70,26 @@ std::string shown_name(const platform::Drives& drives, const fs::path& host, con
   return platform::upper_ascii(typed);
 }
 
-// The entries come from the folder's name table and are stated one by one; only the DOS names
-// shown are copied, so that a folder of a million entries is held once, not three times.
+// Only the DOS names shown are copied, so that a folder of a million entries is held once, not
+// three times.
 void add_entries(const fs::path& host, const std::string& pattern, Listing& listing, StampMaker& stamps) {
-  auto table = platform::dos_name_table(host);
   const std::size_t first = listing.entries.size();
-  listing.entries.reserve(first + table->entries().size());
-  platform::UniqueFd folder(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  for (const platform::NamedEntry& named : table->entries()) {
-    if (named.dos_name.empty() || named.host_name.front() == '.') continue;  // hidden
-    if (!pattern.empty() && !platform::dos_pattern_matches(pattern, named.dos_name)) continue;
-    ListingEntry entry{named.dos_name, named.directory, 0, {}};
-    struct stat status {};
-    const char* name = named.host_name.c_str();
-    if (folder && (::fstatat(folder.get(), name, &status, 0) == 0 ||
-                   ::fstatat(folder.get(), name, &status, AT_SYMLINK_NOFOLLOW) == 0)) {
-      if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status.st_size);
-      entry.stamp = stamps(status.st_mtim);
-    } else {
-      entry.stamp = stamps(fs::file_time_type{});  // as an entry without a known time always showed
-    }
-    listing.entries.push_back(std::move(entry));
-  }
+  platform::list_dos_entries(
+      host,
+      [&](const platform::NamedEntry& named) {
+        return named.host_name.front() != '.' &&  // hidden
+               (pattern.empty() || platform::dos_pattern_matches(pattern, named.dos_name));
+      },
+      [&](const platform::NamedEntry& named, const struct stat* status) {
+        ListingEntry entry{named.dos_name, named.directory, 0, {}};
+        if (status != nullptr) {
+          if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status->st_size);
+          entry.stamp = stamps(status->st_mtim);
+        } else {
+          entry.stamp = stamps(fs::file_time_type{});  // as an entry without a known time always showed
+        }
+        listing.entries.push_back(std::move(entry));
+      });
   sort_by_name_then_extension(std::span(listing.entries).subspan(first));
 }
 
