@@ -12,10 +12,10 @@
 #include "console/console_io.h"
 #include "console/environment.h"
 #include "console/failure.h"
-#include "console/fake_console.h"
 #include "platform/environment.h"
 #include "platform/program_starter.h"
 #include "platform/self_location.h"
+#include "testing/fake_console.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "console/failure.h"
 #include "console/failure_testing.h"
-#include "console/fake_console.h"
 #include "console/printer.h"
 #include "console/reply_observer.h"
+#include "testing/fake_console.h"
 
 namespace console {
 namespace {

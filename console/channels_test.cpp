@@ -13,9 +13,9 @@
 #include "console/channels.h"
 #include "console/failure.h"
 #include "console/failure_testing.h"
-#include "console/memory_file_system.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
+#include "testing/console_files.h"
 #include "testing/files.h"
 #include "testing/scratch_folder.h"
 

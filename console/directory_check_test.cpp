@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/failure.h"
-#include "console/memory_file_system.h"
+#include "testing/console_files.h"
 
 namespace console {
 namespace {

@@ -6,7 +6,7 @@
 #include "console/channels.h"
 #include "console/failure.h"
 #include "console/field_reading.h"
-#include "console/memory_file_system.h"
+#include "testing/console_files.h"
 
 namespace console {
 namespace {

@@ -9,8 +9,8 @@
 #include "console/channels.h"
 #include "console/failure.h"
 #include "console/failure_testing.h"
-#include "console/fake_console.h"
-#include "console/memory_file_system.h"
+#include "testing/console_files.h"
+#include "testing/fake_console.h"
 
 namespace console {
 namespace {

@@ -11,11 +11,11 @@
 #include "console/channels.h"
 #include "console/failure.h"
 #include "console/field_reading.h"
-#include "console/memory_file_system.h"
 #include "console/printer.h"
 #include "console/program.h"
 #include "platform/stop_signals.h"
 #include "testing/child_run.h"
+#include "testing/console_files.h"
 
 namespace console {
 namespace {

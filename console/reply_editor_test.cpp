@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/fake_console.h"
 #include "console/key_bytes.h"
+#include "testing/fake_console.h"
 
 namespace console {
 namespace {
