@@ -119,10 +119,22 @@ std::optional<std::string> plain_name(int folder_fd, std::string_view host_name)
   const std::string tail = extension.empty() ? "" : "." + letters_and_digits(extension, 3);
   if (base.empty() || tail == ".") return std::nullopt;
   if (!is_spelt_in(folder_fd, base + tail)) return base + tail;
-  for (int number = 1; number < 1000; ++number) {
+  auto numbered = [&](std::uint64_t number) {
     std::string digits = std::to_string(number);
-    std::string name = base.substr(0, std::min(base.size(), 8 - digits.size())) + digits + tail;
-    if (!is_spelt_in(folder_fd, name)) return name;
+    return base.substr(0, std::min(base.size(), 8 - digits.size())) + digits + tail;
+  };
+  for (std::uint64_t number = 1; number <= 9; ++number)
+    if (std::string name = numbered(number); !is_spelt_in(folder_fd, name)) return name;
+  // Past one digit the numbers are drawn from the host name, the same every time, so that many
+  // uploads of one stem each find a free name in a few tries instead of counting up past the others.
+  std::uint64_t draw = 14695981039346656037u;  // FNV-1a of the host name
+  for (unsigned char c : host_name) draw = (draw ^ c) * 1099511628211u;
+  for (std::uint64_t limit = 100; limit <= 10'000'000; limit *= 10) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      draw = draw * 6364136223846793005u + 1442695040888963407u;
+      std::uint64_t number = limit / 10 + (draw >> 33) % (limit - limit / 10);
+      if (std::string name = numbered(number); !is_spelt_in(folder_fd, name)) return name;
+    }
   }
   return std::nullopt;
 }

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -647,6 +648,21 @@ TEST_F(HostileUploads, ACopyBesideLongNamesNeverTakesAnAliasOfTheirs) {
     std::string listing = interpret(drives, "DIR " + folder + "\\NEWGAME?.ZIP").output;
     EXPECT_NE(listing.find("NEWGAME1 ZIP"), std::string::npos) << listing;
   }
+  // With the name and its nine one-digit forms taken, a longer number is drawn from the upload's
+  // host name: free, and writing over nothing.
+  fs::path full = drives.root('D') / "FULL";
+  write_file(full / "newgame-x.zip", "x");
+  for (const char* taken : {"NEWGAMED.ZIP", "newgame1.zip", "NEWGAME2.ZIP", "NEWGAME3.ZIP", "NEWGAME4.ZIP",
+                            "NEWGAME5.ZIP", "NEWGAME6.ZIP", "NEWGAME7.ZIP", "NEWGAME8.ZIP", "NEWGAME9.ZIP"})
+    write_file(full / taken, taken);
+  EXPECT_EQ(interpret(drives, "COPY C:\\UPLOADS\\NEWGAM~1.ZIP D:\\FULL").status, 0);
+  std::vector<std::string> made;
+  for (const auto& entry : fs::directory_iterator(full))
+    if (read_file(entry.path()) == "newgame-deluxe.zip") made.push_back(entry.path().filename().string());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_TRUE(std::regex_match(made[0], std::regex("NEWGAM[1-9][0-9]\\.ZIP"))) << made[0];
+  EXPECT_EQ(read_file(full / "newgame1.zip"), "newgame1.zip");
+
   // A folder of upper-case 8.3 names only holds no alias: the name is written as it stands.
   fs::path plain = drives.root('D') / "PLAIN";
   write_file(plain / "OTHER.ZIP", "other");
