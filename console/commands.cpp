@@ -136,11 +136,12 @@ int delete_error(platform::Refusal refusal) {
 
 }  // namespace
 
-void run_command(const Text& command) {
+void run_command(const Text& command, const std::filesystem::path& working_directory) {
   if (command.size() > longest_command) fail(error::illegal_function_call);
 
   platform::ProgramCall call;
   call.environment = environment().variables();
+  call.working_directory = working_directory;
   call.program = interpreter(call.environment);
   // An empty command starts the interpreter with no command: it serves the operator until left.
   if (!command.empty()) call.arguments = {"/C", command};
