@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/drive_trees.h"
+#include "testing/stored_zip.h"
 #include "tests/scripted_run.h"
 #include "tests/upload_folder.h"
 
@@ -71,6 +72,26 @@ INSTANTIATE_TEST_SUITE_P(Places, ArjView,
                          ::testing::Values(StartingPlace{"FromTheUploadFolder", "UPLOADS", ""},
                                            StartingPlace{"FromTemp", "TEMP", "C:\\UPLOADS"}),
                          [](const ::testing::TestParamInfo<StartingPlace>& info) { return info.param.name; });
+
+// unzip skips a member whose name is too long for it (status 11): the view says so in its place,
+// and the description after it is shown under its own name.
+TEST(ZipView, AMemberThatUnzipSkipsIsReportedAndTheNextStandsUnderItsOwnName) {
+  TempDrives drives;
+  const std::string long_name = std::string(4996, 'L') + ".DIZ";
+  std::filesystem::create_directories(drives.path('C', "UPLOADS"));
+  test_support::write_stored_zip(drives.path('C', "UPLOADS/LONG.ZIP"),
+                                 {{long_name, "the long-named member's text\r\n"},
+                                  {"FILE_ID.DIZ", "LONG: the archive's own description\r\n"}});
+  // unzip's own warnings go to standard error, apart.
+  ChildResult run = run_quilldock_with_arguments(drives, {}, replies({"C:\\UPLOADS", "y", "n"}));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(
+      run.output.find(" Extracting: " + long_name + "\r\nPKUNZIP: not extracted by unzip, not shown - " +
+                      long_name + "\r\n Extracting: FILE_ID.DIZ\r\nLONG: the archive's own description\r\n"),
+      std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("the long-named member's text"), std::string::npos) << run.output;
+}
 
 }  // namespace
 }  // namespace tests
