@@ -146,12 +146,13 @@ std::optional<std::vector<platform::ReportRecord>> last_report;
 
 const std::optional<std::vector<platform::ReportRecord>>& last_command_report() { return last_report; }
 
-void run_command(const Text& command) {
+void run_command(const Text& command, const std::filesystem::path& working_directory) {
   if (command.size() > longest_command) fail(error::illegal_function_call);
   last_report.reset();
 
   platform::ProgramCall call;
   call.environment = environment().variables();
+  call.working_directory = working_directory;
   call.program = interpreter(call.environment);
   std::optional<platform::ReportChannel>& report = report_channel();
   const std::string variable = std::string(platform::report_variable) + "=";

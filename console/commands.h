@@ -1,6 +1,7 @@
 // Commands handed to the command interpreter, and deleting files by pattern.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -10,8 +11,9 @@
 namespace console {
 
 // Runs the command through the interpreter (COMSPEC, else our own) and waits for it; its output
-// is shown on the screen. Over 124 characters fails with 5.
-void run_command(const Text& command);
+// is shown on the screen. Over 124 characters fails with 5. The interpreter works in the given
+// host folder (a DOS current directory of the drive that holds it), or in ours when none is given.
+void run_command(const Text& command, const std::filesystem::path& working_directory = {});
 
 // What the last command reported of its effects (command_report.h); nothing when the interpreter
 // wrote no report, as one that is not ours never does.

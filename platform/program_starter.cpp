@@ -89,8 +89,9 @@ struct Child {
   char* const* argv;
   char* const* envp;
   const ChildSetup* setup;
-  int report_channel;  // for report_descriptor, or -1
-  int exec_error;      // the child's errno when the exec failed, else 0
+  int report_channel;             // for report_descriptor, or -1
+  const char* working_directory;  // nullptr: ours
+  int exec_error;                 // the child's errno when the exec failed, else 0
 };
 
 // In the child, which runs in our memory (on a stack of its own) until its exec, with every
@@ -158,6 +159,10 @@ __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argumen
   if (syscall(SYS_close_range, first_closed, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
     for (int fd = static_cast<int>(first_closed); fd < 4096; ++fd)
       syscall(SYS_fcntl, fd, F_SETFD, FD_CLOEXEC);
+  }
+  if (child.working_directory != nullptr && syscall(SYS_chdir, child.working_directory) != 0) {
+    child.exec_error = errno;
+    return 127;
   }
   unsigned long none = 0;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
@@ -243,7 +248,9 @@ void write_keys(int master, const std::string& bytes) { write_all(master, bytes)
 // the child ends (made by the same call, close-on-exec), or -1 where the host has none.
 pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd = nullptr) {
   ExecPlan plan(call);
-  Child child{call.program.c_str(), plan.argv.data(), plan.envp.data(), &setup, call.report_channel, 0};
+  const char* directory = call.working_directory.empty() ? nullptr : call.working_directory.c_str();
+  Child child{
+      call.program.c_str(), plan.argv.data(), plan.envp.data(), &setup, call.report_channel, directory, 0};
   // The child's stack, in our frame, which outlives it: it makes only system calls.
   alignas(64) char stack[64 * 1024];
   // Every signal is held from before the child starts until it has reset their dispositions: a

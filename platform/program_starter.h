@@ -16,9 +16,10 @@ inline constexpr int child_rows = 25;
 inline constexpr int child_columns = 80;
 
 struct ProgramCall {
-  std::filesystem::path program;         // a host path; no search on PATH
-  std::vector<std::string> arguments;    // after the program's name (argv[1] on)
-  std::vector<std::string> environment;  // "NAME=value" entries, as given
+  std::filesystem::path program;                 // a host path; no search on PATH
+  std::vector<std::string> arguments;            // after the program's name (argv[1] on)
+  std::vector<std::string> environment;          // "NAME=value" entries, as given
+  std::filesystem::path working_directory = {};  // where it starts; empty for ours
   // A descriptor that the program gets as descriptor 3 (command_report.h), or -1.
   int report_channel = -1;
 };

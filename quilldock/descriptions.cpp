@@ -1,9 +1,15 @@
 #include "quilldock/descriptions.h"
 
+#include <optional>
+
 #include "console/ask.h"
 #include "console/channels.h"
 #include "console/commands.h"
+#include "console/environment.h"
+#include "console/failure.h"
 #include "console/printer.h"
+#include "platform/drives.h"
+#include "platform/temporary_folder.h"
 #include "quilldock/program_values.h"
 
 namespace quilldock {
@@ -13,20 +19,43 @@ using namespace console;
 namespace {
 constexpr int cost_channel = 3;
 
-// "VERB", " ", the archive's name in the source directory, " ", "*.DIZ".
-Text archive_command(const Text& verb) {
-  return concat(concat(concat(concat(verb, " "), source_file_name()), " "), "*.DIZ");
+// "VERB", " ", the archive, " ", "*.DIZ".
+Text archive_command(const Text& verb, const Text& archive) {
+  return concat(concat(concat(concat(verb, " "), archive), " "), "*.DIZ");
+}
+
+// The archive by its full DOS path, for a command that works in another folder than ours (an
+// empty source is our current directory). A path too long for DOS stays as it was typed.
+Text full_archive_name() {
+  try {
+    return full_path(source_file_name()).path;
+  } catch (const Failure&) {
+    return source_file_name();
+  }
+}
+
+// A folder of the ARJ view's own in C:\TEMP, the folder that the run holds: the interpreter
+// reaches it through drive C: as its current directory, with no drive or alias of its own.
+std::optional<platform::TemporaryFolder> arj_view_folder() {
+  platform::Resolution temp = environment().drives().resolve("C:\\TEMP");
+  if (!temp.is_directory()) return std::nullopt;
+  return platform::TemporaryFolder::make_in(temp.host, "ARJVIEW");
 }
 }  // namespace
 
-void view_zip_description() { run_command(archive_command("PKUNZIP -c")); }
+void view_zip_description() { run_command(archive_command("PKUNZIP -c", source_file_name())); }
 
 void view_arj_description() {
-  // Old descriptions go first, so that the FILE_ID.DIZ shown is this archive's. A working
-  // directory without any is no failure: the first ARJ view of a run would otherwise end it.
-  delete_matching("*.DIZ", NoMatch::allowed);
-  run_command(archive_command("ARJ e"));
-  run_command("TYPE FILE_ID.DIZ");
+  // arj extracts into the folder of the view's own, where TYPE reads FILE_ID.DIZ, and the folder
+  // goes with what was extracted: no file of the sysop's is deleted, none is left behind, and the
+  // FILE_ID.DIZ shown is always this archive's.
+  std::optional<platform::TemporaryFolder> folder = arj_view_folder();
+  if (!folder) {
+    print_item("The description cannot be shown: C:\\TEMP refuses a folder for it", Separator::end);
+    return;
+  }
+  run_command(archive_command("ARJ e", full_archive_name()), folder->path());
+  run_command("TYPE FILE_ID.DIZ", folder->path());
 }
 
 void enter_cost(float& cost) {

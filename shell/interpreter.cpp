@@ -1,6 +1,9 @@
 #include "shell/interpreter.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <string>
 
 #include "platform/stop_signals.h"
 #include "shell/builtin_commands.h"
@@ -10,6 +13,16 @@
 #include "shell/redirection.h"
 
 namespace shell {
+
+namespace {
+
+// What a refused write of the command's output says, by the host's error.
+std::string refused_output_message(int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return "Insufficient disk space";
+  return std::string("Write fault: ") + std::strerror(error);
+}
+
+}  // namespace
 
 int run_command_line(const platform::Drives& drives, std::string_view line) {
   CommandLine command = split_command_line(line);
@@ -30,10 +43,13 @@ int run_command_line(const platform::Drives& drives, std::string_view line) {
     }
   }
   bool flushed = redirection ? redirection->finish() : true;
-  if (out.failed() || !flushed) {
+  // A pipe whose reader is gone (quilldock | head) took all it wanted: the command did its work,
+  // and its own status stands. A stop that cut a write is told by the status below.
+  bool refused = out.failed() && out.error() != EPIPE && out.error() != EINTR;
+  if (refused || !flushed) {
     if (redirection) redirection->discard_made_file();
     // Standard output is what refused, so the message goes to the error stream.
-    std::cerr << "Insufficient disk space\r\n" << std::flush;
+    std::cerr << refused_output_message(flushed ? out.error() : ENOSPC) << "\r\n" << std::flush;
     if (status == 0) status = 1;
   }
   if (int stop = platform::stop_signal(); stop != 0 && status == 0) status = 128 + stop;

@@ -7,8 +7,8 @@
 namespace shell {
 
 void Output::write(std::string_view bytes) {
-  if (failed_ || bytes.empty()) return;
-  if (!platform::write_stdout_bytes(bytes)) failed_ = true;
+  if (failed() || bytes.empty()) return;
+  error_ = platform::write_stdout_or_error(bytes);
 }
 
 void Output::line(std::string_view text) {

@@ -14,11 +14,14 @@ class Output {
   void write(std::string_view bytes);
   // The text and a DOS line end.
   void line(std::string_view text);
-  // True once a write was refused (a full disk under a redirection, a closed pipe).
-  bool failed() const { return failed_; }
+  // True once a write was refused (a full disk under a redirection, a closed pipe); nothing more
+  // is written then.
+  bool failed() const { return error_ != 0; }
+  // The host's error number of that refusal (EPIPE for a pipe that nobody reads any more), or 0.
+  int error() const { return error_; }
 
  private:
-  bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -69,13 +70,13 @@ std::string shown_name(const fs::path& host, const std::string& given) {
   return platform::upper_ascii(fs::path(given).filename().string());
 }
 
-// The argument bytes of one unzip run, well below the host's limit on an argument list.
-constexpr std::size_t most_argument_bytes = 256u << 10;
-
 // unzip compares every member with every name it is given. Up to this many members shown are
 // named; past it unzip extracts the whole archive in one run and the rest is passed over, so the
 // time stays linear in the members.
 constexpr std::size_t most_named_members = 100;
+
+// unzip's status when none of the names it was given matched a member.
+constexpr int unzip_no_match = 11;
 
 enum class Refusal { none, encrypted, method };
 
@@ -111,81 +112,108 @@ std::vector<Piece> pieces_of(const std::vector<ZipMember>& members,
   return pieces;
 }
 
-// The output of one unzip run over the pieces [begin, end), cut into the members by their sizes:
-// each shown one under its " Extracting:" line, a refused one reported in its place (unzip
-// extracts no refused member), one passed over left out.
+// The output of one unzip run, which holds the given pieces in this order, cut into the members
+// by their sizes: each shown one under its " Extracting:" line, a refused one reported in its
+// place (unzip extracts no refused member), one passed over left out.
 class MemberStream {
  public:
-  MemberStream(const std::vector<Piece>& pieces, std::size_t begin, std::size_t end)
-      : pieces_(pieces), at_(begin), end_(end) {}
+  MemberStream(const std::vector<Piece>& pieces, std::vector<std::size_t> order)
+      : pieces_(pieces), order_(std::move(order)) {}
 
   void feed(std::string_view bytes) {
     for (;;) {
       settle();
-      if (bytes.empty() || at_ == end_) break;
+      if (bytes.empty() || at_ == order_.size()) break;
       std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left_, bytes.size()));
-      if (pieces_[at_].shown) {
+      if (piece().shown) {
         platform::write_stdout_bytes(bytes.substr(0, count));
         last_ = bytes[count - 1];
       }
       left_ -= count;
+      written_ += count;
       bytes.remove_prefix(count);
     }
     if (!bytes.empty()) overflowed_ = true;
   }
 
-  // Ends the members that are left; true when the output held each member's bytes exactly.
-  bool finish() {
-    settle();
-    bool complete = at_ == end_ && !overflowed_;
-    while (at_ < end_) {
-      left_ = 0;
-      settle();
+  // Ends the members that are left; true when the output held each member's bytes exactly. A
+  // member of which unzip wrote nothing, every member when it extracted none (a name that it did
+  // not take as given), is reported as not shown: its text never stands under another's name.
+  bool finish(bool extracted_none) {
+    if (!extracted_none) settle();
+    bool complete = at_ == order_.size() && !overflowed_;
+    while (at_ < order_.size()) {
+      if (!started_ && !begin_member()) continue;
+      if (piece().shown) {
+        if (extracted_none || (written_ == 0 && left_ != 0))
+          say("PKUNZIP: not extracted by unzip, not shown - " + piece().member->name);
+        else if (last_ != '\n')
+          say("");
+      }
+      started_ = false;
+      ++at_;
     }
     return complete;
   }
 
  private:
-  // Starts the next member, reports refused ones and ends those whose bytes are all there.
+  const Piece& piece() const { return pieces_[order_[at_]]; }
+
+  // The member's " Extracting:" line; a refused one is reported and done with then (false).
+  bool begin_member() {
+    const Piece& next = piece();
+    if (next.shown) say(" Extracting: " + next.member->name);
+    if (next.refusal != Refusal::none) {
+      if (next.shown)
+        say(next.refusal == Refusal::encrypted
+                ? "PKUNZIP: encrypted, not shown (it needs a password) - " + next.member->name
+                : "PKUNZIP: stored by a method that cannot be extracted - " + next.member->name);
+      ++at_;
+      return false;
+    }
+    started_ = true;
+    left_ = next.member->size;
+    written_ = 0;
+    last_ = '\n';
+    return true;
+  }
+
+  // Begins the next members and ends those whose bytes are all there.
   void settle() {
-    while (at_ < end_) {
-      const Piece& piece = pieces_[at_];
-      if (!started_) {
-        if (piece.shown) say(" Extracting: " + piece.member->name);
-        if (piece.refusal != Refusal::none) {
-          if (piece.shown)
-            say(piece.refusal == Refusal::encrypted
-                    ? "PKUNZIP: encrypted, not shown (it needs a password) - " + piece.member->name
-                    : "PKUNZIP: stored by a method that cannot be extracted - " + piece.member->name);
-          ++at_;
-          continue;
-        }
-        started_ = true;
-        left_ = piece.member->size;
-        last_ = '\n';
-      }
+    while (at_ < order_.size()) {
+      if (!started_ && !begin_member()) continue;
       if (left_ != 0) return;
-      if (piece.shown && last_ != '\n') say("");
+      if (piece().shown && last_ != '\n') say("");
       started_ = false;
       ++at_;
     }
   }
 
   const std::vector<Piece>& pieces_;
-  std::size_t at_;
-  std::size_t end_;
+  std::vector<std::size_t> order_;
+  std::size_t at_ = 0;
   bool started_ = false;
   std::uint64_t left_ = 0;
+  std::uint64_t written_ = 0;
   char last_ = '\n';
   bool overflowed_ = false;
 };
 
-// The unzip runs that extract the pieces, each as its arguments after "-p ARCHIVE" and the pieces
-// [begin, end) its output holds.
+// The argument bytes of one unzip run, well below the host's limit on an argument list.
+constexpr std::size_t most_argument_bytes = 256u << 10;
+
+// True for a name that unzip matches as stored: ASCII alone, and short enough to be kept whole.
+bool unzip_takes_as_given(std::string_view name) {
+  constexpr std::size_t longest_kept_name = 4095;
+  return name.size() <= longest_kept_name &&
+         std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// One unzip run after "-p ARCHIVE", and the pieces its output holds, in order.
 struct UnzipRun {
   std::vector<std::string> arguments;
-  std::size_t begin;
-  std::size_t end;
+  std::vector<std::size_t> pieces;
+  bool extracts_any = false;  // false when every piece is refused: unzip is not started
 };
 
 std::vector<UnzipRun> unzip_runs(std::vector<Piece>& pieces) {
@@ -194,28 +222,52 @@ std::vector<UnzipRun> unzip_runs(std::vector<Piece>& pieces) {
   std::vector<UnzipRun> runs;
   if (shown > most_named_members) {
     // The whole archive but the refused members.
-    UnzipRun all{{}, 0, pieces.size()};
+    UnzipRun all;
     std::unordered_map<std::string_view, bool> excluded;
-    for (const Piece& piece : pieces)
+    for (std::size_t at = 0; at < pieces.size(); ++at) {
+      const Piece& piece = pieces[at];
+      all.pieces.push_back(at);
+      all.extracts_any = all.extracts_any || piece.refusal == Refusal::none;
       if (piece.refusal != Refusal::none && excluded.emplace(piece.member->name, true).second) {
         if (all.arguments.empty()) all.arguments.push_back("-x");
         all.arguments.push_back(unzip_literal(piece.member->name));
       }
+    }
     runs.push_back(std::move(all));
     return runs;
   }
-  // Only the members shown, named (in a few runs, for an argument list too long for one).
+  // Only the members shown, named. unzip does not take every name as it is stored: it cuts a name
+  // past 4,095 bytes and converts a DOS archive's letters past ASCII to its own character set,
+  // and then extracts nothing for it. Such a name gets a run of its own, so that its member's
+  // place is never taken by another's text; the others share runs (a name and all its members in
+  // one, as unzip extracts every member that holds a name), each run's arguments of a size that
+  // the host takes.
   std::erase_if(pieces, [](const Piece& piece) { return !piece.shown; });
-  for (std::size_t begin = 0; begin < pieces.size();) {
-    UnzipRun run{{}, begin, begin};
-    std::size_t argument_bytes = 0;
-    for (; run.end < pieces.size() && argument_bytes < most_argument_bytes; ++run.end) {
-      if (pieces[run.end].refusal != Refusal::none) continue;
-      run.arguments.push_back(unzip_literal(pieces[run.end].member->name));
-      argument_bytes += run.arguments.back().size() + 1;
+  std::unordered_map<std::string_view, std::size_t> run_of_name;
+  std::optional<std::size_t> shared;  // the run that the next name taken as given joins
+  std::size_t shared_bytes = 0;
+  for (std::size_t at = 0; at < pieces.size(); ++at) {
+    const Piece& piece = pieces[at];
+    auto [found, added] = run_of_name.emplace(piece.member->name, 0);
+    if (added) {
+      bool as_given = unzip_takes_as_given(piece.member->name);
+      std::string literal = unzip_literal(piece.member->name);
+      if (!as_given || !shared || shared_bytes + literal.size() > most_argument_bytes) {
+        runs.emplace_back();
+        if (as_given) {
+          shared = runs.size() - 1;
+          shared_bytes = 0;
+        }
+      }
+      found->second = as_given ? *shared : runs.size() - 1;
+      UnzipRun& run = runs[found->second];
+      if (piece.refusal == Refusal::none) {
+        if (as_given) shared_bytes += literal.size() + 1;
+        run.arguments.push_back(std::move(literal));
+        run.extracts_any = true;
+      }
     }
-    runs.push_back(std::move(run));
-    begin = runs.back().end;
+    runs[found->second].pieces.push_back(at);
   }
   return runs;
 }
@@ -274,20 +326,19 @@ int run_pkunzip(const std::vector<std::string>& arguments) {
   for (const Piece& piece : pieces)
     if (piece.shown) status = std::max(status == 1 ? 0 : status, piece.refusal != Refusal::none ? 2 : 0);
   // The output of each unzip run is cut into the members by their sizes from the directory.
-  for (const UnzipRun& run : runs) {
-    MemberStream stream(pieces, run.begin, run.end);
+  for (UnzipRun& run : runs) {
+    MemberStream stream(pieces, std::move(run.pieces));
     bool extracted = true;
-    bool extracts_any = false;
-    for (std::size_t at = run.begin; at < run.end; ++at)
-      extracts_any = extracts_any || pieces[at].refusal == Refusal::none;
-    if (extracts_any) {
+    bool extracted_none = false;
+    if (run.extracts_any) {
       std::vector<std::string> arguments{"-p", archive->string()};
       arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
       platform::ProgramEnd written = platform::run_captured(
           {*unzip, arguments, environment}, [&](std::string_view chunk) { stream.feed(chunk); }, true);
       extracted = written.failure == platform::StartFailure::none && written.status == 0;
+      extracted_none = written.failure != platform::StartFailure::none || written.status == unzip_no_match;
     }
-    if (!stream.finish() || !extracted) status = 2;
+    if (!stream.finish(extracted_none) || !extracted) status = 2;
   }
   if (status == 1) {
     std::string wanted;

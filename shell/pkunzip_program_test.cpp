@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "testing/built_programs.h"
-#include "testing/crc32.h"
 #include "testing/scratch_folder.h"
+#include "testing/stored_zip.h"
 
 namespace shell {
 namespace {
@@ -18,62 +18,7 @@ using test_support::run_interpreter;
 
 constexpr const char* description = "NEWGAME 2.0 - the best game ever\r\nfor one or two players\r\n";
 
-using test_support::crc32;
-
-void put16(std::string& out, unsigned value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
-
-// A ZIP archive of stored members with exactly the names given: zip itself would not store a
-// name that climbs out of the folder, which is what a hostile archive holds.
-void write_stored_zip(const fs::path& archive,
-                      const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string body;
-  std::string directory;
-  for (const auto& [name, bytes] : members) {
-    std::uint32_t offset = static_cast<std::uint32_t>(body.size());
-    std::uint32_t crc = crc32(bytes);
-    auto common = [&](std::string& out) {
-      put16(out, 10);    // version needed
-      put16(out, 0);     // flags
-      put16(out, 0);     // stored
-      put16(out, 0);     // time
-      put16(out, 0x21);  // date: 1980-01-01
-      put32(out, crc);
-      put32(out, static_cast<std::uint32_t>(bytes.size()));
-      put32(out, static_cast<std::uint32_t>(bytes.size()));
-      put16(out, static_cast<unsigned>(name.size()));
-      put16(out, 0);  // extra
-    };
-    put32(body, 0x04034b50);
-    common(body);
-    body += name + bytes;
-    put32(directory, 0x02014b50);
-    put16(directory, 20);  // made by
-    common(directory);
-    put16(directory, 0);  // comment
-    put16(directory, 0);  // disk
-    put16(directory, 0);  // internal attributes
-    put32(directory, 0);  // external attributes
-    put32(directory, offset);
-    directory += name;
-  }
-  std::string end;
-  put32(end, 0x06054b50);
-  put16(end, 0);
-  put16(end, 0);
-  put16(end, static_cast<unsigned>(members.size()));
-  put16(end, static_cast<unsigned>(members.size()));
-  put32(end, static_cast<std::uint32_t>(directory.size()));
-  put32(end, static_cast<std::uint32_t>(body.size()));
-  put16(end, 0);
-  std::ofstream(archive, std::ios::binary) << body << directory << end;
-}
+using test_support::write_stored_zip;
 
 class Archives : public ::testing::Test {
  protected:
@@ -240,6 +185,40 @@ TEST_F(Archives, PkunzipReportsAnEncryptedMemberAmongManyAndShowsTheRest) {
       " Extracting: SECRET.DIZ\r\nPKUNZIP: encrypted, not shown (it needs a password) - SECRET.DIZ\r\n";
   ChildResult got = run("PKUNZIP -c C:\\UPLOADS\\MANY.ZIP *.DIZ");
   EXPECT_EQ(got.output, expected);
+  EXPECT_EQ(got.status, 2);
+}
+
+TEST_F(Archives, PkunzipReportsAMemberThatUnzipDoesNotExtractAndShowsEachTextUnderItsOwnName) {
+  // unzip keeps 4,095 bytes of a name and converts a DOS archive's letters past ASCII (0x82 is an
+  // e with an accent) to its own character set: asked for either member by its name as stored,
+  // it extracts nothing. Each is reported, and the texts after them stay under their own names.
+  const std::string long_name = std::string(4996, 'n') + ".DIZ";
+  const std::string dos_letters = "caf\x82.DIZ";
+  write_stored_zip(c() / "UPLOADS/ODD.ZIP", {{long_name, "the long name's text\r\n"},
+                                             {dos_letters, "the DOS letters' text\r\n"},
+                                             {"FILE_ID.DIZ", description},
+                                             {"TWICE.DIZ", "the first of two\r\n"},
+                                             {"PROGRAM.EXE", "the program itself\r\n"},
+                                             {"TWICE.DIZ", "the second of two\r\n"}});
+  ChildResult got = run("PKUNZIP -c C:\\UPLOADS\\ODD.ZIP *.DIZ");
+  EXPECT_EQ(got.output,
+            "Searching ZIP: ODD.ZIP\r\n"
+            " Extracting: " +
+                long_name +
+                "\r\n"
+                "PKUNZIP: not extracted by unzip, not shown - " +
+                long_name +
+                "\r\n"
+                " Extracting: " +
+                dos_letters +
+                "\r\n"
+                "PKUNZIP: not extracted by unzip, not shown - " +
+                dos_letters +
+                "\r\n"
+                " Extracting: FILE_ID.DIZ\r\n" +
+                description +
+                " Extracting: TWICE.DIZ\r\nthe first of two\r\n"
+                " Extracting: TWICE.DIZ\r\nthe second of two\r\n");
   EXPECT_EQ(got.status, 2);
 }
 

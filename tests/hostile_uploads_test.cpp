@@ -259,7 +259,7 @@ TEST_F(HostileUploads, DescriptionMembersNamedWithAPathAreShownWithoutLeavingThe
   }
   fs::copy_file(uploads() / "HOSTILE.ZIP", uploads() / "$(touch MARKER).zip");
   fs::copy_file(uploads() / "HOSTILE.ARJ", uploads() / "`touch MARKER`.arj");
-  // The first ARJ view deletes the .DIZ files of an earlier one, and there must be one.
+  // A description that the sysop keeps in C:\TEMP is none of the views' business.
   drives.write('C', "TEMP/EARLIER.DIZ", "an earlier description\r\n");
   Tree before = snapshot(top());
   bool outside_before = fs::exists(top().parent_path() / "x.DIZ");
@@ -280,8 +280,9 @@ TEST_F(HostileUploads, DescriptionMembersNamedWithAPathAreShownWithoutLeavingThe
   if (!outside_before) {
     EXPECT_FALSE(fs::exists(top().parent_path() / "x.DIZ"));
   }
-  // arj e drops the path: the member lands in the working folder, like every description.
-  EXPECT_EQ(drives.read('C', "TEMP/x.DIZ"), "the program itself\r\n");
+  // arj e drops the path: the member landed in the view's own folder, which went with it.
+  EXPECT_FALSE(drives.exists('C', "TEMP/x.DIZ"));
+  EXPECT_EQ(drives.read('C', "TEMP/EARLIER.DIZ"), "an earlier description\r\n");
 }
 
 TEST_F(HostileUploads, FilesNamedLikePkunzipsSwitchLeaveTheZipViewWorking) {

@@ -147,11 +147,12 @@ TEST_F(QuilldockRun, ArjDescriptionsInARowShowEachArchivesOwn) {
   EXPECT_EQ(result.status, 0) << result.output;
   expect_in_order(result.output,
                   {"FIRST.ARJ\r\n", "the first description", "SECOND.ARJ\r\n", "the second description"});
-  EXPECT_EQ(drives.read('C', "TEMP/FILE_ID.DIZ"), "the second description\r\n");
+  // Each view extracts into a folder of its own, which goes with it.
+  EXPECT_FALSE(drives.exists('C', "TEMP/FILE_ID.DIZ"));
+  EXPECT_FALSE(drives.exists('C', "TEMP/ARJVIEW.000"));
 }
 
-// DOS names are case-blind: an ARJ archive's file_id.diz is its description as FILE_ID.DIZ is,
-// and the next ARJ view deletes it as one of the working directory's .DIZ files.
+// DOS names are case-blind: an ARJ archive's file_id.diz is its description as FILE_ID.DIZ is.
 TEST_F(QuilldockRun, ArjViewsShowALowerCaseDescription) {
   make_archive(drives.path('C', "UPLOADS"), "LOWER.ARJ", "the lower-case description\r\n");
   rename_archive_member(drives.path('C', "UPLOADS/LOWER.ARJ"), "FILE_ID.DIZ", "file_id.diz");
@@ -162,7 +163,7 @@ TEST_F(QuilldockRun, ArjViewsShowALowerCaseDescription) {
                                   "the upper-case description"});
   EXPECT_EQ(result.output.find("File not found"), std::string::npos) << result.output;
   EXPECT_FALSE(drives.exists('C', "TEMP/file_id.diz"));
-  EXPECT_EQ(drives.read('C', "TEMP/FILE_ID.DIZ"), "the upper-case description\r\n");
+  EXPECT_FALSE(drives.exists('C', "TEMP/FILE_ID.DIZ"));
 }
 
 TEST_F(QuilldockRun, RepliesEndingEarlyFailWithInputPastEndKeepingEarlierWorkLines) {

@@ -168,8 +168,9 @@ TEST_P(ReviewOnTerminal, AnArjDescriptionIsExtractedAndTyped) {
   EXPECT_NE(run->screen_text().find("FILE_ID.DIZ"), std::string::npos) << "the archiver's lines";
   answer("n");
   EXPECT_EQ(run->wait_for_exit(long_wait), 0) << run->screen_text();
-  // The extracted description stays in the working directory, byte for byte.
-  EXPECT_EQ(drives.read('C', "TEMP/FILE_ID.DIZ"), boxed_description);
+  // The description was extracted into a folder of the view's own, which went with it.
+  EXPECT_FALSE(drives.exists('C', "TEMP/FILE_ID.DIZ"));
+  EXPECT_FALSE(drives.exists('C', "TEMP/ARJVIEW.000"));
 }
 
 std::string numbered_line(int i) { return std::string(i < 10 ? "line 0" : "line ") + std::to_string(i); }
