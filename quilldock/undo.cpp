@@ -223,8 +223,8 @@ int undo_last_run(bool force, std::string& report) {
   // The undo rewrites C:\TEMP's files as a run does: never while a run holds the folder.
   std::optional<platform::RunLock> lock = console::lock_work_folder();
   if (lock && lock->held_by_another()) {
-    report += "Another run of quilldock or tollsum holds C:\\TEMP; nothing was taken back.\n";
-    return 1;
+    report += console::work_folder_holder(*lock) + "; nothing was taken back.\n";
+    return console::work_folder_held_status;
   }
   auto folder = journal_folder();
   std::vector<StoredRun> runs;

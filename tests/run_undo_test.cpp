@@ -355,14 +355,15 @@ TEST_F(RunUndo, AJournalThatCannotBeWrittenLeavesTheRunAsItIsAndSaysSo) {
 TEST_F(RunUndo, AnUndoWhileARunHoldsTheTempFolderChangesNothing) {
   make_board(drives);
   ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
-  DriveTrees after_run = trees_of(drives);
   BackgroundOptions open_input;
   open_input.keep_input_open = true;
   BackgroundRun running(built_program("quilldock"), "", drives.environment(), drives.path('C', "TEMP"),
                         open_input);
   ASSERT_TRUE(running.wait_for_output("Where are the files")) << running.output();
+  // As the running run holds it: with its lock file.
+  DriveTrees after_run = trees_of(drives);
   ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
-  EXPECT_EQ(undo.status, 1);
+  EXPECT_EQ(undo.status, 73);
   EXPECT_EQ(undo.output, "Another run of quilldock or tollsum holds C:\\TEMP; nothing was taken back.\n");
   EXPECT_TRUE(trees_of(drives) == after_run);
   running.close_input();
