@@ -1,7 +1,8 @@
 #include "platform/run_lock.h"
 
+#include "platform/user_names.h"
+
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,15 +11,6 @@
 namespace platform {
 
 namespace {
-
-std::string user_name(uid_t uid) {
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  char buffer[1024];
-  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-    return found->pw_name;
-  return std::to_string(uid);
-}
 
 // The user of the process that holds the lock that `fd` could not take, when it is not this one.
 std::string other_user_holding(int fd) {

@@ -52,6 +52,16 @@ std::optional<fs::path> journal_folder() {
   return *state / "journal";
 }
 
+std::string journal_refusal(const fs::path& journal) {
+  for (const fs::path& folder : {journal.parent_path(), journal})
+    if (std::string refusal = platform::foreign_entry(folder, true); !refusal.empty()) return refusal;
+  for (const auto& [number, folder] : run_folders(journal)) {
+    for (const fs::path& entry : {folder, folder / "steps"})
+      if (std::string refusal = platform::foreign_entry(entry, false); !refusal.empty()) return refusal;
+  }
+  return "";
+}
+
 std::vector<StoredRun> stored_runs(const fs::path& journal) {
   std::vector<StoredRun> runs;
   for (const auto& [number, folder] : run_folders(journal)) {
@@ -64,9 +74,9 @@ std::vector<StoredRun> stored_runs(const fs::path& journal) {
 }
 
 std::optional<StoredRun> make_run_folder(const fs::path& journal) {
+  if (!platform::make_own_folder(journal.parent_path()) || !platform::make_own_folder(journal))
+    return std::nullopt;
   std::error_code error;
-  fs::create_directories(journal, error);
-  if (error) return std::nullopt;
   auto folders = run_folders(journal);
   int number = folders.empty() ? 1 : folders.back().first + 1;
   // Two runs starting at once both try a number; the one that makes the folder has it.

@@ -29,11 +29,16 @@ struct StoredRun {
   std::filesystem::path steps_file() const { return folder / "steps"; }
 };
 
+// Why the journal cannot be trusted as this user's own, or "" when it can (or there is none): the
+// state folder, the journal folder, a run's folder or steps file belongs to another user or may
+// be written by others. Nothing is read from, or done on the strength of, such a journal.
+std::string journal_refusal(const std::filesystem::path& journal);
+
 // The runs in the journal, oldest first.
 std::vector<StoredRun> stored_runs(const std::filesystem::path& journal);
 
-// Makes the next run's folder (the journal folder too when it is missing); nothing when the host
-// refuses.
+// Makes the next run's folder (the state and journal folders too, for this user alone, when they
+// are missing); nothing when the host refuses.
 std::optional<StoredRun> make_run_folder(const std::filesystem::path& journal);
 
 // Removes the oldest runs so that at most `keep` stay.

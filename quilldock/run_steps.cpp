@@ -289,6 +289,11 @@ void journal_source_directory() {
   RunJournal& j = journal();
   auto folder = journal_folder();
   if (!folder) return;
+  // Another user's journal is neither written nor pruned: its runs are not this user's to keep.
+  if (std::string refusal = journal_refusal(*folder); !refusal.empty()) {
+    j.fault = refusal;
+    return;
+  }
   remove_old_runs(*folder, kept_runs - 1);
   auto run = make_run_folder(*folder);
   if (!run || !j.file.open(run->steps_file())) {
@@ -300,6 +305,10 @@ void journal_source_directory() {
   std::time_t now = j.started;
   j.record("run", {"1", std::to_string(now), local_time("%Y-%m-%d", now), local_time("%H:%M", now)});
   j.record("source", {program_values().source_directory});
+  // The folder whose files the run rewrites and whose lock it holds: an undo takes back only
+  // files there, and locks that folder, whatever C: names by then.
+  platform::Resolution temp = console::environment().drives().resolve("C:\\TEMP");
+  if (temp.status == platform::Resolve::found) j.record("temp", {temp.host.string()});
 }
 
 void journal_files_before_scan() {

@@ -11,6 +11,7 @@
 #include "platform/durable_files.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/sha256.h"
+#include "quilldock/undo_bounds.h"
 
 namespace quilldock {
 
@@ -228,7 +229,13 @@ int undo_last_run(bool force, std::string& report) {
   }
   auto folder = journal_folder();
   std::vector<StoredRun> runs;
-  if (folder) runs = stored_runs(*folder);
+  if (folder) {
+    if (std::string refusal = journal_refusal(*folder); !refusal.empty()) {
+      report += "The journal is not this user's own: " + refusal + "; nothing was taken back.\n";
+      return 1;
+    }
+    runs = stored_runs(*folder);
+  }
   const StoredRun* run = nullptr;
   for (auto it = runs.rbegin(); it != runs.rend() && !run; ++it) {
     bool taken_back = false;
@@ -237,6 +244,12 @@ int undo_last_run(bool force, std::string& report) {
   }
   if (!run) {
     report += "No run in the journal is left to take back.\n";
+    return 1;
+  }
+
+  if (std::string fault = record_out_of_bounds(*run); !fault.empty()) {
+    report += "The journal of run " + std::to_string(run->number) +
+              " reaches past what the run could have written: " + fault + "; nothing was taken back.\n";
     return 1;
   }
 

@@ -14,6 +14,7 @@
 #include "tests/background_run.h"
 #include "tests/scripted_run.h"
 #include "tests/small_disk.h"
+#include "tests/undo_board.h"
 
 namespace tests {
 namespace {
@@ -21,24 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::DriveTrees;
 using test_support::trees_of;
-
-// Drives that hold what a board holds between runs: an earlier listing, file list, work file and
-// cost file (ended by an end-of-file mark that the append cuts away), and a file in D:\GAMES that
-// the run's copy replaces.
-void make_board(const TempDrives& drives) {
-  drives.write('C', "UPLOADS/NEW.TXT", "a new file\r\n");
-  drives.write('C', "UPLOADS/SAME.TXT", "the newer SAME\r\n");
-  drives.write('C', "UPLOADS/SKIP.TXT", "not added\r\n");
-  drives.write('C', "TEMP/FILELIST.BBS", "an earlier listing\r\n");
-  drives.write('C', "TEMP/FILES.BBS", "OLD.ZIP\r\n");
-  drives.write('C', "TEMP/WORKFILE.DAT", "OLD.ZIP       D:\\GAMES       3             0 \r\n");
-  drives.write('C', "TEMP/COSTFILE.DAT", std::string("OLD.ZIP        3 \r\n") + "\x1a");
-  drives.write('D', "GAMES/SAME.TXT", "the earlier SAME\r\n");
-}
-
-// NEW.TXT and SAME.TXT to D:\GAMES with costs, SKIP.TXT not added.
-const std::string board_replies =
-    replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5", "y", "D:\\GAMES", "2", "y", "7", "n"});
 
 class RunUndo : public ::testing::Test {
  protected:
