@@ -145,6 +145,13 @@ bool is_standard_input(const fs::path& path) {
          input.st_dev == named.st_dev && input.st_ino == named.st_ino;
 }
 
+bool is_same_entry(const fs::path& a, const fs::path& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 int FlushedAppendFile::open(const fs::path& path, Start start, mode_t permissions) {
   fd_.reset(open_retrying(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, permissions));
   if (fd_) {
