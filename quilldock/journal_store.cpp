@@ -16,25 +16,31 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view run_prefix = "run-";
+// Eighteen digits: no run number grows past what a folder name of run_number_of holds.
+constexpr RunNumber last_run_number = 999'999'999'999'999'999;
 
-std::optional<int> run_number_of(const std::string& name) {
-  if (!name.starts_with(run_prefix) || name.size() != run_prefix.size() + 6) return std::nullopt;
-  int number = 0;
-  for (char c : name.substr(run_prefix.size())) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + (c - '0');
-  }
+std::string padded_number(RunNumber number) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%06lld", static_cast<long long>(number));
+  return text;
+}
+
+std::string run_folder_name(RunNumber number) { return std::string(run_prefix) + padded_number(number); }
+
+// The number of a run's folder: "run-" and at least six digits, as run_folder_name writes it, so
+// that one number has one folder name. Of any length, up to the largest number.
+std::optional<RunNumber> run_number_of(const std::string& name) {
+  if (!name.starts_with(run_prefix)) return std::nullopt;
+  std::string digits = name.substr(run_prefix.size());
+  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  RunNumber number = std::stoll(digits);
+  if (number < 1 || run_folder_name(number) != name) return std::nullopt;
   return number;
 }
 
-std::string run_folder_name(int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "run-%06d", number);
-  return name;
-}
-
-std::vector<std::pair<int, fs::path>> run_folders(const fs::path& journal) {
-  std::vector<std::pair<int, fs::path>> folders;
+std::vector<std::pair<RunNumber, fs::path>> run_folders(const fs::path& journal) {
+  std::vector<std::pair<RunNumber, fs::path>> folders;
   std::error_code error;
   for (fs::directory_iterator it(journal, error), end; !error && it != end; it.increment(error)) {
     if (auto number = run_number_of(it->path().filename().string()))
@@ -78,7 +84,8 @@ std::optional<StoredRun> make_run_folder(const fs::path& journal) {
     return std::nullopt;
   std::error_code error;
   auto folders = run_folders(journal);
-  int number = folders.empty() ? 1 : folders.back().first + 1;
+  if (!folders.empty() && folders.back().first > last_run_number - 100) return std::nullopt;
+  RunNumber number = folders.empty() ? 1 : folders.back().first + 1;
   // Two runs starting at once both try a number; the one that makes the folder has it.
   for (int attempt = 0; attempt < 100; ++attempt, ++number) {
     fs::path folder = journal / run_folder_name(number);

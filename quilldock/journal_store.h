@@ -1,8 +1,8 @@
 // Where the journal of the runs lives, and the runs it holds.
 //
 // ${XDG_STATE_HOME:-$HOME/.local/state}/quilldock/journal/ holds one folder a run, run-000001,
-// run-000002, ...: its steps file (run_journal.h) and the files kept to take the run back. Only
-// the newest `kept_runs` folders are kept; a new run removes the older ones.
+// run-000002, ... (run-1000000 after run-999999): its steps file (run_journal.h) and the files kept to take
+// the run back. Only the newest `kept_runs` folders are kept; a new run removes the older ones.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,11 @@ constexpr int kept_runs = 30;
 // The journal folder in the state folder (platform/state_folder.h); nothing without one.
 std::optional<std::filesystem::path> journal_folder();
 
+// A run's number: 1 for the journal's first, one more for each new run, of any length.
+using RunNumber = std::int64_t;
+
 struct StoredRun {
-  int number = 0;
+  RunNumber number = 0;
   std::filesystem::path folder;
   std::vector<JournalRecord> records;
 

@@ -325,6 +325,26 @@ TEST_F(RunUndo, TheJournalKeepsTheNewest30Runs) {
             std::string::npos);
 }
 
+// A stray folder run-999999 (a restored backup, a mkdir) moves the next run to run-1000000, which
+// --history lists and --undo takes back first.
+TEST_F(RunUndo, RunNumbersGrowPastSixDigits) {
+  make_board(drives);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
+  fs::create_directory(drives.state() / "quilldock" / "journal" / "run-999999");
+  drives.write('C', "LATER/LAST.TXT", "last\r\n");
+  ASSERT_EQ(
+      run_quilldock_with_arguments(drives, {}, replies({"C:\\LATER", "y", "D:\\GAMES", "4", "n"})).status, 0);
+  EXPECT_TRUE(fs::exists(drives.state() / "quilldock" / "journal" / "run-1000000" / "steps"));
+
+  std::string history = run_quilldock_with_arguments(drives, {"--history"}).output;
+  EXPECT_EQ(history.find("Run 1000000  "), 0u) << history;
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
+  EXPECT_EQ(undo.status, 0) << undo.output;
+  EXPECT_EQ(undo.output.find("Taking back run 1000000 of "), 0u) << undo.output;
+  EXPECT_FALSE(drives.exists('D', "GAMES/LAST.TXT"));
+  EXPECT_TRUE(drives.exists('D', "GAMES/NEW.TXT"));
+}
+
 // A journal that cannot be written changes nothing of the run but says so at its end.
 TEST_F(RunUndo, AJournalThatCannotBeWrittenLeavesTheRunAsItIsAndSaysSo) {
   make_board(drives);
