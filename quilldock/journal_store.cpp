@@ -58,6 +58,16 @@ std::optional<fs::path> journal_folder() {
   return *state / "journal";
 }
 
+const JournalRecord& StoredRun::start() const {
+  static const JournalRecord none;
+  return !records.empty() && records.front().kind == "run" ? records.front() : none;
+}
+
+std::string StoredRun::when() const {
+  if (start().fields.empty()) return "(time unknown)";
+  return start().field(2) + " " + start().field(3);
+}
+
 std::string journal_refusal(const fs::path& journal) {
   for (const fs::path& folder : {journal.parent_path(), journal})
     if (std::string refusal = platform::foreign_entry(folder, true); !refusal.empty()) return refusal;
@@ -72,9 +82,13 @@ std::vector<StoredRun> stored_runs(const fs::path& journal) {
   std::vector<StoredRun> runs;
   for (const auto& [number, folder] : run_folders(journal)) {
     StoredRun run{number, folder, {}};
-    run.records = read_journal(run.steps_file());
-    // A folder whose first record never reached the disk holds no run.
-    if (!run.records.empty() && run.records.front().kind == "run") runs.push_back(std::move(run));
+    DecodedJournal steps = read_decoded_journal(run.steps_file());
+    run.records = std::move(steps.records);
+    run.damaged_line = steps.damaged_line;
+    run.sound_bytes = steps.sound_bytes;
+    // A folder whose first record never reached the disk holds no run, unless damage took it.
+    if ((!run.records.empty() && run.records.front().kind == "run") || run.damaged_line > 0)
+      runs.push_back(std::move(run));
   }
   return runs;
 }

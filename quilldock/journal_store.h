@@ -28,8 +28,16 @@ struct StoredRun {
   RunNumber number = 0;
   std::filesystem::path folder;
   std::vector<JournalRecord> records;
+  // Where its steps file is damaged (run_journal.h): the bad line, with sound lines after it, and
+  // the bytes of the whole lines before it; 0 when it is not.
+  std::size_t damaged_line = 0;
+  std::size_t sound_bytes = 0;
 
   std::filesystem::path steps_file() const { return folder / "steps"; }
+  // The run's first record, which says when it began (an empty one when damage took it).
+  const JournalRecord& start() const;
+  // "2026-12-20 14:05", or "(time unknown)".
+  std::string when() const;
 };
 
 // Why the journal cannot be trusted as this user's own, or "" when it can (or there is none): the

@@ -42,8 +42,11 @@ int run_history(std::string& text) {
     std::string source = "(none given)";
     for (const JournalRecord& r : records)
       if (r.kind == "source") source = r.field(0);
-    text += "Run " + std::to_string(it->number) + "  " + records.front().field(2) + " " +
-            records.front().field(3) + "  from " + source + "  " + state_of(records) + "\n";
+    text += "Run " + std::to_string(it->number) + "  " + it->when() + "  from " + source + "  " +
+            state_of(records) + "\n";
+    if (it->damaged_line > 0)
+      text += "  its journal is damaged at line " + std::to_string(it->damaged_line) +
+              ": only the steps before it are known\n";
 
     // Each confirmed copy, with the cost entered after it.
     std::vector<JournalRecord> intended;

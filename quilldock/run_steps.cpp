@@ -257,7 +257,7 @@ std::vector<AddedFile> additions_of_earlier_runs() {
     std::vector<std::string> undone;
     for (const JournalRecord& r : run.records)
       if (r.kind == "undone") undone.push_back(r.field(0));
-    std::string date = run.records.front().field(2);
+    std::string date = run.start().field(2);
     std::vector<AddedFile> intended;
     std::vector<std::string> seqs;
     for (const JournalRecord& r : run.records) {

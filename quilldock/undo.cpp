@@ -214,8 +214,12 @@ UndoStep cost_step(const JournalRecord& before, const std::optional<JournalRecor
   return step;
 }
 
-std::string when_of(const StoredRun& run) {
-  return run.records.front().field(2) + " " + run.records.front().field(3);
+// Moves the damaged lines and all after them from the run's steps file to steps.damaged.
+bool set_aside_damage(const StoredRun& run) {
+  std::optional<std::string> bytes = read_whole_file(run.steps_file());
+  if (!bytes || bytes->size() < run.sound_bytes) return false;
+  return replace_file_durably(run.folder / "steps.damaged", bytes->substr(run.sound_bytes)) &&
+         cut_file(run.steps_file(), run.sound_bytes, "");
 }
 
 }  // namespace
@@ -251,6 +255,25 @@ int undo_last_run(bool force, std::string& report) {
     report += "The journal of run " + std::to_string(run->number) +
               " reaches past what the run could have written: " + fault + "; nothing was taken back.\n";
     return 1;
+  }
+
+  const std::string run_named = "run " + std::to_string(run->number);
+  if (run->damaged_line > 0) {
+    std::string damage = "The journal of " + run_named + " is damaged at line " +
+                         std::to_string(run->damaged_line) +
+                         ": whole lines follow a bad one, so it proves only the steps before it";
+    if (!force) {
+      report +=
+          damage + ". Nothing was taken back; quilldock --undo --force takes back what those steps prove.\n";
+      return 1;
+    }
+    // The damaged part is set aside first, so that the undo's own records follow the lines read.
+    if (!set_aside_damage(*run)) {
+      report += damage + ", and it cannot be set aside; nothing was changed.\n";
+      return 1;
+    }
+    report +=
+        damage + "; the lines from there on are kept in " + (run->folder / "steps.damaged").string() + ".\n";
   }
 
   // The steps in the order they are taken back: the cost file, the copies newest first, then the
@@ -301,7 +324,7 @@ int undo_last_run(bool force, std::string& report) {
   auto is_undone = [&](const std::string& key) {
     return std::find(undone.begin(), undone.end(), key) != undone.end();
   };
-  report += "Taking back run " + std::to_string(run->number) + " of " + when_of(*run) + " (source " +
+  report += "Taking back run " + std::to_string(run->number) + " of " + run->when() + " (source " +
             (source.empty() ? "not given" : source) + "):\n";
   int conflicts = 0;
   for (const UndoStep& step : steps) {
@@ -348,9 +371,14 @@ int undo_last_run(bool force, std::string& report) {
     report += "The run is taken back in part; quilldock --undo tries the rest again.\n";
     return 1;
   }
-  journal.append({"undo-end", {left == 0 ? "complete" : "partial"}});
-  report += left == 0 ? "The run is taken back.\n" : "The run is taken back in part.\n";
-  return left == 0 ? 0 : 1;
+  // What the damaged lines held is not known: the run is taken back only as far as its journal goes.
+  bool whole = left == 0 && run->damaged_line == 0;
+  journal.append({"undo-end", {whole ? "complete" : "partial"}});
+  if (run->damaged_line > 0 && left == 0)
+    report += "The run is taken back as far as its journal goes.\n";
+  else
+    report += whole ? "The run is taken back.\n" : "The run is taken back in part.\n";
+  return whole ? 0 : 1;
 }
 
 }  // namespace quilldock

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -343,6 +344,49 @@ TEST_F(RunUndo, RunNumbersGrowPastSixDigits) {
   EXPECT_EQ(undo.output.find("Taking back run 1000000 of "), 0u) << undo.output;
   EXPECT_FALSE(drives.exists('D', "GAMES/LAST.TXT"));
   EXPECT_TRUE(drives.exists('D', "GAMES/NEW.TXT"));
+}
+
+// One byte changed in the middle of a journal, with whole lines after it, is damage and no torn
+// end: the undo claims nothing and writes nothing past it; --force takes back what the lines
+// before it prove (here the first copy, the C:\TEMP files, the costs) and leaves the rest.
+TEST_F(RunUndo, DamageInTheMiddleOfAJournalIsSaidAndForceTakesBackWhatIsProven) {
+  make_board(drives);
+  DriveTrees before = trees_of(drives);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
+  fs::path steps = steps_file(drives);
+  std::string journal = read_file(steps);
+  std::size_t second_copy = journal.find("copy-intended 2 SAME.TXT ");
+  ASSERT_NE(second_copy, std::string::npos) << journal;
+  journal[second_copy + 17] = 'X';
+  write_file(steps, journal);
+  std::size_t line = std::count(journal.begin(), journal.begin() + second_copy, '\n') + 1;
+  DriveTrees damaged = trees_of(drives);
+
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
+  EXPECT_EQ(undo.status, 1) << undo.output;
+  EXPECT_NE(undo.output.find("The journal of run 1 is damaged at line " + std::to_string(line) + ": "),
+            std::string::npos)
+      << undo.output;
+  EXPECT_NE(undo.output.find("Nothing was taken back;"), std::string::npos) << undo.output;
+  EXPECT_TRUE(trees_of(drives) == damaged);
+  EXPECT_EQ(read_file(steps), journal) << "nothing is appended past the damage";
+  EXPECT_NE(
+      run_quilldock_with_arguments(drives, {"--history"}).output.find("  its journal is damaged at line "),
+      std::string::npos);
+
+  ChildResult forced = run_quilldock_with_arguments(drives, {"--undo", "--force"});
+  EXPECT_EQ(forced.status, 1) << forced.output;
+  EXPECT_NE(forced.output.find("The run is taken back as far as its journal goes.\n"), std::string::npos)
+      << forced.output;
+  DriveTrees expected = before;
+  expected.d["GAMES/SAME.TXT"] = "the newer SAME\r\n";
+  DriveTrees after = trees_of(drives);
+  EXPECT_EQ(after.c, expected.c) << forced.output;
+  EXPECT_EQ(after.d, expected.d) << forced.output;
+  EXPECT_EQ(read_file(steps_file(drives).parent_path() / "steps.damaged"),
+            journal.substr(journal.rfind('\n', second_copy) + 1));
+  EXPECT_EQ(run_quilldock_with_arguments(drives, {"--undo"}).output,
+            "No run in the journal is left to take back.\n");
 }
 
 // A journal that cannot be written changes nothing of the run but says so at its end.
