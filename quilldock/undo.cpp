@@ -68,9 +68,10 @@ bool same_content(const fs::path& a, const fs::path& b) {
 }
 
 // A copy: removed, or the file it replaced put back. `confirmed` when the run recorded the copy as
-// made; `undo_started` when an undo of the run began before (and may have taken it back already).
+// made, `failed` when it recorded that the copy was not made; `undo_started` when an undo of the run began
+// before (and may have taken it back already).
 //  `made_sha` is the copy's SHA-256 from its "copy-done" record ("" when there is none).
-UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool confirmed,
+UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool confirmed, bool failed,
                    const std::string& made_sha, bool undo_started) {
   UndoStep step;
   step.key = "copy:" + intended.field(0);
@@ -87,6 +88,16 @@ UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool con
   fs::path kept = run.folder / intended.field(9);
   step.what = named(intended.field(5), target.string());
   auto target_stamp = stamp_of(target);
+
+  if (failed) {
+    // The destination did not show the copy (COPY leaves no partial file): nothing to take back.
+    // A kept file that the run could not remove after it goes now.
+    step.found = Found::taken_back;
+    std::error_code error;
+    if (had_earlier && fs::exists(fs::symlink_status(kept, error)))
+      step.take_back = [kept] { return remove_durably(kept); };
+    return step;
+  }
 
   if (had_earlier) {
     auto kept_stamp = stamp_of(kept);
@@ -283,7 +294,8 @@ int undo_last_run(bool force, std::string& report) {
   std::optional<JournalRecord> cost_before;
   std::optional<JournalRecord> last_cost;
   std::vector<JournalRecord> copies;
-  std::vector<std::string> made;  // the copies the run recorded as made
+  std::vector<std::string> made;      // the copies the run recorded as made
+  std::vector<std::string> not_made;  // and as not made
   std::map<std::string, std::string> made_sha;
   std::vector<JournalRecord> rewritten;
   std::string source;
@@ -300,6 +312,7 @@ int undo_last_run(bool force, std::string& report) {
       made.push_back(r.field(0));
       made_sha[r.field(0)] = r.field(1);
     }
+    if (r.kind == "copy-failed") not_made.push_back(r.field(0));
     if (r.kind == "kept") rewritten.push_back(r);
     if (r.kind == "end") {
       run_ended = true;
@@ -316,7 +329,8 @@ int undo_last_run(bool force, std::string& report) {
     steps.push_back(cost_step(*cost_before, last_cost, run_ended, undo_started));
   for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
     bool confirmed = std::find(made.begin(), made.end(), it->field(0)) != made.end();
-    steps.push_back(copy_step(*run, *it, confirmed, made_sha[it->field(0)], undo_started));
+    bool failed = std::find(not_made.begin(), not_made.end(), it->field(0)) != not_made.end();
+    steps.push_back(copy_step(*run, *it, confirmed, failed, made_sha[it->field(0)], undo_started));
   }
   for (auto it = rewritten.rbegin(); it != rewritten.rend(); ++it)
     steps.push_back(rewritten_step(*run, *it, after[it->field(0)]));

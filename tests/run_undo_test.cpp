@@ -457,6 +457,29 @@ TEST_F(RunUndo, AStepTheHostRefusesIsTriedAgainByTheNextUndo) {
   EXPECT_TRUE(tree() == before) << again.output;
 }
 
+// A COPY that failed onto an existing file (here a full D:, with the journal on another file
+// system, where the replaced file is kept as a full copy) left the file as it was: nothing to take
+// back, and no conflict.
+TEST_F(RunUndo, AFailedCopyIsNothingToTakeBack) {
+  SmallDisk disk(2 * 4096);
+  if (!disk.mounted()) GTEST_SKIP() << "no small disk could be mounted here";
+  fs::create_directory_symlink(disk.folder(), drives.path('D', "FULL"));
+  write_file(disk.folder() / "A.TXT", "the copy of an earlier day\r\n");
+  drives.write('C', "UPLOADS/A.TXT", std::string(16 * 1024, 'a'));
+  DriveTrees before = trees_of(drives);
+  auto disk_before = test_support::tree_of(disk.folder());
+  ChildResult run =
+      run_quilldock_with_arguments(drives, {}, replies({"C:\\UPLOADS", "y", "D:\\FULL", "1", "n"}));
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  ASSERT_NE(run.output.find("Insufficient disk space"), std::string::npos) << run.output;
+
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
+  EXPECT_EQ(undo.status, 0) << undo.output;
+  EXPECT_EQ(undo.output.find("Conflict"), std::string::npos) << undo.output;
+  EXPECT_TRUE(trees_of(drives).c == before.c) << "the C:\\TEMP files are put back";
+  EXPECT_EQ(test_support::tree_of(disk.folder()), disk_before);
+}
+
 // The date of the newest run, as --history shows it ("Run 1  2026-12-20 14:05  ...").
 std::string date_of_last_run(const std::string& history) {
   return history.substr(history.find("  ") + 2, 10);
