@@ -88,8 +88,13 @@ RunLock::RunLock(const std::filesystem::path& folder) {
 
 RunLock::~RunLock() {
   if (fd_ < 0) return;
-  // Removed while still held, so that no other run can take the lock on the old file.
-  ::unlink(file_.c_str());
+  // Removed while still held, so that no other run can take the lock on the old file; only when it
+  // is still this lock's file (one removed by hand may have been made anew by another run since).
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(fd_, &held) == 0 && ::lstat(file_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+      held.st_ino == named.st_ino)
+    ::unlink(file_.c_str());
   ::close(fd_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/durable_files.h"
+#include "platform/process_identity.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/program_values.h"
 #include "quilldock/run_journal.h"
@@ -309,6 +311,9 @@ void journal_source_directory() {
   // files there, and locks that folder, whatever C: names by then.
   platform::Resolution temp = console::environment().drives().resolve("C:\\TEMP");
   if (temp.status == platform::Resolve::found) j.record("temp", {temp.host.string()});
+  // Which process runs it: an undo never takes back a run that is still going.
+  pid_t self = ::getpid();
+  j.record("process", {std::to_string(self), platform::process_identity(self)});
 }
 
 void journal_files_before_scan() {

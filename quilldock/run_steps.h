@@ -4,6 +4,7 @@
 //   run 1 EPOCH DATE TIME               the run began (DATE as 2026-12-20, TIME as 14:05)
 //   source TYPED                        the source folder as typed
 //   temp HOST                           C:\TEMP's host folder, which the run locks
+//   process PID IDENTITY                the process of the run (platform/process_identity.h)
 //   kept ROLE DOS HOST NAME|absent      a file the run rewrites (listing, list, work), as it was
 //   cost-before DOS HOST absent | DOS HOST present SIZE KEPT SHA CUT   the cost file before the run: its
 //                                      first KEPT bytes (before any end-of-file mark that an append

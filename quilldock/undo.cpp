@@ -7,8 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "console/environment.h"
 #include "console/program.h"
+#include "platform/drives.h"
 #include "platform/durable_files.h"
+#include "platform/process_identity.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/sha256.h"
 #include "quilldock/undo_bounds.h"
@@ -269,6 +272,29 @@ int undo_last_run(bool force, std::string& report) {
   }
 
   const std::string run_named = "run " + std::to_string(run->number);
+  // A run that has written no end may still be going: its files are its own until it ends.
+  bool ended = false;
+  for (const JournalRecord& r : run->records) ended = ended || r.kind == "end";
+  for (const JournalRecord& r : run->records) {
+    if (ended || r.kind != "process" ||
+        !platform::process_still_there(static_cast<pid_t>(r.count_field(0)), r.field(1)))
+      continue;
+    report += "Run " + std::to_string(run->number) + " is still going (process " + r.field(0) +
+              "); nothing was taken back.\n";
+    return console::work_folder_held_status;
+  }
+  // The C:\TEMP that the run locked, whatever C: names now.
+  std::optional<platform::RunLock> run_lock;
+  platform::Resolution current_temp = console::environment().drives().resolve("C:\\TEMP");
+  if (auto temp = temp_folder_of(*run); temp && (current_temp.status != platform::Resolve::found ||
+                                                 !platform::is_same_entry(*temp, current_temp.host))) {
+    run_lock.emplace(*temp);
+    if (run_lock->held_by_another()) {
+      report += console::work_folder_holder(*run_lock) + " of " + run_named + " (" + temp->string() +
+                "); nothing was taken back.\n";
+      return console::work_folder_held_status;
+    }
+  }
   if (run->damaged_line > 0) {
     std::string damage = "The journal of " + run_named + " is damaged at line " +
                          std::to_string(run->damaged_line) +

@@ -418,6 +418,83 @@ TEST_F(RunUndo, AnUndoWhileARunHoldsTheTempFolderChangesNothing) {
   EXPECT_EQ(run_quilldock_with_arguments(drives, {"--undo"}).status, 0);
 }
 
+// An undo where C: names another folder still locks the C:\TEMP that the run locked, and a run
+// that is still going (its process there, no end written) is never taken back, even when its lock
+// file was removed by hand. Once it has ended, the undo takes it back.
+struct StillGoingCase {
+  const char* name;
+  bool lock_file_removed;
+};
+
+class UndoOfARunStillGoing : public RunUndo, public ::testing::WithParamInterface<StillGoingCase> {};
+
+TEST_P(UndoOfARunStillGoing, ChangesNothing) {
+  make_board(drives);
+  DriveTrees before = trees_of(drives);
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun running(built_program("quilldock"), replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5"}),
+                        drives.environment(), drives.path('C', "TEMP"), open_input);
+  ASSERT_TRUE(eventually([&] { return drives.exists('D', "GAMES/NEW.TXT"); })) << running.output();
+  if (GetParam().lock_file_removed) fs::remove(drives.path('C', "TEMP/.quilldock-run-lock"));
+
+  TempDrives elsewhere;
+  auto other_c = drives.environment();
+  other_c["QUILLDOCK_DRIVE_C"] = elsewhere.root('C').string();
+  ChildResult undo =
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", other_c, elsewhere.root('C'));
+  EXPECT_EQ(undo.status, 73) << undo.output;
+  EXPECT_NE(undo.output.find("; nothing was taken back.\n"), std::string::npos) << undo.output;
+  EXPECT_EQ(drives.read('D', "GAMES/NEW.TXT"), "a new file\r\n");
+
+  running.write_input(replies({"y", "D:\\GAMES", "2", "y", "7", "n"}));
+  running.close_input();
+  ASSERT_EQ(running.wait_for_exit(), 0) << running.output();
+  EXPECT_NE(drives.read('C', "TEMP/WORKFILE.DAT").find("NEW.TXT"), std::string::npos);
+  ChildResult later =
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", other_c, elsewhere.root('C'));
+  EXPECT_EQ(later.status, 0) << later.output;
+  DriveTrees after = trees_of(drives);
+  EXPECT_EQ(after.c, before.c);
+  EXPECT_EQ(after.d, before.d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, UndoOfARunStillGoing,
+                         ::testing::Values(StillGoingCase{"ItsLockHeld", false},
+                                           StillGoingCase{"ItsLockFileRemoved", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another run on the C:\TEMP of the run to be taken back (one that keeps its journal elsewhere)
+// holds off an undo where C: names another folder.
+TEST_F(RunUndo, AnUndoWhereCNamesAnotherFolderLocksTheRunsOwnTemp) {
+  make_board(drives);
+  DriveTrees before = trees_of(drives);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
+  TempDrives elsewhere;
+  auto own_journal = drives.environment();
+  own_journal["XDG_STATE_HOME"] = elsewhere.state().string();
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun running(built_program("quilldock"), "", own_journal, drives.path('C', "TEMP"), open_input);
+  ASSERT_TRUE(running.wait_for_output("Where are the files")) << running.output();
+  DriveTrees held = trees_of(drives);
+
+  auto other_c = drives.environment();
+  other_c["QUILLDOCK_DRIVE_C"] = elsewhere.root('C').string();
+  ChildResult undo =
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", other_c, elsewhere.root('C'));
+  EXPECT_EQ(undo.status, 73) << undo.output;
+  EXPECT_EQ(undo.output, "Another run of quilldock or tollsum holds C:\\TEMP of run 1 (" +
+                             drives.path('C', "TEMP").string() + "); nothing was taken back.\n");
+  EXPECT_TRUE(trees_of(drives) == held);
+
+  running.close_input();
+  ASSERT_TRUE(running.wait_for_exit().has_value());
+  EXPECT_EQ(
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", other_c, elsewhere.root('C')).status, 0);
+  EXPECT_TRUE(trees_of(drives) == before);
+}
+
 // A step that the host refuses (here D: is mounted read-only) is reported, and the undo stays
 // open: the next undo, once the disk takes writes again, takes back the rest.
 TEST_F(RunUndo, AStepTheHostRefusesIsTriedAgainByTheNextUndo) {
