@@ -101,6 +101,11 @@ struct RunJournal {
   FileStamp hashed_stamp;
   std::string hashed_sha;
   std::optional<std::vector<AddedFile>> earlier_additions;
+  // The file under review's work-file line, recorded before the review writes it.
+  std::string line_seq;
+  console::Text line_destination;
+  float line_area = 0;
+  bool line_coming = false;
 
   std::string fault;  // why the journal stopped, for the end of the run
 
@@ -249,6 +254,40 @@ std::optional<CopyTarget> copy_target(const console::Text& destination) {
   return CopyTarget{std::move(target), replaced};
 }
 
+// The work-file line that the review prints for an added file: the name, the destination and the
+// area number each followed by blanks to the next print zone of 14 columns, then the cost and a
+// line end, as the console prints to a channel (its column counts the printable bytes since the
+// last carriage return, in one byte).
+std::string work_file_line(const std::string& name, const std::string& destination, float area, float cost) {
+  std::string line;
+  std::uint8_t column = 0;
+  auto add = [&](std::string_view item) {
+    line += item;
+    for (char c : item)
+      column = c == '\r' ? 0 : static_cast<std::uint8_t>(column + (static_cast<unsigned char>(c) >= 0x20));
+  };
+  auto zone = [&] { add(std::string(static_cast<std::size_t>(14 - column % 14), ' ')); };
+  add(name);
+  zone();
+  add(destination);
+  zone();
+  add(console::number_text(area) + ' ');
+  zone();
+  add(console::number_text(cost) + ' ');
+  return line + "\r\n";
+}
+
+// Records the line that the review is about to write to the work file (a cost entered since
+// changes it): on the disk before any of its bytes can be, so that an undo after a kill knows
+// every state that the run could have left the work file in.
+void record_work_line() {
+  RunJournal& j = journal();
+  if (!j.line_coming) return;
+  const ProgramValues& values = program_values();
+  j.record("work-line", {j.line_seq, work_file_line(values.current_name, j.line_destination, j.line_area,
+                                                    values.last_cost)});
+}
+
 std::vector<AddedFile> additions_of_earlier_runs() {
   std::vector<AddedFile> added;
   auto folder = journal_folder();
@@ -371,6 +410,9 @@ std::optional<UploadRead> journal_copy_about_to_run(const console::Text& destina
   if (!j.on) return std::nullopt;
   const ProgramValues& values = program_values();
   std::string seq = std::to_string(++j.copies);
+  j.line_seq = seq;
+  j.line_destination = destination;
+  j.line_area = area_number;
   auto upload = upload_host_file();
   if (!upload || values.source_directory.find_first_of(" \t") != std::string::npos) return std::nullopt;
   const fs::path& source = upload->path;
@@ -427,6 +469,9 @@ std::optional<UploadRead> journal_copy_about_to_run(const console::Text& destina
 
 void journal_copy_ran(bool copied) {
   RunJournal& j = journal();
+  // The review writes a work-file line for a file copied anywhere but "0".
+  j.line_coming = j.on && copied && !console::equals(j.line_destination, "0");
+  record_work_line();
   if (!j.pending) {
     if (copied && j.on) j.note("a copy of " + program_values().current_name + " could not be followed");
     return;
@@ -492,6 +537,7 @@ std::optional<FileDigest> cost_file_digest(RunJournal& j) {
 
 void journal_cost_added(float cost) {
   RunJournal& j = journal();
+  record_work_line();
   if (!j.on || !j.cost_file) return;
   auto digest = cost_file_digest(j);
   if (!digest) return;

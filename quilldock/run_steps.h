@@ -14,6 +14,8 @@
 //   copy-done SEQ SHA|unknown | copy-failed SEQ   after the COPY, as the destination showed it;
 //                                      the upload's SHA-256, hashed while the COPY ran
 //   cost SEQ NAME COST SIZE SHA         a cost appended; the cost file's size and hash after it
+//   work-line SEQ LINE                  the work-file line that the review is about to write for
+//                                      copy SEQ (the last one of a SEQ counts)
 //   end STATUS ROLE=SHA...              the run ended; what each rewritten file holds
 //   undo-start / undone KEY / undo-end complete|partial     written by --undo
 //

@@ -150,8 +150,8 @@ UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool con
 }
 
 // A file that the run rewrote (the listing, the file list, the work file): put back as it was.
-UndoStep rewritten_step(const StoredRun& run, const JournalRecord& kept_record,
-                        const std::string& after_sha) {
+UndoStep rewritten_step(const StoredRun& run, const JournalRecord& kept_record, const std::string& after_sha,
+                        const std::optional<std::string>& work_lines) {
   UndoStep step;
   step.key = "file:" + kept_record.field(0);
   fs::path host = kept_record.field(2);
@@ -168,6 +168,13 @@ UndoStep rewritten_step(const StoredRun& run, const JournalRecord& kept_record,
         "its earlier content, kept in " + (run.folder / kept_record.field(3)).string() + ", is gone";
   } else if (was_absent ? !now : (now && *now == *earlier)) {
     step.found = Found::taken_back;
+  } else if (after_sha.empty() && kept_record.field(0) == "work" && work_lines) {
+    // A run broken off left the work file holding the start of the lines it was writing (the
+    // console writes a channel's bytes in blocks): anything else was written by someone else.
+    if (now && work_lines->starts_with(*now))
+      step.found = Found::as_run_left;
+    else
+      step.conflict = "it was changed since the run";
   } else if (after_sha.empty() || (now_sha ? *now_sha : "absent") == after_sha) {
     step.found = Found::as_run_left;  // a run broken off has no record of its end: its own file
   } else {
@@ -320,8 +327,10 @@ int undo_last_run(bool force, std::string& report) {
   std::optional<JournalRecord> cost_before;
   std::optional<JournalRecord> last_cost;
   std::vector<JournalRecord> copies;
-  std::vector<std::string> made;      // the copies the run recorded as made
-  std::vector<std::string> not_made;  // and as not made
+  std::vector<std::string> made;                   // the copies the run recorded as made
+  std::vector<std::string> not_made;               // and as not made
+  std::map<std::uint64_t, std::string> work_line;  // copy to the work-file line written for it
+  bool lines_recorded = false;  // the run recorded its work-file lines (journals since "temp")
   std::map<std::string, std::string> made_sha;
   std::vector<JournalRecord> rewritten;
   std::string source;
@@ -339,6 +348,8 @@ int undo_last_run(bool force, std::string& report) {
       made_sha[r.field(0)] = r.field(1);
     }
     if (r.kind == "copy-failed") not_made.push_back(r.field(0));
+    if (r.kind == "work-line") work_line[r.count_field(0)] = r.field(1);
+    if (r.kind == "temp") lines_recorded = true;
     if (r.kind == "kept") rewritten.push_back(r);
     if (r.kind == "end") {
       run_ended = true;
@@ -358,8 +369,13 @@ int undo_last_run(bool force, std::string& report) {
     bool failed = std::find(not_made.begin(), not_made.end(), it->field(0)) != not_made.end();
     steps.push_back(copy_step(*run, *it, confirmed, failed, made_sha[it->field(0)], undo_started));
   }
+  std::optional<std::string> work_lines;
+  if (lines_recorded) {
+    work_lines.emplace();
+    for (const auto& [seq, line] : work_line) *work_lines += line;
+  }
   for (auto it = rewritten.rbegin(); it != rewritten.rend(); ++it)
-    steps.push_back(rewritten_step(*run, *it, after[it->field(0)]));
+    steps.push_back(rewritten_step(*run, *it, after[it->field(0)], work_lines));
 
   auto is_undone = [&](const std::string& key) {
     return std::find(undone.begin(), undone.end(), key) != undone.end();

@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -231,6 +232,57 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheRunLeavesARunThatUndoTakesBack) {
   EXPECT_GT(points, 10);
 }
 
+// The work-file lines that the journal records are the lines that the run writes, byte for byte,
+// for names, destinations and numbers of every width (one longer than a print zone too), a cost
+// left from the file before, and a destination of "0", which gets no line.
+TEST_F(RunUndo, TheJournalsWorkFileLinesAreTheWorkFile) {
+  drives.write('C', "UPLOADS/A.TXT", "a\r\n");
+  drives.write('C', "UPLOADS/LONGNAME.ZIP", "b\r\n");
+  drives.write('C', "UPLOADS/C.TXT", "c\r\n");
+  drives.write('C', "UPLOADS/D.TXT", "d\r\n");
+  fs::create_directories(drives.path('D', "GAMES/FARTHER/DOWN"));
+  ChildResult run = run_quilldock_with_arguments(
+      drives, {},
+      replies({"C:\\UPLOADS", "y",     "D:\\GAMES", "1",    "y", "-2.5", "y", "D:\\GAMES\\FARTHER\\DOWN",
+               "12345",       "n",     "y",         "0",    "3", "n",    "n", "y",
+               "D:\\GAMES",   "0.125", "y",         "1E+10"}));
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::map<std::uint64_t, std::string> lines;
+  for (const auto& record : read_steps(steps_file(drives)))
+    if (record.kind == "work-line") lines[record.count_field(0)] = record.field(1);
+  std::string recorded;
+  for (const auto& [seq, line] : lines) recorded += line;
+  EXPECT_EQ(recorded, drives.read('C', "TEMP/WORKFILE.DAT"));
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 3) << recorded;
+}
+
+// After a kill -9 of a run, a work file edited by hand holds what no state of the run's work file
+// could: a conflict, and nothing changed; --force leaves it as edited.
+TEST_F(RunUndo, AWorkFileEditedAfterAKillIsAConflict) {
+  make_board(drives);
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun running(built_program("quilldock"), replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5"}),
+                        drives.environment(), drives.path('C', "TEMP"), open_input);
+  ASSERT_TRUE(eventually([&] { return drives.exists('D', "GAMES/NEW.TXT"); })) << running.output();
+  running.send_signal(SIGKILL);
+  ASSERT_EQ(running.wait_for_exit(), 128 + SIGKILL);
+  fs::path work = drives.path('C', "TEMP/WORKFILE.DAT");
+  write_file(work, read_file(work) + "HAND.ZIP      D:\\GAMES       9             0 \r\n");
+  // The killed run's lock file is taken over and removed by the next one to lock C:\TEMP.
+  fs::remove(drives.path('C', "TEMP/.quilldock-run-lock"));
+  DriveTrees edited = trees_of(drives);
+
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
+  EXPECT_EQ(undo.status, 1) << undo.output;
+  EXPECT_NE(undo.output.find("Conflict: C:\\TEMP\\WORKFILE.DAT"), std::string::npos) << undo.output;
+  EXPECT_TRUE(trees_of(drives) == edited);
+  ChildResult forced = run_quilldock_with_arguments(drives, {"--undo", "--force"});
+  EXPECT_NE(forced.output.find("Left as it is: C:\\TEMP\\WORKFILE.DAT"), std::string::npos) << forced.output;
+  EXPECT_EQ(read_file(work), edited.c["TEMP/WORKFILE.DAT"]);
+  EXPECT_FALSE(drives.exists('D', "GAMES/NEW.TXT"));
+}
+
 // A crash of the system (not only a kill) may lose the records that go to the disk with the next
 // flushed one ("copy-done", "cost") while they are the journal's last: they are cut from the end
 // after each kill, and the undo still gives everything back.
@@ -348,11 +400,13 @@ TEST_F(RunUndo, RunNumbersGrowPastSixDigits) {
 
 // One byte changed in the middle of a journal, with whole lines after it, is damage and no torn
 // end: the undo claims nothing and writes nothing past it; --force takes back what the lines
-// before it prove (here the first copy, the C:\TEMP files, the costs) and leaves the rest.
+// before it prove (here the first copy, the listings, the costs) and leaves the rest (the second
+// copy, and the work file, whose second line the lines before the damage do not know).
 TEST_F(RunUndo, DamageInTheMiddleOfAJournalIsSaidAndForceTakesBackWhatIsProven) {
   make_board(drives);
   DriveTrees before = trees_of(drives);
   ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
+  std::string work_file = drives.read('C', "TEMP/WORKFILE.DAT");
   fs::path steps = steps_file(drives);
   std::string journal = read_file(steps);
   std::size_t second_copy = journal.find("copy-intended 2 SAME.TXT ");
@@ -376,10 +430,10 @@ TEST_F(RunUndo, DamageInTheMiddleOfAJournalIsSaidAndForceTakesBackWhatIsProven) 
 
   ChildResult forced = run_quilldock_with_arguments(drives, {"--undo", "--force"});
   EXPECT_EQ(forced.status, 1) << forced.output;
-  EXPECT_NE(forced.output.find("The run is taken back as far as its journal goes.\n"), std::string::npos)
-      << forced.output;
+  EXPECT_NE(forced.output.find("The run is taken back in part.\n"), std::string::npos) << forced.output;
   DriveTrees expected = before;
   expected.d["GAMES/SAME.TXT"] = "the newer SAME\r\n";
+  expected.c["TEMP/WORKFILE.DAT"] = work_file;
   DriveTrees after = trees_of(drives);
   EXPECT_EQ(after.c, expected.c) << forced.output;
   EXPECT_EQ(after.d, expected.d) << forced.output;
