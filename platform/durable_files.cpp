@@ -67,6 +67,16 @@ bool copy_into_new_file(const fs::path& from, const fs::path& to) {
       break;
     }
   }
+  // The copy is the file as the board knows it: its mode, its owner where the host lets this user
+  // give it (root may), and its times (boards list new files by date).
+  struct stat original {};
+  if (copied && ::fstat(in, &original) == 0) {
+    if (::fchown(out, original.st_uid, original.st_gid) != 0) {
+      // Only root gives a file away; this user's copy is the user's.
+    }
+    const struct timespec times[2] = {original.st_atim, original.st_mtim};
+    copied = ::fchmod(out, original.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
+  }
   copied = copied && ::fsync(out) == 0;
   ::close(in);
   ::close(out);

@@ -1,8 +1,11 @@
 // The run journal and quilldock --undo: a run taken back gives back the drives byte for byte, a
 // change made since is refused with nothing changed, and a kill at any journal step leaves a
 // state that --undo takes back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -609,6 +612,42 @@ TEST_F(RunUndo, AFailedCopyIsNothingToTakeBack) {
   EXPECT_EQ(undo.output.find("Conflict"), std::string::npos) << undo.output;
   EXPECT_TRUE(trees_of(drives).c == before.c) << "the C:\\TEMP files are put back";
   EXPECT_EQ(test_support::tree_of(disk.folder()), disk_before);
+}
+
+// A replaced file put back across file systems (D: on a disk of its own, the journal in /tmp)
+// keeps its mode, owner and times, as a rename on one file system does.
+TEST_F(RunUndo, AFilePutBackAcrossFileSystemsKeepsItsModeOwnerAndTimes) {
+  SmallDisk disk(1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no small disk could be mounted here";
+  drives.write('C', "UPLOADS/SAME.TXT", "the newer SAME\r\n");
+  fs::path earlier = disk.folder() / "GAMES" / "SAME.TXT";
+  write_file(earlier, "the earlier SAME\r\n");
+  ASSERT_EQ(::chmod(earlier.c_str(), 0640), 0);
+  ASSERT_EQ(::chown(earlier.c_str(), 65533, 65533), 0);
+  const struct timespec long_ago[2] = {{978307200, 5}, {978307200, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, earlier.c_str(), long_ago, 0), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(earlier.c_str(), &before), 0);
+
+  auto environment = drives.environment();
+  environment["QUILLDOCK_DRIVE_D"] = disk.folder().string();
+  ASSERT_EQ(
+      run_with_arguments(built_program("quilldock"), {}, replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n"}),
+                         environment, drives.path('C', "TEMP"))
+          .status,
+      0);
+  ASSERT_EQ(read_file(earlier), "the newer SAME\r\n");
+  ChildResult undo =
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", environment, drives.path('C', "TEMP"));
+  ASSERT_EQ(undo.status, 0) << undo.output;
+  EXPECT_EQ(read_file(earlier), "the earlier SAME\r\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(earlier.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, 65533u);
+  EXPECT_EQ(after.st_gid, 65533u);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 // The date of the newest run, as --history shows it ("Run 1  2026-12-20 14:05  ...").
