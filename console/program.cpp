@@ -78,9 +78,9 @@ int run_program(std::string_view module_name, void (*main_sequence)()) {
   // Two runs on one C:\TEMP would lose each other's cost lines and review each other's file list.
   std::optional<platform::RunLock> lock = lock_work_folder();
   if (lock && lock->held_by_another()) {
-    environment().write_stdout(
-        "\r\nAnother run of quilldock or tollsum holds C:\\TEMP; this one ends without touching it\r\n");
-    return error::permission_denied;
+    environment().write_stdout("\r\n" + work_folder_holder(*lock) +
+                               "; this one ends without touching it\r\n");
+    return work_folder_held_status;
   }
   ConsoleHost host;
   return run_program(module_name, main_sequence, host);
@@ -90,6 +90,11 @@ std::optional<platform::RunLock> lock_work_folder() {
   platform::Resolution temp = environment().drives().resolve("C:\\TEMP");
   if (temp.status != platform::Resolve::found) return std::nullopt;
   return std::optional<platform::RunLock>(std::in_place, temp.host);
+}
+
+std::string work_folder_holder(const platform::RunLock& lock) {
+  std::string by = lock.other_user().empty() ? "" : " (a run of user " + lock.other_user() + ")";
+  return "Another run of quilldock or tollsum" + by + " holds C:\\TEMP";
 }
 
 std::string failure_report(std::string_view module_name, const Failure& failure) {

@@ -14,12 +14,18 @@ namespace console {
 // module (eight characters, "TANGENT7" or "TOLLSUM "); every way out runs the end sequence.
 // Returns the exit status: 0, the error number after a failure, 130 after a break,
 // 128 plus the signal number after a stop from outside. A run that finds C:\TEMP held by
-// another run says so and returns 70 ("Permission denied", a lock violation) at once.
+// another run says so and returns work_folder_held_status at once.
 int run_program(std::string_view module_name, void (*main_sequence)());
+
+// The status of a run that finds C:\TEMP held by another: a number that no failure of the
+// programs ends with, so that a script tells it from a refused write (70, "Permission denied").
+inline constexpr int work_folder_held_status = 73;
 
 // The lock that keeps one run at a time on C:\TEMP, tried without waiting; none when C:\TEMP
 // names no folder (the run then meets the missing folder where it always did). Held while it lives.
 std::optional<platform::RunLock> lock_work_folder();
+// "Another run of quilldock or tollsum holds C:\TEMP", with the holder's user when it is not this one.
+std::string work_folder_holder(const platform::RunLock& lock);
 
 // The normal end, from inside the main sequence; never returns.
 [[noreturn]] void end_program();

@@ -67,6 +67,16 @@ bool copy_into_new_file(const fs::path& from, const fs::path& to) {
       break;
     }
   }
+  // The copy is the file as the board knows it: its mode, its owner where the host lets this user
+  // give it (root may), and its times (boards list new files by date).
+  struct stat original {};
+  if (copied && ::fstat(in, &original) == 0) {
+    if (::fchown(out, original.st_uid, original.st_gid) != 0) {
+      // Only root gives a file away; this user's copy is the user's.
+    }
+    const struct timespec times[2] = {original.st_atim, original.st_mtim};
+    copied = ::fchmod(out, original.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
+  }
   copied = copied && ::fsync(out) == 0;
   ::close(in);
   ::close(out);
@@ -143,6 +153,13 @@ bool is_standard_input(const fs::path& path) {
   struct stat named {};
   return ::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) && ::stat(path.c_str(), &named) == 0 &&
          input.st_dev == named.st_dev && input.st_ino == named.st_ino;
+}
+
+bool is_same_entry(const fs::path& a, const fs::path& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 int FlushedAppendFile::open(const fs::path& path, Start start, mode_t permissions) {

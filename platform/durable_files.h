@@ -49,6 +49,9 @@ std::optional<FileStamp> stamp_from(const struct stat& status);
 
 // True when the path names the ordinary file that standard input reads.
 bool is_standard_input(const std::filesystem::path& path);
+// True when both paths name one entry (links followed, by device and inode): a link or a second
+// name of a file is that file.
+bool is_same_entry(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // A file written one piece at a time, each piece on the disk before append returns, so that a
 // crash or kill keeps every piece whose append returned.

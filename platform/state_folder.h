@@ -4,11 +4,23 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace platform {
 
 // XDG_STATE_HOME counts only when it is an absolute path, as the XDG rules say; nothing when
 // neither it nor an absolute HOME is set.
 std::optional<std::filesystem::path> state_folder();
+
+// Why an entry of the state folder cannot be taken as this user's own: "" when it belongs to
+// the user the program runs as (root too) and nobody else may write it, or when it is missing.
+// What the programs do on the strength of such a folder (take a run back) must not be in
+// another user's hands, as a shared XDG_STATE_HOME would put it. `follow`: a link is judged by
+// what it names (a link itself is refused where the program never makes one).
+std::string foreign_entry(const std::filesystem::path& path, bool follow);
+
+// Makes the folder, for this user alone, where it is missing (its parents as the host makes
+// them); false when the host refuses.
+bool make_own_folder(const std::filesystem::path& path);
 
 }  // namespace platform

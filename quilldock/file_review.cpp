@@ -116,13 +116,13 @@ void review_files() {
       journal_copy_about_to_run(destination, area_number);
       copied = copy_to(destination);
       const platform::ReportRecord* copy = copied ? reported_copy() : nullptr;
-      journal_copy_ran(copy);
       // A copy that COPY had to give a plain name of its own (its DOS name would have stood for
       // another file of the area) is added to the board, and costed, under that name.
       if (copy != nullptr && copy->field(4) == "renamed") {
         values.current_name = copy->field(3);
         print_item(concat("Copied as ", values.current_name), Separator::end);
       }
+      journal_copy_ran(copied, copy);
       // A file that is not where the work file would say gets no line, so WCFILE never adds it.
       if (!copied) print_item("File not copied: no work-file line", Separator::end);
       print_item("", Separator::end);

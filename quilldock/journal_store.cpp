@@ -16,25 +16,31 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view run_prefix = "run-";
+// Eighteen digits: no run number grows past what a folder name of run_number_of holds.
+constexpr RunNumber last_run_number = 999'999'999'999'999'999;
 
-std::optional<int> run_number_of(const std::string& name) {
-  if (!name.starts_with(run_prefix) || name.size() != run_prefix.size() + 6) return std::nullopt;
-  int number = 0;
-  for (char c : name.substr(run_prefix.size())) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + (c - '0');
-  }
+std::string padded_number(RunNumber number) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%06lld", static_cast<long long>(number));
+  return text;
+}
+
+std::string run_folder_name(RunNumber number) { return std::string(run_prefix) + padded_number(number); }
+
+// The number of a run's folder: "run-" and at least six digits, as run_folder_name writes it, so
+// that one number has one folder name. Of any length, up to the largest number.
+std::optional<RunNumber> run_number_of(const std::string& name) {
+  if (!name.starts_with(run_prefix)) return std::nullopt;
+  std::string digits = name.substr(run_prefix.size());
+  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  RunNumber number = std::stoll(digits);
+  if (number < 1 || run_folder_name(number) != name) return std::nullopt;
   return number;
 }
 
-std::string run_folder_name(int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "run-%06d", number);
-  return name;
-}
-
-std::vector<std::pair<int, fs::path>> run_folders(const fs::path& journal) {
-  std::vector<std::pair<int, fs::path>> folders;
+std::vector<std::pair<RunNumber, fs::path>> run_folders(const fs::path& journal) {
+  std::vector<std::pair<RunNumber, fs::path>> folders;
   std::error_code error;
   for (fs::directory_iterator it(journal, error), end; !error && it != end; it.increment(error)) {
     if (auto number = run_number_of(it->path().filename().string()))
@@ -52,23 +58,48 @@ std::optional<fs::path> journal_folder() {
   return *state / "journal";
 }
 
+const JournalRecord& StoredRun::start() const {
+  static const JournalRecord none;
+  return !records.empty() && records.front().kind == "run" ? records.front() : none;
+}
+
+std::string StoredRun::when() const {
+  if (start().fields.empty()) return "(time unknown)";
+  return start().field(2) + " " + start().field(3);
+}
+
+std::string journal_refusal(const fs::path& journal) {
+  for (const fs::path& folder : {journal.parent_path(), journal})
+    if (std::string refusal = platform::foreign_entry(folder, true); !refusal.empty()) return refusal;
+  for (const auto& [number, folder] : run_folders(journal)) {
+    for (const fs::path& entry : {folder, folder / "steps"})
+      if (std::string refusal = platform::foreign_entry(entry, false); !refusal.empty()) return refusal;
+  }
+  return "";
+}
+
 std::vector<StoredRun> stored_runs(const fs::path& journal) {
   std::vector<StoredRun> runs;
   for (const auto& [number, folder] : run_folders(journal)) {
     StoredRun run{number, folder, {}};
-    run.records = read_journal(run.steps_file());
-    // A folder whose first record never reached the disk holds no run.
-    if (!run.records.empty() && run.records.front().kind == "run") runs.push_back(std::move(run));
+    DecodedJournal steps = read_decoded_journal(run.steps_file());
+    run.records = std::move(steps.records);
+    run.damaged_line = steps.damaged_line;
+    run.sound_bytes = steps.sound_bytes;
+    // A folder whose first record never reached the disk holds no run, unless damage took it.
+    if ((!run.records.empty() && run.records.front().kind == "run") || run.damaged_line > 0)
+      runs.push_back(std::move(run));
   }
   return runs;
 }
 
 std::optional<StoredRun> make_run_folder(const fs::path& journal) {
+  if (!platform::make_own_folder(journal.parent_path()) || !platform::make_own_folder(journal))
+    return std::nullopt;
   std::error_code error;
-  fs::create_directories(journal, error);
-  if (error) return std::nullopt;
   auto folders = run_folders(journal);
-  int number = folders.empty() ? 1 : folders.back().first + 1;
+  if (!folders.empty() && folders.back().first > last_run_number - 100) return std::nullopt;
+  RunNumber number = folders.empty() ? 1 : folders.back().first + 1;
   // Two runs starting at once both try a number; the one that makes the folder has it.
   for (int attempt = 0; attempt < 100; ++attempt, ++number) {
     fs::path folder = journal / run_folder_name(number);

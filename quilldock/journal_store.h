@@ -1,8 +1,8 @@
 // Where the journal of the runs lives, and the runs it holds.
 //
 // ${XDG_STATE_HOME:-$HOME/.local/state}/quilldock/journal/ holds one folder a run, run-000001,
-// run-000002, ...: its steps file (run_journal.h) and the files kept to take the run back. Only
-// the newest `kept_runs` folders are kept; a new run removes the older ones.
+// run-000002, ... (run-1000000 after run-999999): its steps file (run_journal.h) and the files kept to take
+// the run back. Only the newest `kept_runs` folders are kept; a new run removes the older ones.
 #pragma once
 
 #include <cstdint>
@@ -21,19 +21,35 @@ constexpr int kept_runs = 30;
 // The journal folder in the state folder (platform/state_folder.h); nothing without one.
 std::optional<std::filesystem::path> journal_folder();
 
+// A run's number: 1 for the journal's first, one more for each new run, of any length.
+using RunNumber = std::int64_t;
+
 struct StoredRun {
-  int number = 0;
+  RunNumber number = 0;
   std::filesystem::path folder;
   std::vector<JournalRecord> records;
+  // Where its steps file is damaged (run_journal.h): the bad line, with sound lines after it, and
+  // the bytes of the whole lines before it; 0 when it is not.
+  std::size_t damaged_line = 0;
+  std::size_t sound_bytes = 0;
 
   std::filesystem::path steps_file() const { return folder / "steps"; }
+  // The run's first record, which says when it began (an empty one when damage took it).
+  const JournalRecord& start() const;
+  // "2026-12-20 14:05", or "(time unknown)".
+  std::string when() const;
 };
+
+// Why the journal cannot be trusted as this user's own, or "" when it can (or there is none): the
+// state folder, the journal folder, a run's folder or steps file belongs to another user or may
+// be written by others. Nothing is read from, or done on the strength of, such a journal.
+std::string journal_refusal(const std::filesystem::path& journal);
 
 // The runs in the journal, oldest first.
 std::vector<StoredRun> stored_runs(const std::filesystem::path& journal);
 
-// Makes the next run's folder (the journal folder too when it is missing); nothing when the host
-// refuses.
+// Makes the next run's folder (the state and journal folders too, for this user alone, when they
+// are missing); nothing when the host refuses.
 std::optional<StoredRun> make_run_folder(const std::filesystem::path& journal);
 
 // Removes the oldest runs so that at most `keep` stay.

@@ -36,8 +36,10 @@ int journal_command(const console::CommandLine& command_line) {
     return *refused.exit_status;
   }
   if (!undo) {
-    platform::write_stdout_bytes(quilldock::run_history());
-    return 0;
+    std::string history;
+    int status = quilldock::run_history(history);
+    platform::write_stdout_bytes(history);
+    return status;
   }
   std::string report;
   int status = quilldock::undo_last_run(command_line.has("--force"), report);

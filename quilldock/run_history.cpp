@@ -26,18 +26,27 @@ std::string padded(std::string text, std::size_t width) {
 
 }  // namespace
 
-std::string run_history() {
+int run_history(std::string& text) {
   auto folder = journal_folder();
-  if (!folder) return "No journal: neither XDG_STATE_HOME nor HOME is set.\n";
+  if (!folder) {
+    text += "No journal: neither XDG_STATE_HOME nor HOME is set.\n";
+    return 0;
+  }
+  if (std::string refusal = journal_refusal(*folder); !refusal.empty()) {
+    text += "The journal is not this user's own: " + refusal + "; it is not read.\n";
+    return 1;
+  }
   std::vector<StoredRun> runs = stored_runs(*folder);
-  std::string text;
   for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
     const std::vector<JournalRecord>& records = it->records;
     std::string source = "(none given)";
     for (const JournalRecord& r : records)
       if (r.kind == "source") source = r.field(0);
-    text += "Run " + std::to_string(it->number) + "  " + records.front().field(2) + " " +
-            records.front().field(3) + "  from " + source + "  " + state_of(records) + "\n";
+    text += "Run " + std::to_string(it->number) + "  " + it->when() + "  from " + source + "  " +
+            state_of(records) + "\n";
+    if (it->damaged_line > 0)
+      text += "  its journal is damaged at line " + std::to_string(it->damaged_line) +
+              ": only the steps before it are known\n";
 
     // Each confirmed copy, with the cost entered after it.
     std::vector<JournalRecord> intended;
@@ -63,7 +72,7 @@ std::string run_history() {
   text += "The journal " + folder->string() + " holds " + std::to_string(runs.size()) + " run" +
           (runs.size() == 1 ? "" : "s") + " in " + std::to_string(journal_space(*folder)) +
           " bytes; it keeps the newest " + std::to_string(kept_runs) + ".\n";
-  return text;
+  return 0;
 }
 
 }  // namespace quilldock

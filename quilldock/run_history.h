@@ -5,6 +5,8 @@
 
 namespace quilldock {
 
-std::string run_history();
+// The listing for standard output; the exit status: 0, or 1 when the journal is refused (it is
+// not this user's own) and the listing says why.
+int run_history(std::string& text);
 
 }  // namespace quilldock

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/durable_files.h"
 #include "quilldock/journal_steps.h"
@@ -98,33 +99,63 @@ std::string encode_record(const JournalRecord& record) {
   return line;
 }
 
-std::vector<JournalRecord> decode_records(std::string_view bytes) {
-  std::vector<JournalRecord> records;
+namespace {
+
+// The record of one line (without its line end), or nothing when its check digits or escapes are bad.
+std::optional<JournalRecord> decode_line(std::string_view line) {
+  if (line.size() < check_digits + 2 || line[line.size() - check_digits - 1] != ' ') return std::nullopt;
+  std::string_view body = line.substr(0, line.size() - check_digits - 1);
+  if (sha256_hex(body).substr(0, check_digits) != line.substr(line.size() - check_digits))
+    return std::nullopt;
+  std::vector<std::string_view> words = split_blanks(body);
+  JournalRecord record;
+  if (!unescape(words[0], record.kind)) return std::nullopt;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    record.fields.emplace_back();
+    if (!unescape(words[i], record.fields.back())) return std::nullopt;
+  }
+  return record;
+}
+
+}  // namespace
+
+DecodedJournal decode_journal(std::string_view bytes) {
+  DecodedJournal journal;
   std::size_t at = 0;
   for (;;) {
     std::size_t end = bytes.find('\n', at);
-    if (end == std::string_view::npos) break;
-    std::string_view line = bytes.substr(at, end - at);
-    at = end + 1;
-    if (line.size() < check_digits + 2 || line[line.size() - check_digits - 1] != ' ') break;
-    std::string_view body = line.substr(0, line.size() - check_digits - 1);
-    if (sha256_hex(body).substr(0, check_digits) != line.substr(line.size() - check_digits)) break;
-    std::vector<std::string_view> words = split_blanks(body);
-    JournalRecord record;
-    bool sound = unescape(words[0], record.kind);
-    for (std::size_t i = 1; i < words.size() && sound; ++i) {
-      record.fields.emplace_back();
-      sound = unescape(words[i], record.fields.back());
+    if (end == std::string_view::npos) {
+      journal.sound_bytes = at;
+      return journal;
     }
-    if (!sound) break;
-    records.push_back(std::move(record));
+    std::optional<JournalRecord> record = decode_line(bytes.substr(at, end - at));
+    if (!record) break;
+    journal.records.push_back(std::move(*record));
+    at = end + 1;
   }
-  return records;
+  // A bad line. A kill or crash tears only the end: a sound line after it says that it is damage.
+  journal.sound_bytes = at;
+  for (std::size_t next = bytes.find('\n', at) + 1; next != 0 && next < bytes.size();) {
+    std::size_t end = bytes.find('\n', next);
+    if (end == std::string_view::npos) break;
+    if (decode_line(bytes.substr(next, end - next))) {
+      journal.damaged_line = journal.records.size() + 1;
+      break;
+    }
+    next = end + 1;
+  }
+  return journal;
+}
+
+std::vector<JournalRecord> decode_records(std::string_view bytes) { return decode_journal(bytes).records; }
+
+DecodedJournal read_decoded_journal(const std::filesystem::path& path) {
+  std::optional<std::string> bytes = platform::read_whole_file(path);
+  return bytes ? decode_journal(*bytes) : DecodedJournal{};
 }
 
 std::vector<JournalRecord> read_journal(const std::filesystem::path& path) {
-  std::optional<std::string> bytes = platform::read_whole_file(path);
-  return bytes ? decode_records(*bytes) : std::vector<JournalRecord>{};
+  return read_decoded_journal(path).records;
 }
 
 bool JournalFile::open(const std::filesystem::path& path) {

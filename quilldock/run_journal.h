@@ -8,6 +8,8 @@
 // A crash or kill can only tear the journal's end, the lines after its last flush (a flush takes
 // every line before it along); reading stops at the first line that has no line end or whose check
 // digits do not match, so the journal never claims a step whose record did not reach the disk whole.
+// The check digits tell a torn or damaged line; they are no seal, since anyone can compute them
+// (journal_store.h says who may write a journal that is trusted).
 #pragma once
 
 #include <cstdint>
@@ -31,10 +33,21 @@ struct JournalRecord {
 };
 
 std::string encode_record(const JournalRecord& record);
+
+// A journal as read: the records of its whole lines up to the first bad one. A bad line that
+// sound lines follow is no torn end but damage (a byte changed on the disk, a hand edit): then
+// the records prove only the run's steps up to it, and the journal may not grow past it.
+struct DecodedJournal {
+  std::vector<JournalRecord> records;
+  std::size_t sound_bytes = 0;   // the bytes of the whole lines before the first bad or torn one
+  std::size_t damaged_line = 0;  // the bad line, counted from 1, when sound lines follow it; else 0
+};
+DecodedJournal decode_journal(std::string_view bytes);
 // The records of the whole lines, up to the first torn or damaged one.
 std::vector<JournalRecord> decode_records(std::string_view bytes);
 
-// The records of a journal file (none when it cannot be read).
+// A journal file (no records when it cannot be read), and its records alone.
+DecodedJournal read_decoded_journal(const std::filesystem::path& path);
 std::vector<JournalRecord> read_journal(const std::filesystem::path& path);
 
 // A journal file open for appending. An append reaches the disk before it returns, with every

@@ -90,3 +90,31 @@ TEST(RunJournal, AppendsReachTheFileAndReadBack) {
 
 }  // namespace
 }  // namespace quilldock
+
+namespace quilldock {
+namespace {
+
+// A bad line at the end is a torn end; one with a sound line after it is damage.
+TEST(RunJournal, ABadLineIsDamageOnlyWhenWholeLinesFollowIt) {
+  std::string first = encode_record({"run", {"1"}});
+  std::string second = encode_record({"source", {"C:\\UPLOADS"}});
+  std::string third = encode_record({"copy-done", {"1"}});
+  std::string bad = second;
+  bad[2] = 'X';
+  struct Case {
+    std::string bytes;
+    std::size_t records, damaged_line;
+  };
+  for (const Case& c :
+       {Case{first + bad, 1, 0}, Case{first + second.substr(0, 5), 1, 0}, Case{first + bad + third, 1, 2},
+        Case{bad + first, 0, 1}, Case{first + bad + "garbage\n" + third, 1, 2},
+        Case{first + bad + "garbage\n", 1, 0}}) {
+    DecodedJournal read = decode_journal(c.bytes);
+    EXPECT_EQ(read.records.size(), c.records) << c.bytes;
+    EXPECT_EQ(read.damaged_line, c.damaged_line) << c.bytes;
+    EXPECT_EQ(read.sound_bytes, c.records == 1 ? first.size() : 0u) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace quilldock

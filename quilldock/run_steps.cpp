@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/durable_files.h"
+#include "platform/process_identity.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/program_values.h"
 #include "quilldock/run_journal.h"
@@ -101,6 +103,11 @@ struct RunJournal {
   FileStamp hashed_stamp;
   std::string hashed_sha;
   std::optional<std::vector<AddedFile>> earlier_additions;
+  // The file under review's work-file line, recorded before the review writes it.
+  std::string line_seq;
+  console::Text line_destination;
+  float line_area = 0;
+  bool line_coming = false;
 
   std::string fault;  // why the journal stopped, for the end of the run
 
@@ -238,6 +245,40 @@ std::optional<CopyTarget> copy_target(const fs::path& upload, const console::Tex
   return CopyTarget{std::move(target), replaced};
 }
 
+// The work-file line that the review prints for an added file: the name, the destination and the
+// area number each followed by blanks to the next print zone of 14 columns, then the cost and a
+// line end, as the console prints to a channel (its column counts the printable bytes since the
+// last carriage return, in one byte).
+std::string work_file_line(const std::string& name, const std::string& destination, float area, float cost) {
+  std::string line;
+  std::uint8_t column = 0;
+  auto add = [&](std::string_view item) {
+    line += item;
+    for (char c : item)
+      column = c == '\r' ? 0 : static_cast<std::uint8_t>(column + (static_cast<unsigned char>(c) >= 0x20));
+  };
+  auto zone = [&] { add(std::string(static_cast<std::size_t>(14 - column % 14), ' ')); };
+  add(name);
+  zone();
+  add(destination);
+  zone();
+  add(console::number_text(area) + ' ');
+  zone();
+  add(console::number_text(cost) + ' ');
+  return line + "\r\n";
+}
+
+// Records the line that the review is about to write to the work file (a cost entered since
+// changes it): on the disk before any of its bytes can be, so that an undo after a kill knows
+// every state that the run could have left the work file in.
+void record_work_line() {
+  RunJournal& j = journal();
+  if (!j.line_coming) return;
+  const ProgramValues& values = program_values();
+  j.record("work-line", {j.line_seq, work_file_line(values.current_name, j.line_destination, j.line_area,
+                                                    values.last_cost)});
+}
+
 std::vector<AddedFile> additions_of_earlier_runs() {
   std::vector<AddedFile> added;
   auto folder = journal_folder();
@@ -248,7 +289,7 @@ std::vector<AddedFile> additions_of_earlier_runs() {
     std::vector<std::string> undone;
     for (const JournalRecord& r : run.records)
       if (r.kind == "undone") undone.push_back(r.field(0));
-    std::string date = run.records.front().field(2);
+    std::string date = run.start().field(2);
     std::vector<AddedFile> intended;
     std::vector<std::string> seqs;
     for (const JournalRecord& r : run.records) {
@@ -280,6 +321,11 @@ void journal_source_directory() {
   RunJournal& j = journal();
   auto folder = journal_folder();
   if (!folder) return;
+  // Another user's journal is neither written nor pruned: its runs are not this user's to keep.
+  if (std::string refusal = journal_refusal(*folder); !refusal.empty()) {
+    j.fault = refusal;
+    return;
+  }
   remove_old_runs(*folder, kept_runs - 1);
   auto run = make_run_folder(*folder);
   if (!run || !j.file.open(run->steps_file())) {
@@ -291,6 +337,13 @@ void journal_source_directory() {
   std::time_t now = j.started;
   j.record("run", {"1", std::to_string(now), local_time("%Y-%m-%d", now), local_time("%H:%M", now)});
   j.record("source", {program_values().source_directory});
+  // The folder whose files the run rewrites and whose lock it holds: an undo takes back only
+  // files there, and locks that folder, whatever C: names by then.
+  platform::Resolution temp = console::environment().drives().resolve("C:\\TEMP");
+  if (temp.status == platform::Resolve::found) j.record("temp", {temp.host.string()});
+  // Which process runs it: an undo never takes back a run that is still going.
+  pid_t self = ::getpid();
+  j.record("process", {std::to_string(self), platform::process_identity(self)});
 }
 
 void journal_files_before_scan() {
@@ -353,6 +406,9 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
   }
   const ProgramValues& values = program_values();
   std::string seq = std::to_string(++j.copies);
+  j.line_seq = seq;
+  j.line_destination = destination;
+  j.line_area = area_number;
   auto upload = upload_host_file();
   if (!upload || values.source_directory.find_first_of(" \t") != std::string::npos) return;
   const fs::path& source = upload->path;
@@ -402,9 +458,13 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
   j.pending = std::move(pending);
 }
 
-void journal_copy_ran(const platform::ReportRecord* reported) {
+void journal_copy_ran(bool copied, const platform::ReportRecord* reported) {
   RunJournal& j = journal();
-  const bool copied = reported != nullptr && reported->field(0) == "copied";
+  // The review writes a work-file line for a file copied anywhere but "0".
+  j.line_coming = j.on && copied && !console::equals(j.line_destination, "0");
+  record_work_line();
+  // The copy as the interpreter reported it (none from an interpreter not ours).
+  copied = reported != nullptr && reported->field(0) == "copied";
   if (!j.pending) {
     if (copied && j.on) j.note("a copy of " + program_values().current_name + " could not be followed");
     return;
@@ -470,6 +530,7 @@ std::optional<FileDigest> cost_file_digest(RunJournal& j) {
 
 void journal_cost_added(float cost) {
   RunJournal& j = journal();
+  record_work_line();
   if (!j.on || !j.cost_file) return;
   auto digest = cost_file_digest(j);
   if (!digest) return;

@@ -7,10 +7,14 @@
 #include <optional>
 #include <vector>
 
+#include "console/environment.h"
 #include "console/program.h"
+#include "platform/drives.h"
 #include "platform/durable_files.h"
+#include "platform/process_identity.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/sha256.h"
+#include "quilldock/undo_bounds.h"
 
 namespace quilldock {
 
@@ -67,9 +71,10 @@ bool same_content(const fs::path& a, const fs::path& b) {
 }
 
 // A copy: removed, or the file it replaced put back. `confirmed` when the run recorded the copy as
-// made; `undo_started` when an undo of the run began before (and may have taken it back already).
+// made, `failed` when it recorded that the copy was not made; `undo_started` when an undo of the run began
+// before (and may have taken it back already).
 //  `made_sha` is the copy's SHA-256 from its "copy-done" record ("" when there is none).
-UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool confirmed,
+UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool confirmed, bool failed,
                    const std::string& made_sha, bool undo_started) {
   UndoStep step;
   step.key = "copy:" + intended.field(0);
@@ -86,6 +91,16 @@ UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool con
   fs::path kept = run.folder / intended.field(9);
   step.what = named(intended.field(5), target.string());
   auto target_stamp = stamp_of(target);
+
+  if (failed) {
+    // The destination did not show the copy (COPY leaves no partial file): nothing to take back.
+    // A kept file that the run could not remove after it goes now.
+    step.found = Found::taken_back;
+    std::error_code error;
+    if (had_earlier && fs::exists(fs::symlink_status(kept, error)))
+      step.take_back = [kept] { return remove_durably(kept); };
+    return step;
+  }
 
   if (had_earlier) {
     auto kept_stamp = stamp_of(kept);
@@ -135,8 +150,8 @@ UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool con
 }
 
 // A file that the run rewrote (the listing, the file list, the work file): put back as it was.
-UndoStep rewritten_step(const StoredRun& run, const JournalRecord& kept_record,
-                        const std::string& after_sha) {
+UndoStep rewritten_step(const StoredRun& run, const JournalRecord& kept_record, const std::string& after_sha,
+                        const std::optional<std::string>& work_lines) {
   UndoStep step;
   step.key = "file:" + kept_record.field(0);
   fs::path host = kept_record.field(2);
@@ -153,6 +168,13 @@ UndoStep rewritten_step(const StoredRun& run, const JournalRecord& kept_record,
         "its earlier content, kept in " + (run.folder / kept_record.field(3)).string() + ", is gone";
   } else if (was_absent ? !now : (now && *now == *earlier)) {
     step.found = Found::taken_back;
+  } else if (after_sha.empty() && kept_record.field(0) == "work" && work_lines) {
+    // A run broken off left the work file holding the start of the lines it was writing (the
+    // console writes a channel's bytes in blocks): anything else was written by someone else.
+    if (now && work_lines->starts_with(*now))
+      step.found = Found::as_run_left;
+    else
+      step.conflict = "it was changed since the run";
   } else if (after_sha.empty() || (now_sha ? *now_sha : "absent") == after_sha) {
     step.found = Found::as_run_left;  // a run broken off has no record of its end: its own file
   } else {
@@ -213,8 +235,12 @@ UndoStep cost_step(const JournalRecord& before, const std::optional<JournalRecor
   return step;
 }
 
-std::string when_of(const StoredRun& run) {
-  return run.records.front().field(2) + " " + run.records.front().field(3);
+// Moves the damaged lines and all after them from the run's steps file to steps.damaged.
+bool set_aside_damage(const StoredRun& run) {
+  std::optional<std::string> bytes = read_whole_file(run.steps_file());
+  if (!bytes || bytes->size() < run.sound_bytes) return false;
+  return replace_file_durably(run.folder / "steps.damaged", bytes->substr(run.sound_bytes)) &&
+         cut_file(run.steps_file(), run.sound_bytes, "");
 }
 
 }  // namespace
@@ -223,12 +249,18 @@ int undo_last_run(bool force, std::string& report) {
   // The undo rewrites C:\TEMP's files as a run does: never while a run holds the folder.
   std::optional<platform::RunLock> lock = console::lock_work_folder();
   if (lock && lock->held_by_another()) {
-    report += "Another run of quilldock or tollsum holds C:\\TEMP; nothing was taken back.\n";
-    return 1;
+    report += console::work_folder_holder(*lock) + "; nothing was taken back.\n";
+    return console::work_folder_held_status;
   }
   auto folder = journal_folder();
   std::vector<StoredRun> runs;
-  if (folder) runs = stored_runs(*folder);
+  if (folder) {
+    if (std::string refusal = journal_refusal(*folder); !refusal.empty()) {
+      report += "The journal is not this user's own: " + refusal + "; nothing was taken back.\n";
+      return 1;
+    }
+    runs = stored_runs(*folder);
+  }
   const StoredRun* run = nullptr;
   for (auto it = runs.rbegin(); it != runs.rend() && !run; ++it) {
     bool taken_back = false;
@@ -240,6 +272,54 @@ int undo_last_run(bool force, std::string& report) {
     return 1;
   }
 
+  if (std::string fault = record_out_of_bounds(*run); !fault.empty()) {
+    report += "The journal of run " + std::to_string(run->number) +
+              " reaches past what the run could have written: " + fault + "; nothing was taken back.\n";
+    return 1;
+  }
+
+  const std::string run_named = "run " + std::to_string(run->number);
+  // A run that has written no end may still be going: its files are its own until it ends.
+  bool ended = false;
+  for (const JournalRecord& r : run->records) ended = ended || r.kind == "end";
+  for (const JournalRecord& r : run->records) {
+    if (ended || r.kind != "process" ||
+        !platform::process_still_there(static_cast<pid_t>(r.count_field(0)), r.field(1)))
+      continue;
+    report += "Run " + std::to_string(run->number) + " is still going (process " + r.field(0) +
+              "); nothing was taken back.\n";
+    return console::work_folder_held_status;
+  }
+  // The C:\TEMP that the run locked, whatever C: names now.
+  std::optional<platform::RunLock> run_lock;
+  platform::Resolution current_temp = console::environment().drives().resolve("C:\\TEMP");
+  if (auto temp = temp_folder_of(*run); temp && (current_temp.status != platform::Resolve::found ||
+                                                 !platform::is_same_entry(*temp, current_temp.host))) {
+    run_lock.emplace(*temp);
+    if (run_lock->held_by_another()) {
+      report += console::work_folder_holder(*run_lock) + " of " + run_named + " (" + temp->string() +
+                "); nothing was taken back.\n";
+      return console::work_folder_held_status;
+    }
+  }
+  if (run->damaged_line > 0) {
+    std::string damage = "The journal of " + run_named + " is damaged at line " +
+                         std::to_string(run->damaged_line) +
+                         ": whole lines follow a bad one, so it proves only the steps before it";
+    if (!force) {
+      report +=
+          damage + ". Nothing was taken back; quilldock --undo --force takes back what those steps prove.\n";
+      return 1;
+    }
+    // The damaged part is set aside first, so that the undo's own records follow the lines read.
+    if (!set_aside_damage(*run)) {
+      report += damage + ", and it cannot be set aside; nothing was changed.\n";
+      return 1;
+    }
+    report +=
+        damage + "; the lines from there on are kept in " + (run->folder / "steps.damaged").string() + ".\n";
+  }
+
   // The steps in the order they are taken back: the cost file, the copies newest first, then the
   // files that the run rewrote.
   std::vector<std::string> undone;
@@ -247,7 +327,10 @@ int undo_last_run(bool force, std::string& report) {
   std::optional<JournalRecord> cost_before;
   std::optional<JournalRecord> last_cost;
   std::vector<JournalRecord> copies;
-  std::vector<std::string> made;  // the copies the run recorded as made
+  std::vector<std::string> made;                   // the copies the run recorded as made
+  std::vector<std::string> not_made;               // and as not made
+  std::map<std::uint64_t, std::string> work_line;  // copy to the work-file line written for it
+  bool lines_recorded = false;  // the run recorded its work-file lines (journals since "temp")
   std::map<std::string, std::string> made_sha;
   std::vector<JournalRecord> rewritten;
   std::string source;
@@ -264,6 +347,9 @@ int undo_last_run(bool force, std::string& report) {
       made.push_back(r.field(0));
       made_sha[r.field(0)] = r.field(1);
     }
+    if (r.kind == "copy-failed") not_made.push_back(r.field(0));
+    if (r.kind == "work-line") work_line[r.count_field(0)] = r.field(1);
+    if (r.kind == "temp") lines_recorded = true;
     if (r.kind == "kept") rewritten.push_back(r);
     if (r.kind == "end") {
       run_ended = true;
@@ -280,15 +366,21 @@ int undo_last_run(bool force, std::string& report) {
     steps.push_back(cost_step(*cost_before, last_cost, run_ended, undo_started));
   for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
     bool confirmed = std::find(made.begin(), made.end(), it->field(0)) != made.end();
-    steps.push_back(copy_step(*run, *it, confirmed, made_sha[it->field(0)], undo_started));
+    bool failed = std::find(not_made.begin(), not_made.end(), it->field(0)) != not_made.end();
+    steps.push_back(copy_step(*run, *it, confirmed, failed, made_sha[it->field(0)], undo_started));
+  }
+  std::optional<std::string> work_lines;
+  if (lines_recorded) {
+    work_lines.emplace();
+    for (const auto& [seq, line] : work_line) *work_lines += line;
   }
   for (auto it = rewritten.rbegin(); it != rewritten.rend(); ++it)
-    steps.push_back(rewritten_step(*run, *it, after[it->field(0)]));
+    steps.push_back(rewritten_step(*run, *it, after[it->field(0)], work_lines));
 
   auto is_undone = [&](const std::string& key) {
     return std::find(undone.begin(), undone.end(), key) != undone.end();
   };
-  report += "Taking back run " + std::to_string(run->number) + " of " + when_of(*run) + " (source " +
+  report += "Taking back run " + std::to_string(run->number) + " of " + run->when() + " (source " +
             (source.empty() ? "not given" : source) + "):\n";
   int conflicts = 0;
   for (const UndoStep& step : steps) {
@@ -335,9 +427,14 @@ int undo_last_run(bool force, std::string& report) {
     report += "The run is taken back in part; quilldock --undo tries the rest again.\n";
     return 1;
   }
-  journal.append({"undo-end", {left == 0 ? "complete" : "partial"}});
-  report += left == 0 ? "The run is taken back.\n" : "The run is taken back in part.\n";
-  return left == 0 ? 0 : 1;
+  // What the damaged lines held is not known: the run is taken back only as far as its journal goes.
+  bool whole = left == 0 && run->damaged_line == 0;
+  journal.append({"undo-end", {whole ? "complete" : "partial"}});
+  if (run->damaged_line > 0 && left == 0)
+    report += "The run is taken back as far as its journal goes.\n";
+  else
+    report += whole ? "The run is taken back.\n" : "The run is taken back in part.\n";
+  return whole ? 0 : 1;
 }
 
 }  // namespace quilldock

@@ -413,7 +413,7 @@ TEST_F(HostileUploads, ASecondRunOnOneTempFolderSaysSoAndTouchesNothing) {
   for (const char* program : {"quilldock", "tollsum"}) {
     ChildResult second = run_scripted(built_program(program), "C:\\UPLOADS\r\nn\r\n", drives.environment(),
                                       drives.path('C', "TEMP"));
-    EXPECT_EQ(second.status, 70) << program;
+    EXPECT_EQ(second.status, 73) << program;
     EXPECT_EQ(second.output,
               "\r\nAnother run of quilldock or tollsum holds C:\\TEMP; this one ends without touching it\r\n")
         << program;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,6 +146,66 @@ TEST(Record, TheFileThatStandardInputReplaysIsNotEmptied) {
   EXPECT_EQ(read_file(replies), "C:\\UPLOADS\r\nn\r\nn\r\nn\r\n");
   EXPECT_FALSE(drives.exists('C', "TEMP/FILES.BBS"));
 }
+
+// A record onto one of the run's own files in C:\TEMP would empty it and mix replies into it: the
+// file, by any name that reaches it (a relative one, a link, a second name, another case, or a
+// file that the run would make there), is refused before anything is touched.
+struct OwnFileCase {
+  const char* name;
+  // The record file's name as given, and the working directory; made ready on the drives.
+  std::function<std::pair<std::string, fs::path>(const TempDrives&)> name_it;
+};
+
+class RecordOntoARunFile : public ::testing::TestWithParam<OwnFileCase> {};
+
+TEST_P(RecordOntoARunFile, IsRefusedWithNothingTouched) {
+  TempDrives drives;
+  make_uploads(drives);
+  drives.write('C', "TEMP/WORKFILE.DAT", "OLD.ZIP       D:\\GAMES       3             0 \r\n");
+  drives.write('C', "TEMP/COSTFILE.DAT", "OLD.ZIP        3 \r\n");
+  drives.write('C', "TEMP/FILES.BBS", "OLD.ZIP\r\n");
+  auto [file, working] = GetParam().name_it(drives);
+  DriveTrees before = trees_of(drives);
+  ChildResult result = run_with_arguments(built_program("quilldock"), {"--record", file},
+                                          "C:\\UPLOADS\rn\rn\r", drives.environment(), working);
+  EXPECT_EQ(result.status, 2) << result.output << result.errors;
+  EXPECT_EQ(result.output, "");
+  EXPECT_NE(result.errors.find("quilldock: cannot write the record file " + file + ": it is "),
+            std::string::npos)
+      << result.errors;
+  EXPECT_TRUE(trees_of(drives) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RecordOntoARunFile,
+    ::testing::Values(
+        OwnFileCase{"TheWorkFileInTemp",
+                    [](const TempDrives& d) {
+                      return std::make_pair(std::string("WORKFILE.DAT"), d.path('C', "TEMP"));
+                    }},
+        OwnFileCase{"TheCostFileByItsHostPath",
+                    [](const TempDrives& d) {
+                      return std::make_pair(d.path('C', "TEMP/COSTFILE.DAT").string(), d.root('C'));
+                    }},
+        OwnFileCase{"TheFileListInLowerCase",
+                    [](const TempDrives& d) {
+                      return std::make_pair(std::string("files.bbs"), d.path('C', "TEMP"));
+                    }},
+        OwnFileCase{"AListingNotYetMade",
+                    [](const TempDrives& d) {
+                      return std::make_pair(std::string("../TEMP/FILELIST.BBS"), d.path('C', "UPLOADS"));
+                    }},
+        OwnFileCase{"ALinkToTheWorkFile",
+                    [](const TempDrives& d) {
+                      fs::create_symlink(d.path('C', "TEMP/WORKFILE.DAT"), d.path('D', "LINK.TXT"));
+                      return std::make_pair(d.path('D', "LINK.TXT").string(), d.root('D'));
+                    }},
+        OwnFileCase{"ASecondNameOfTheCostFile",
+                    [](const TempDrives& d) {
+                      fs::create_hard_link(d.path('C', "TEMP/COSTFILE.DAT"), d.path('C', "SECOND.DAT"));
+                      return std::make_pair(d.path('C', "SECOND.DAT").string(), d.root('C'));
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Started with standard output and error closed, the record file must not take their numbers:
 // the screen text and the messages would then be written into the record.

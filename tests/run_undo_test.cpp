@@ -1,9 +1,14 @@
 // The run journal and quilldock --undo: a run taken back gives back the drives byte for byte, a
 // change made since is refused with nothing changed, and a kill at any journal step leaves a
 // state that --undo takes back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +19,7 @@
 #include "tests/background_run.h"
 #include "tests/scripted_run.h"
 #include "tests/small_disk.h"
+#include "tests/undo_board.h"
 
 namespace tests {
 namespace {
@@ -21,24 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::DriveTrees;
 using test_support::trees_of;
-
-// Drives that hold what a board holds between runs: an earlier listing, file list, work file and
-// cost file (ended by an end-of-file mark that the append cuts away), and a file in D:\GAMES that
-// the run's copy replaces.
-void make_board(const TempDrives& drives) {
-  drives.write('C', "UPLOADS/NEW.TXT", "a new file\r\n");
-  drives.write('C', "UPLOADS/SAME.TXT", "the newer SAME\r\n");
-  drives.write('C', "UPLOADS/SKIP.TXT", "not added\r\n");
-  drives.write('C', "TEMP/FILELIST.BBS", "an earlier listing\r\n");
-  drives.write('C', "TEMP/FILES.BBS", "OLD.ZIP\r\n");
-  drives.write('C', "TEMP/WORKFILE.DAT", "OLD.ZIP       D:\\GAMES       3             0 \r\n");
-  drives.write('C', "TEMP/COSTFILE.DAT", std::string("OLD.ZIP        3 \r\n") + "\x1a");
-  drives.write('D', "GAMES/SAME.TXT", "the earlier SAME\r\n");
-}
-
-// NEW.TXT and SAME.TXT to D:\GAMES with costs, SKIP.TXT not added.
-const std::string board_replies =
-    replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5", "y", "D:\\GAMES", "2", "y", "7", "n"});
 
 class RunUndo : public ::testing::Test {
  protected:
@@ -247,6 +235,57 @@ TEST_F(RunUndo, AKillAtEveryStepOfTheRunLeavesARunThatUndoTakesBack) {
   EXPECT_GT(points, 10);
 }
 
+// The work-file lines that the journal records are the lines that the run writes, byte for byte,
+// for names, destinations and numbers of every width (one longer than a print zone too), a cost
+// left from the file before, and a destination of "0", which gets no line.
+TEST_F(RunUndo, TheJournalsWorkFileLinesAreTheWorkFile) {
+  drives.write('C', "UPLOADS/A.TXT", "a\r\n");
+  drives.write('C', "UPLOADS/LONGNAME.ZIP", "b\r\n");
+  drives.write('C', "UPLOADS/C.TXT", "c\r\n");
+  drives.write('C', "UPLOADS/D.TXT", "d\r\n");
+  fs::create_directories(drives.path('D', "GAMES/FARTHER/DOWN"));
+  ChildResult run = run_quilldock_with_arguments(
+      drives, {},
+      replies({"C:\\UPLOADS", "y",     "D:\\GAMES", "1",    "y", "-2.5", "y", "D:\\GAMES\\FARTHER\\DOWN",
+               "12345",       "n",     "y",         "0",    "3", "n",    "n", "y",
+               "D:\\GAMES",   "0.125", "y",         "1E+10"}));
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::map<std::uint64_t, std::string> lines;
+  for (const auto& record : read_steps(steps_file(drives)))
+    if (record.kind == "work-line") lines[record.count_field(0)] = record.field(1);
+  std::string recorded;
+  for (const auto& [seq, line] : lines) recorded += line;
+  EXPECT_EQ(recorded, drives.read('C', "TEMP/WORKFILE.DAT"));
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 3) << recorded;
+}
+
+// After a kill -9 of a run, a work file edited by hand holds what no state of the run's work file
+// could: a conflict, and nothing changed; --force leaves it as edited.
+TEST_F(RunUndo, AWorkFileEditedAfterAKillIsAConflict) {
+  make_board(drives);
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun running(built_program("quilldock"), replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5"}),
+                        drives.environment(), drives.path('C', "TEMP"), open_input);
+  ASSERT_TRUE(eventually([&] { return drives.exists('D', "GAMES/NEW.TXT"); })) << running.output();
+  running.send_signal(SIGKILL);
+  ASSERT_EQ(running.wait_for_exit(), 128 + SIGKILL);
+  fs::path work = drives.path('C', "TEMP/WORKFILE.DAT");
+  write_file(work, read_file(work) + "HAND.ZIP      D:\\GAMES       9             0 \r\n");
+  // The killed run's lock file is taken over and removed by the next one to lock C:\TEMP.
+  fs::remove(drives.path('C', "TEMP/.quilldock-run-lock"));
+  DriveTrees edited = trees_of(drives);
+
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
+  EXPECT_EQ(undo.status, 1) << undo.output;
+  EXPECT_NE(undo.output.find("Conflict: C:\\TEMP\\WORKFILE.DAT"), std::string::npos) << undo.output;
+  EXPECT_TRUE(trees_of(drives) == edited);
+  ChildResult forced = run_quilldock_with_arguments(drives, {"--undo", "--force"});
+  EXPECT_NE(forced.output.find("Left as it is: C:\\TEMP\\WORKFILE.DAT"), std::string::npos) << forced.output;
+  EXPECT_EQ(read_file(work), edited.c["TEMP/WORKFILE.DAT"]);
+  EXPECT_FALSE(drives.exists('D', "GAMES/NEW.TXT"));
+}
+
 // A crash of the system (not only a kill) may lose the records that go to the disk with the next
 // flushed one ("copy-done", "cost") while they are the journal's last: they are cut from the end
 // after each kill, and the undo still gives everything back.
@@ -342,6 +381,71 @@ TEST_F(RunUndo, TheJournalKeepsTheNewest30Runs) {
             std::string::npos);
 }
 
+// A stray folder run-999999 (a restored backup, a mkdir) moves the next run to run-1000000, which
+// --history lists and --undo takes back first.
+TEST_F(RunUndo, RunNumbersGrowPastSixDigits) {
+  make_board(drives);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
+  fs::create_directory(drives.state() / "quilldock" / "journal" / "run-999999");
+  drives.write('C', "LATER/LAST.TXT", "last\r\n");
+  ASSERT_EQ(
+      run_quilldock_with_arguments(drives, {}, replies({"C:\\LATER", "y", "D:\\GAMES", "4", "n"})).status, 0);
+  EXPECT_TRUE(fs::exists(drives.state() / "quilldock" / "journal" / "run-1000000" / "steps"));
+
+  std::string history = run_quilldock_with_arguments(drives, {"--history"}).output;
+  EXPECT_EQ(history.find("Run 1000000  "), 0u) << history;
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
+  EXPECT_EQ(undo.status, 0) << undo.output;
+  EXPECT_EQ(undo.output.find("Taking back run 1000000 of "), 0u) << undo.output;
+  EXPECT_FALSE(drives.exists('D', "GAMES/LAST.TXT"));
+  EXPECT_TRUE(drives.exists('D', "GAMES/NEW.TXT"));
+}
+
+// One byte changed in the middle of a journal, with whole lines after it, is damage and no torn
+// end: the undo claims nothing and writes nothing past it; --force takes back what the lines
+// before it prove (here the first copy, the listings, the costs) and leaves the rest (the second
+// copy, and the work file, whose second line the lines before the damage do not know).
+TEST_F(RunUndo, DamageInTheMiddleOfAJournalIsSaidAndForceTakesBackWhatIsProven) {
+  make_board(drives);
+  DriveTrees before = trees_of(drives);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
+  std::string work_file = drives.read('C', "TEMP/WORKFILE.DAT");
+  fs::path steps = steps_file(drives);
+  std::string journal = read_file(steps);
+  std::size_t second_copy = journal.find("copy-intended 2 SAME.TXT ");
+  ASSERT_NE(second_copy, std::string::npos) << journal;
+  journal[second_copy + 17] = 'X';
+  write_file(steps, journal);
+  std::size_t line = std::count(journal.begin(), journal.begin() + second_copy, '\n') + 1;
+  DriveTrees damaged = trees_of(drives);
+
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
+  EXPECT_EQ(undo.status, 1) << undo.output;
+  EXPECT_NE(undo.output.find("The journal of run 1 is damaged at line " + std::to_string(line) + ": "),
+            std::string::npos)
+      << undo.output;
+  EXPECT_NE(undo.output.find("Nothing was taken back;"), std::string::npos) << undo.output;
+  EXPECT_TRUE(trees_of(drives) == damaged);
+  EXPECT_EQ(read_file(steps), journal) << "nothing is appended past the damage";
+  EXPECT_NE(
+      run_quilldock_with_arguments(drives, {"--history"}).output.find("  its journal is damaged at line "),
+      std::string::npos);
+
+  ChildResult forced = run_quilldock_with_arguments(drives, {"--undo", "--force"});
+  EXPECT_EQ(forced.status, 1) << forced.output;
+  EXPECT_NE(forced.output.find("The run is taken back in part.\n"), std::string::npos) << forced.output;
+  DriveTrees expected = before;
+  expected.d["GAMES/SAME.TXT"] = "the newer SAME\r\n";
+  expected.c["TEMP/WORKFILE.DAT"] = work_file;
+  DriveTrees after = trees_of(drives);
+  EXPECT_EQ(after.c, expected.c) << forced.output;
+  EXPECT_EQ(after.d, expected.d) << forced.output;
+  EXPECT_EQ(read_file(steps_file(drives).parent_path() / "steps.damaged"),
+            journal.substr(journal.rfind('\n', second_copy) + 1));
+  EXPECT_EQ(run_quilldock_with_arguments(drives, {"--undo"}).output,
+            "No run in the journal is left to take back.\n");
+}
+
 // A journal that cannot be written changes nothing of the run but says so at its end.
 TEST_F(RunUndo, AJournalThatCannotBeWrittenLeavesTheRunAsItIsAndSaysSo) {
   make_board(drives);
@@ -355,19 +459,97 @@ TEST_F(RunUndo, AJournalThatCannotBeWrittenLeavesTheRunAsItIsAndSaysSo) {
 TEST_F(RunUndo, AnUndoWhileARunHoldsTheTempFolderChangesNothing) {
   make_board(drives);
   ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
-  DriveTrees after_run = trees_of(drives);
   BackgroundOptions open_input;
   open_input.keep_input_open = true;
   BackgroundRun running(built_program("quilldock"), "", drives.environment(), drives.path('C', "TEMP"),
                         open_input);
   ASSERT_TRUE(running.wait_for_output("Where are the files")) << running.output();
+  // As the running run holds it: with its lock file.
+  DriveTrees after_run = trees_of(drives);
   ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
-  EXPECT_EQ(undo.status, 1);
+  EXPECT_EQ(undo.status, 73);
   EXPECT_EQ(undo.output, "Another run of quilldock or tollsum holds C:\\TEMP; nothing was taken back.\n");
   EXPECT_TRUE(trees_of(drives) == after_run);
   running.close_input();
   ASSERT_TRUE(running.wait_for_exit().has_value());
   EXPECT_EQ(run_quilldock_with_arguments(drives, {"--undo"}).status, 0);
+}
+
+// An undo where C: names another folder still locks the C:\TEMP that the run locked, and a run
+// that is still going (its process there, no end written) is never taken back, even when its lock
+// file was removed by hand. Once it has ended, the undo takes it back.
+struct StillGoingCase {
+  const char* name;
+  bool lock_file_removed;
+};
+
+class UndoOfARunStillGoing : public RunUndo, public ::testing::WithParamInterface<StillGoingCase> {};
+
+TEST_P(UndoOfARunStillGoing, ChangesNothing) {
+  make_board(drives);
+  DriveTrees before = trees_of(drives);
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun running(built_program("quilldock"), replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "y", "5"}),
+                        drives.environment(), drives.path('C', "TEMP"), open_input);
+  ASSERT_TRUE(eventually([&] { return drives.exists('D', "GAMES/NEW.TXT"); })) << running.output();
+  if (GetParam().lock_file_removed) fs::remove(drives.path('C', "TEMP/.quilldock-run-lock"));
+
+  TempDrives elsewhere;
+  auto other_c = drives.environment();
+  other_c["QUILLDOCK_DRIVE_C"] = elsewhere.root('C').string();
+  ChildResult undo =
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", other_c, elsewhere.root('C'));
+  EXPECT_EQ(undo.status, 73) << undo.output;
+  EXPECT_NE(undo.output.find("; nothing was taken back.\n"), std::string::npos) << undo.output;
+  EXPECT_EQ(drives.read('D', "GAMES/NEW.TXT"), "a new file\r\n");
+
+  running.write_input(replies({"y", "D:\\GAMES", "2", "y", "7", "n"}));
+  running.close_input();
+  ASSERT_EQ(running.wait_for_exit(), 0) << running.output();
+  EXPECT_NE(drives.read('C', "TEMP/WORKFILE.DAT").find("NEW.TXT"), std::string::npos);
+  ChildResult later =
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", other_c, elsewhere.root('C'));
+  EXPECT_EQ(later.status, 0) << later.output;
+  DriveTrees after = trees_of(drives);
+  EXPECT_EQ(after.c, before.c);
+  EXPECT_EQ(after.d, before.d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, UndoOfARunStillGoing,
+                         ::testing::Values(StillGoingCase{"ItsLockHeld", false},
+                                           StillGoingCase{"ItsLockFileRemoved", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another run on the C:\TEMP of the run to be taken back (one that keeps its journal elsewhere)
+// holds off an undo where C: names another folder.
+TEST_F(RunUndo, AnUndoWhereCNamesAnotherFolderLocksTheRunsOwnTemp) {
+  make_board(drives);
+  DriveTrees before = trees_of(drives);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
+  TempDrives elsewhere;
+  auto own_journal = drives.environment();
+  own_journal["XDG_STATE_HOME"] = elsewhere.state().string();
+  BackgroundOptions open_input;
+  open_input.keep_input_open = true;
+  BackgroundRun running(built_program("quilldock"), "", own_journal, drives.path('C', "TEMP"), open_input);
+  ASSERT_TRUE(running.wait_for_output("Where are the files")) << running.output();
+  DriveTrees held = trees_of(drives);
+
+  auto other_c = drives.environment();
+  other_c["QUILLDOCK_DRIVE_C"] = elsewhere.root('C').string();
+  ChildResult undo =
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", other_c, elsewhere.root('C'));
+  EXPECT_EQ(undo.status, 73) << undo.output;
+  EXPECT_EQ(undo.output, "Another run of quilldock or tollsum holds C:\\TEMP of run 1 (" +
+                             drives.path('C', "TEMP").string() + "); nothing was taken back.\n");
+  EXPECT_TRUE(trees_of(drives) == held);
+
+  running.close_input();
+  ASSERT_TRUE(running.wait_for_exit().has_value());
+  EXPECT_EQ(
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", other_c, elsewhere.root('C')).status, 0);
+  EXPECT_TRUE(trees_of(drives) == before);
 }
 
 // A step that the host refuses (here D: is mounted read-only) is reported, and the undo stays
@@ -407,6 +589,65 @@ TEST_F(RunUndo, AStepTheHostRefusesIsTriedAgainByTheNextUndo) {
                                          on_disk(drives.environment()), drives.path('C', "TEMP"));
   EXPECT_EQ(again.status, 0) << again.output;
   EXPECT_TRUE(tree() == before) << again.output;
+}
+
+// A COPY that failed onto an existing file (here a full D:, with the journal on another file
+// system, where the replaced file is kept as a full copy) left the file as it was: nothing to take
+// back, and no conflict.
+TEST_F(RunUndo, AFailedCopyIsNothingToTakeBack) {
+  SmallDisk disk(2 * 4096);
+  if (!disk.mounted()) GTEST_SKIP() << "no small disk could be mounted here";
+  fs::create_directory_symlink(disk.folder(), drives.path('D', "FULL"));
+  write_file(disk.folder() / "A.TXT", "the copy of an earlier day\r\n");
+  drives.write('C', "UPLOADS/A.TXT", std::string(16 * 1024, 'a'));
+  DriveTrees before = trees_of(drives);
+  auto disk_before = test_support::tree_of(disk.folder());
+  ChildResult run =
+      run_quilldock_with_arguments(drives, {}, replies({"C:\\UPLOADS", "y", "D:\\FULL", "1", "n"}));
+  ASSERT_EQ(run.status, 0) << run.output << run.errors;
+  ASSERT_NE(run.output.find("Insufficient disk space"), std::string::npos) << run.output;
+
+  ChildResult undo = run_quilldock_with_arguments(drives, {"--undo"});
+  EXPECT_EQ(undo.status, 0) << undo.output;
+  EXPECT_EQ(undo.output.find("Conflict"), std::string::npos) << undo.output;
+  EXPECT_TRUE(trees_of(drives).c == before.c) << "the C:\\TEMP files are put back";
+  EXPECT_EQ(test_support::tree_of(disk.folder()), disk_before);
+}
+
+// A replaced file put back across file systems (D: on a disk of its own, the journal in /tmp)
+// keeps its mode, owner and times, as a rename on one file system does.
+TEST_F(RunUndo, AFilePutBackAcrossFileSystemsKeepsItsModeOwnerAndTimes) {
+  SmallDisk disk(1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no small disk could be mounted here";
+  drives.write('C', "UPLOADS/SAME.TXT", "the newer SAME\r\n");
+  fs::path earlier = disk.folder() / "GAMES" / "SAME.TXT";
+  write_file(earlier, "the earlier SAME\r\n");
+  ASSERT_EQ(::chmod(earlier.c_str(), 0640), 0);
+  ASSERT_EQ(::chown(earlier.c_str(), 65533, 65533), 0);
+  const struct timespec long_ago[2] = {{978307200, 5}, {978307200, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, earlier.c_str(), long_ago, 0), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(earlier.c_str(), &before), 0);
+
+  auto environment = drives.environment();
+  environment["QUILLDOCK_DRIVE_D"] = disk.folder().string();
+  ASSERT_EQ(
+      run_with_arguments(built_program("quilldock"), {}, replies({"C:\\UPLOADS", "y", "D:\\GAMES", "1", "n"}),
+                         environment, drives.path('C', "TEMP"))
+          .status,
+      0);
+  ASSERT_EQ(read_file(earlier), "the newer SAME\r\n");
+  ChildResult undo =
+      run_with_arguments(built_program("quilldock"), {"--undo"}, "", environment, drives.path('C', "TEMP"));
+  ASSERT_EQ(undo.status, 0) << undo.output;
+  EXPECT_EQ(read_file(earlier), "the earlier SAME\r\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(earlier.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, 65533u);
+  EXPECT_EQ(after.st_gid, 65533u);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 // The date of the newest run, as --history shows it ("Run 1  2026-12-20 14:05  ...").
