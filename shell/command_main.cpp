@@ -1,14 +1,17 @@
 // The command interpreter that quilldock hands its commands to: COMMAND /C and a command line.
-#include <iostream>
+// Its messages are written straight to the descriptors, not through iostreams, whose set-up at
+// start would cost every command.
 #include <string>
 
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
+#include "platform/std_streams.h"
 #include "platform/stop_signals.h"
+#include "shell/helper_mains.h"
 #include "shell/interpreter.h"
 
-int main(int argc, char** argv) {
+int command_main(int argc, char** argv) {
   platform::install_stop_signals();
   std::string line;
   bool given = false;
@@ -24,7 +27,8 @@ int main(int argc, char** argv) {
     line += word;
   }
   if (!given) {
-    std::cerr << "command: only /C and a command line are supported (there is no interactive use)\n";
+    platform::write_stderr_bytes(
+        "command: only /C and a command line are supported (there is no interactive use)\n");
     return 2;
   }
   return shell::run_command_line(platform::Drives::from_environment(), line);

@@ -1,7 +1,6 @@
 #include "shell/interpreter.h"
 
-#include <iostream>
-
+#include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 #include "shell/builtin_commands.h"
 #include "shell/command_line.h"
@@ -33,7 +32,7 @@ int run_command_line(const platform::Drives& drives, std::string_view line) {
   if (out.failed() || !flushed) {
     if (redirection) redirection->discard_made_file();
     // Standard output is what refused, so the message goes to the error stream.
-    std::cerr << "Insufficient disk space\r\n" << std::flush;
+    platform::write_stderr_bytes("Insufficient disk space\r\n");
     if (status == 0) status = 1;
   }
   if (int stop = platform::stop_signal(); stop != 0 && status == 0) status = 128 + stop;
