@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* reply_file_rule =
     "Input ended inside a reply that holds line feeds: a reply ends with a carriage return, "
-    "a line feed is ignored";
+    "a line feed is ignored; mend the file with: sed -i 's/$/\\r/' FILE";
 
 using platform::Key;
 using platform::KeyKind;

@@ -76,7 +76,7 @@ Channel& open_record(int channel) {
 // channel still open.
 bool refill(Channel& record) {
   auto got = file_system().read(record.handle, record.buffer.get(), record.capacity);
-  if (!got) fail(transfer_error(got.refusal));
+  if (!got) fail_about(transfer_error(got.refusal), record.full_name);
   record.fill = got.value;
   record.bytes_read += got.value;
   record.position = 0;
@@ -161,7 +161,7 @@ void close_one(int channel) {
   }
   Refusal closed = files.close(record->handle);
   if (error == 0 && closed != Refusal::none) error = transfer_error(closed);
-  if (error != 0) fail(error);
+  if (error != 0) fail_about(error, record->full_name);
   // Bytes after a mark that no write cut away are still in the file, unread.
   if (record->mode == Mode::append && record->following && !record->cut_pending &&
       end == record->tail_from + static_cast<std::int64_t>(record->tail.size()))
@@ -175,7 +175,7 @@ platform::Answer<int> open_or_create(const Text& path, Access access, Mode mode)
   auto opened = files.open(path, access);
   if (opened.refusal != Refusal::file_not_found || mode == Mode::input) return opened;
   auto created = files.create(path);
-  if (!created) fail(create_error(created.refusal, mode));
+  if (!created) fail_about(create_error(created.refusal, mode), path);
   files.close(created.value);
   return files.open(path, access);
 }
@@ -185,12 +185,12 @@ int open_file(const Text& path, Mode mode) {
   switch (mode) {
     case Mode::input: {
       auto opened = files.open(path, Access::read);
-      if (!opened) fail(open_error(opened.refusal, mode));
+      if (!opened) fail_about(open_error(opened.refusal, mode), path);
       return opened.value;
     }
     case Mode::output: {
       auto opened = open_or_create(path, Access::write, mode);
-      if (!opened) fail(open_error(opened.refusal, mode));
+      if (!opened) fail_about(open_error(opened.refusal, mode), path);
       return opened.value;
     }
     case Mode::append: break;
@@ -200,10 +200,10 @@ int open_file(const Text& path, Mode mode) {
     // The scan needs to read; a file that may only be written cannot be appended to.
     if (auto write_only = files.open(path, Access::write)) {
       files.close(write_only.value);
-      fail(error::path_file_access_error);
+      fail_about(error::path_file_access_error, path);
     }
   }
-  if (!opened) fail(open_error(opened.refusal, mode));
+  if (!opened) fail_about(open_error(opened.refusal, mode), path);
   return opened.value;
 }
 
@@ -217,7 +217,7 @@ void append_scan(int channel) {
   auto discard = [&](Refusal refusal) {
     std::unique_ptr<Channel> gone = take(channel);
     files.close(gone->handle);
-    fail(transfer_error(refusal));
+    fail_about(transfer_error(refusal), gone->full_name);
   };
   auto size = files.size(record.handle);
   if (!size) discard(size.refusal);
@@ -348,9 +348,9 @@ void make_room(int channel, Channel& record) {
   if (outcome.short_write) {
     std::unique_ptr<Channel> gone = take(channel);
     file_system().close(gone->handle);
-    fail(error::disk_full);
+    fail_about(error::disk_full, gone->full_name);
   }
-  if (outcome.refusal != Refusal::none) fail(transfer_error(outcome.refusal));
+  if (outcome.refusal != Refusal::none) fail_about(transfer_error(outcome.refusal), record.full_name);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A program's command line: --help, --version, the program's own options from a table, and
-// anything else refused with the usage. It is read before the run starts, so that a refused or
-// informational command line touches no file and no terminal.
+// anything else refused in the GNU short form (the complaint and where to find the usage). It is
+// read before the run starts, so that a refused or informational command line touches no file and
+// no terminal.
 #pragma once
 
 #include <map>
@@ -36,14 +37,16 @@ struct CommandLine {
   bool has(std::string_view name) const { return given.find(name) != given.end(); }
 };
 
-// The full usage: usage line, about, the options, the notes. Lines end with a line feed.
+// The full usage: usage line, about, the options, the notes. Lines end with a line feed; the usage
+// line and the option descriptions are wrapped at 79 columns (the about and notes come wrapped).
 std::string usage_text(const ProgramUsage& usage);
 
 // Reads the arguments after the program's name; writes nothing.
 CommandLine read_command_line(const ProgramUsage& usage, const std::vector<std::string_view>& arguments);
 
 // A command line the table allows but the program does not (an option without the one it needs):
-// the program's name and the complaint, then the usage, on standard error; exit status 2.
+// the program's name and the complaint, then "Try 'PROGRAM --help' for more information.", on
+// standard error; exit status 2.
 CommandLine refused_command_line(const ProgramUsage& usage, std::string_view complaint);
 
 // Reads main's arguments and writes what the outcome holds on standard output and standard error.

@@ -7,6 +7,10 @@ namespace console {
 
 void fail(int error, CallSite where) { throw Failure{error, where}; }
 
+void fail_about(int error, std::string_view subject, CallSite where) {
+  throw Failure{error, where, std::string(subject)};
+}
+
 std::string_view error_message(int number) {
   switch (number) {
     case error::illegal_function_call: return "Illegal function call";

@@ -60,6 +60,7 @@ inline constexpr int path_not_found = 76;
 struct Failure {
   int error;
   CallSite where;
+  std::string subject = {};  // the path, file or line the failure is about, where that is known
 };
 
 // Ctrl-C or Ctrl-Break while a reply is typed.
@@ -71,6 +72,8 @@ struct OutsideStop {
 };
 
 [[noreturn]] void fail(int error, CallSite where = CallSite::current());
+// The same, naming what failed ("C:\\UPLOADS", a work-file line) for the line on standard error.
+[[noreturn]] void fail_about(int error, std::string_view subject, CallSite where = CallSite::current());
 
 // The message of an error number; "Unprintable error" for a number without one.
 std::string_view error_message(int error);

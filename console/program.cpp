@@ -13,6 +13,7 @@
 #include "platform/any_key.h"
 #include "platform/drives.h"
 #include "platform/run_lock.h"
+#include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 
 namespace console {
@@ -48,6 +49,7 @@ class ConsoleHost final : public ProgramHost {
     show_screen();
   }
   void write_error(std::string_view bytes) override { environment().write_stderr(bytes); }
+  bool errors_apart() override { return !platform::stderr_is_stdout(); }
   void wait_for_key() override {
     platform::Terminal* shown = screen_on_terminal() ? terminal() : nullptr;
     if (shown == nullptr) {
@@ -72,7 +74,7 @@ void end_program() { throw EndRequest{}; }
 
 void explain_after_run(std::string line) { explanation() = std::move(line); }
 
-int run_program(std::string_view module_name, void (*main_sequence)()) {
+int run_program(std::string_view program, std::string_view module_name, void (*main_sequence)()) {
   // The closed standard descriptors are opened first, so that the lock cannot take one of them.
   platform::install_stop_signals();
   // Two runs on one C:\TEMP would lose each other's cost lines and review each other's file list.
@@ -83,7 +85,7 @@ int run_program(std::string_view module_name, void (*main_sequence)()) {
     return work_folder_held_status;
   }
   ConsoleHost host;
-  return run_program(module_name, main_sequence, host);
+  return run_program(program, module_name, main_sequence, host);
 }
 
 std::optional<platform::RunLock> lock_work_folder() {
@@ -109,15 +111,20 @@ std::string failure_report(std::string_view module_name, const Failure& failure)
   return report;
 }
 
-int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHost& host) {
+int run_program(std::string_view program, std::string_view module_name, void (*main_sequence)(),
+                ProgramHost& host) {
   int status = 0;
-  bool failed = false;       // a failure or a break: the operator is asked for the last key
-  bool plain_fault = false;  // out of memory or a fault of the program: no last key either
-  bool broke = false;        // Ctrl-C or Ctrl-Break while a reply was typed
+  std::optional<Failure> first_failure;  // the one that sets the status, for standard error
+  bool failed = false;                   // a failure or a break: the operator is asked for the last key
+  bool plain_fault = false;              // out of memory or a fault of the program: no last key either
+  bool broke = false;                    // Ctrl-C or Ctrl-Break while a reply was typed
   auto report = [&](const Failure& failure) {
     host.write(failure_report(module_name, failure));
     failed = true;
-    if (status == 0) status = failure.error;
+    if (status == 0) {
+      status = failure.error;
+      first_failure = failure;
+    }
   };
 
   try {
@@ -184,9 +191,14 @@ int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHo
     if (platform::stop_signal() != 0) host.stop();
   }
   host.stop_leaving_screen();
-  // After the terminal is back, so that the line stays readable.
+  // After the terminal is back, so that the lines stay readable.
+  if (first_failure && host.errors_apart()) {
+    std::string line = std::string(program) + ": " + std::string(error_message(first_failure->error));
+    if (!first_failure->subject.empty()) line += ": " + first_failure->subject;
+    host.write_error(line + "\n");
+  }
   if (!explanation().empty()) {
-    host.write_error(explanation() + "\n");
+    host.write_error(std::string(program) + ": " + explanation() + "\n");
     explanation().clear();
   }
   return status;

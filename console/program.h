@@ -15,7 +15,8 @@ namespace console {
 // Returns the exit status: 0, the error number after a failure, 130 after a break,
 // 128 plus the signal number after a stop from outside. A run that finds C:\TEMP held by
 // another run says so and returns work_folder_held_status at once.
-int run_program(std::string_view module_name, void (*main_sequence)());
+// The program's name ("quilldock") begins each line the run writes on standard error.
+int run_program(std::string_view program, std::string_view module_name, void (*main_sequence)());
 
 // The status of a run that finds C:\TEMP held by another: a number that no failure of the
 // programs ends with, so that a script tells it from a refused write (70, "Permission denied").
@@ -32,7 +33,7 @@ std::string work_folder_holder(const platform::RunLock& lock);
 
 // One line for standard error, written when the run has ended and the terminal is back: why a
 // run ended, where the failure report alone cannot tell (never in the transcript). The line
-// set last is the one written.
+// set last is the one written, after the program's name.
 void explain_after_run(std::string line);
 
 // What a run needs from outside the console library: the real one works the screen and the
@@ -51,9 +52,15 @@ class ProgramHost {
   virtual void write(std::string_view bytes) = 0;
   virtual void write_error(std::string_view bytes) = 0;  // to standard error, past the screen
   virtual void wait_for_key() = 0;                       // the short pause, typeahead dropped, one key
+  // Standard error is neither the terminal that the screen is on nor the file that standard output
+  // goes to, so that the failure report on standard output is not seen there.
+  virtual bool errors_apart() { return false; }
 };
 
-int run_program(std::string_view module_name, void (*main_sequence)(), ProgramHost& host);
+// After a failure, when the host's standard error is apart, one more line there: the program's
+// name, the error's message and what it is about, "quilldock: Path not found: C:\\UPLAODS".
+int run_program(std::string_view program, std::string_view module_name, void (*main_sequence)(),
+                ProgramHost& host);
 
 // CR LF, the message, " in ", "module ", the module name, " at address ", the location, CR LF.
 std::string failure_report(std::string_view module_name, const Failure& failure);

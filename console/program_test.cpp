@@ -64,7 +64,7 @@ class RunProgramTest : public ::testing::TestWithParam<RunCase> {
 TEST_P(RunProgramTest, EndsTheRunThisWay) {
   const RunCase& c = GetParam();
   RecordingHost host(c.interactive);
-  EXPECT_EQ(run_program("TOLLSUM ", c.main_sequence, host), c.status) << c.what;
+  EXPECT_EQ(run_program("tollsum", "TOLLSUM ", c.main_sequence, host), c.status) << c.what;
   EXPECT_EQ(host.events, c.events) << c.what;
 }
 
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 53,
                 {"start", not_found, "\r\nHit any key to return to system", "key", "\r\n", "leave",
-                 "error: why it ended\n"}},
+                 "error: tollsum: why it ended\n"}},
         RunCase{
             "an unknown error number",
             [] { fail(200, here); },
@@ -127,7 +127,7 @@ TEST(RunProgram, EveryWayOutClosesTheChannelsWithTheirBytes) {
     current = sequence;
     RecordingHost host(false);
     run_program(
-        "TOLLSUM ",
+        "tollsum", "TOLLSUM ",
         [] {
           open_channel("C:\\TEMP\\WORK.DAT", 1, Mode::output);
           write_byte(1, 'A');
@@ -150,7 +150,7 @@ TEST(RunProgram, AFailureWhileClosingIsReportedAndTheRestAreClosed) {
   files = &memory.files;
   RecordingHost host(true);
   int status = run_program(
-      "TOLLSUM ",
+      "tollsum", "TOLLSUM ",
       [] {
         open_channel("C:\\TEMP\\A.DAT", 1, Mode::output);
         open_channel("C:\\TEMP\\B.DAT", 2, Mode::output);
@@ -178,7 +178,7 @@ TEST(RunProgram, AFailureAfterAFailureKeepsTheFirstStatus) {
   files = &memory.files;
   RecordingHost host(false);
   int status = run_program(
-      "TOLLSUM ",
+      "tollsum", "TOLLSUM ",
       [] {
         open_channel("C:\\TEMP\\A.DAT", 1, Mode::output);
         write_byte(1, 'x');
@@ -200,7 +200,7 @@ TEST(RunProgram, AStopBetweenTwoPrintsKeepsBothLines) {
     platform::install_stop_signals();
     RecordingHost host(false);
     int ended = run_program(
-        "TOLLSUM ",
+        "tollsum", "TOLLSUM ",
         [] {
           open_channel("C:\\TEMP\\OUT.DAT", 1, Mode::output);
           open_channel("C:\\TEMP\\IN.DAT", 2, Mode::input);

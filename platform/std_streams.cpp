@@ -19,6 +19,13 @@ bool stdin_is_tty() { return isatty(STDIN_FILENO) == 1; }
 
 bool stdout_is_tty() { return isatty(STDOUT_FILENO) == 1; }
 
+bool stderr_is_stdout() {
+  struct stat out {
+  }, error{};
+  if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &error) != 0) return false;
+  return out.st_dev == error.st_dev && out.st_ino == error.st_ino;
+}
+
 bool stdin_tty_echoes_lines() {
   termios settings{};
   if (tcgetattr(STDIN_FILENO, &settings) != 0) return false;

@@ -11,6 +11,8 @@ namespace platform {
 
 bool stdin_is_tty();
 bool stdout_is_tty();
+// Standard error is the same file as standard output (2>&1, or one terminal for both).
+bool stderr_is_stdout();
 // Standard input is a terminal in its own line mode with echo on: it shows each line as it is
 // typed, line end included.
 bool stdin_tty_echoes_lines();

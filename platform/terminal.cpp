@@ -300,15 +300,34 @@ class NcursesTerminal final : public Terminal {
       }
       return key_from_code(static_cast<int>(ch));
     }
-    if (ch == 27) {
-      // Escape with more bytes right behind it is Alt with a key, or a sequence this terminal
-      // entry does not know: either is a key without a meaning here.
-      bool more = false;
-      wint_t rest = 0;
-      while (wget_wch(stdscr, &rest) != ERR) more = true;
-      if (more) return Key{KeyKind::other, 0, 0};
-    }
+    if (ch == 27 && starts_unknown_sequence()) return Key{KeyKind::other, 0, 0};
     return key_from_character(static_cast<char32_t>(ch));
+  }
+
+  // After an Esc that ncurses matched to no key of the terminal entry: a control sequence (CSI,
+  // "Esc [", or SS3, "Esc O") is one the entry does not know, taken whole and without a meaning
+  // here. Anything else is the Esc key itself, and what follows it (a paste, keys batched over a
+  // slow link) is typed text that stays to be read.
+  bool starts_unknown_sequence() {
+    wint_t next = 0;
+    int got = wget_wch(stdscr, &next);
+    if (got == ERR) return false;
+    if (got == KEY_CODE_YES) {
+      ungetch(static_cast<int>(next));  // a key of the entry after the Esc key
+      return false;
+    }
+    if (next != '[' && next != 'O') {
+      unget_wch(next);
+      return false;
+    }
+    if (next == 'O') {
+      wget_wch(stdscr, &next);  // SS3 carries one character
+      return true;
+    }
+    // CSI: parameter and intermediate bytes up to one final byte from @ to ~.
+    while (wget_wch(stdscr, &next) == OK && !(next >= 0x40 && next <= 0x7e)) {
+    }
+    return true;
   }
 
   // While the terminal is given back (after restore) a key is one byte read as it comes.

@@ -237,9 +237,12 @@ const KeyCase xterm_keys[] = {
     {"\x13", "character 19"},
     {"\x11", "character 17"},
     {"\x07", "other"},
+    // Alt with a key, or Esc with text right behind it: no sequence a terminal sends, so the
+    // Esc key and the text.
     {"\x1b"
      "a",
-     "other"},
+     "esc then character 97"},
+    {"\x1b[1;9Z", "other"},  // a control sequence that the entry does not know is one key
     {"\x03", "break_key"},
 };
 
@@ -248,7 +251,10 @@ TEST(TerminalTest, DecodesTheKeysAnXtermSends) {
   ASSERT_EQ(child.next_line(), "ready");
   for (const auto& c : xterm_keys) {
     child.send(c.sent);
-    EXPECT_EQ(child.next_line(), c.key) << "for the bytes " << ::testing::PrintToString(std::string(c.sent));
+    std::string_view keys = c.key;  // "esc then character 97" for two keys
+    for (std::size_t then; (then = keys.find(" then ")) != keys.npos; keys.remove_prefix(then + 6))
+      EXPECT_EQ(child.next_line(), keys.substr(0, then)) << ::testing::PrintToString(std::string(c.sent));
+    EXPECT_EQ(child.next_line(), keys) << "for the bytes " << ::testing::PrintToString(std::string(c.sent));
   }
   child.wait();
 }

@@ -35,7 +35,7 @@ void scan_directory() {
   const Text& source = program_values().source_directory;
   // DIR of a folder that is not there writes its message as the listing, whose words would then
   // be offered as files to add: the run ends first, and no file is written or emptied.
-  if (int refused = directory_error(source); refused != 0) fail(refused);
+  if (int refused = directory_error(source); refused != 0) fail_about(refused, source);
   // The last run's listing is emptied first (a read-only one ends the run here), and a listing
   // that is missing or empty after DIR is one that DIR could not write: never is an old or a cut
   // listing read as if it were new.
@@ -44,7 +44,7 @@ void scan_directory() {
     close_channel({listing_channel});
   }
   run_command(concat(concat(concat(concat("DIR", " "), source), " "), "> C:\\TEMP\\FILELIST.BBS"));
-  if (file_size(listing_file) == 0) fail(error::file_not_found);
+  if (file_size(listing_file) == 0) fail_about(error::file_not_found, listing_file);
 
   open_channel(listing_file, listing_channel, Mode::input);
   open_channel("C:\\TEMP\\FILES.BBS", file_list_channel, Mode::output);

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     }
   }
   quilldock::start_run_journal();
-  int status = console::run_program("TANGENT7", main_sequence);
+  int status = console::run_program("quilldock", "TANGENT7", main_sequence);
   quilldock::end_run_journal(status);
   if (std::string fault = quilldock::run_journal_fault(); !fault.empty())
     platform::write_stderr_bytes("quilldock: the run journal is not whole (" + fault +

@@ -15,19 +15,22 @@ const std::vector<console::OptionRow> option_rows = {
 };
 
 constexpr std::string_view about =
-    "Takes a batch of uploaded files into the file areas of a WILDCAT board: lists the upload\n"
-    "directory into C:\\TEMP\\FILELIST.BBS and C:\\TEMP\\FILES.BBS, shows an archive's .DIZ\n"
-    "description on request, copies each added file into its file area, writes the work file\n"
-    "C:\\TEMP\\WORKFILE.DAT for WCFILE and appends download costs to C:\\TEMP\\COSTFILE.DAT.\n";
+    "Takes a batch of uploaded files into the file areas of a WILDCAT board: lists\n"
+    "the upload directory into C:\\TEMP\\FILELIST.BBS and C:\\TEMP\\FILES.BBS, shows\n"
+    "an archive's .DIZ description on request, copies each added file into its file\n"
+    "area, writes the work file C:\\TEMP\\WORKFILE.DAT for WCFILE and appends download\n"
+    "costs to C:\\TEMP\\COSTFILE.DAT.\n";
 
 constexpr std::string_view notes =
-    "Drives: QUILLDOCK_DRIVE_<LETTER>=<host folder> maps a drive letter, an empty value unmaps\n"
-    "it; without a setting C: is ${XDG_DATA_HOME:-$HOME/.local/share}/quilldock/c and Z: is /.\n"
+    "Drives: QUILLDOCK_DRIVE_<LETTER>=<host folder> maps a drive letter, an empty\n"
+    "value unmaps it; without a setting C: is\n"
+    "${XDG_DATA_HOME:-$HOME/.local/share}/quilldock/c and Z: is /.\n"
     "\n"
-    "Replies from a file (quilldock < replies): a carriage return ends a reply and a line feed\n"
-    "is ignored, as on the keyboard; write each reply followed by \\r (or \\r\\n). A file whose\n"
-    "lines end in a line feed alone reads as one long reply: the run ends with 62, Input past\n"
-    "end of file, and standard error says that a reply ends with a carriage return.\n"
+    "Replies from a file (quilldock < replies): a carriage return ends a reply and a\n"
+    "line feed is ignored, as on the keyboard; write each reply followed by \\r (or\n"
+    "\\r\\n). A file whose lines end in a line feed alone reads as one long reply: the\n"
+    "run ends with 62, Input past end of file, and standard error says that a reply\n"
+    "ends with a carriage return.\n"
     "\n"
     "Journal: each run records what it needs to be taken back in\n"
     "${XDG_STATE_HOME:-$HOME/.local/state}/quilldock/journal/ (the newest 30 runs).\n"

@@ -1,18 +1,15 @@
 #include "quilldock/sha256.h"
 
 #include <fcntl.h>
-// The plain SHA-256 calls, not the EVP interface: EVP finds the digest through libcrypto's
-// providers, whose set-up (configuration, provider tables) costs a run 2 MiB and 2 ms before its
-// first hash. The plain calls use the same SHA instructions.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/sha.h>
+// Nettle's SHA-256: a small shared library that loads in a fraction of libcrypto's time, with the
+// processor's SHA instructions where there are some (Debian builds it with its run-time choice).
+#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <stdexcept>
 
 #include "platform/host_io.h"
 #include "platform/unique_fd.h"
@@ -20,25 +17,24 @@
 namespace quilldock {
 
 struct Sha256::State {
-  SHA256_CTX context;
+  sha256_ctx context;
 };
 
-Sha256::Sha256() : state_(std::make_unique<State>()) {
-  if (SHA256_Init(&state_->context) != 1) throw std::runtime_error("SHA-256 is not available");
-}
+Sha256::Sha256() : state_(std::make_unique<State>()) { sha256_init(&state_->context); }
 
 Sha256::~Sha256() = default;
 
 void Sha256::add(std::string_view bytes) {
-  if (!bytes.empty()) SHA256_Update(&state_->context, bytes.data(), bytes.size());
+  if (!bytes.empty())
+    sha256_update(&state_->context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
 }
 
 namespace {
 
-std::string hex_of(const unsigned char (&digest)[SHA256_DIGEST_LENGTH]) {
+std::string hex_of(const std::uint8_t (&digest)[SHA256_DIGEST_SIZE]) {
   static const char digits[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned char byte : digest) {
+  for (std::uint8_t byte : digest) {
     hex += digits[byte >> 4];
     hex += digits[byte & 15];
   }
@@ -48,16 +44,16 @@ std::string hex_of(const unsigned char (&digest)[SHA256_DIGEST_LENGTH]) {
 }  // namespace
 
 std::string Sha256::hex_digest() {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256_Final(digest, &state_->context);
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&state_->context, SHA256_DIGEST_SIZE, digest);
   return hex_of(digest);
 }
 
 std::string Sha256::hex_digest_with(std::string_view more) const {
-  SHA256_CTX copy = state_->context;
-  if (!more.empty()) SHA256_Update(&copy, more.data(), more.size());
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256_Final(digest, &copy);
+  sha256_ctx copy = state_->context;
+  if (!more.empty()) sha256_update(&copy, more.size(), reinterpret_cast<const std::uint8_t*>(more.data()));
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&copy, SHA256_DIGEST_SIZE, digest);
   return hex_of(digest);
 }
 

@@ -1,15 +1,18 @@
 // The command interpreter that quilldock hands its commands to: COMMAND /C and a command line.
-#include <iostream>
+// Its messages are written straight to the descriptors, not through iostreams, whose set-up at
+// start would cost every command.
 #include <string>
 
 #include "platform/ascii.h"
 #include "platform/command_report.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
+#include "platform/std_streams.h"
 #include "platform/stop_signals.h"
+#include "shell/helper_mains.h"
 #include "shell/interpreter.h"
 
-int main(int argc, char** argv) {
+int command_main(int argc, char** argv) {
   platform::install_stop_signals();
   for (const platform::ReportRecord& handed : platform::take_report_channel())
     if (auto aliases = platform::folder_aliases_of(handed)) platform::hold_shown_aliases(std::move(*aliases));
@@ -27,7 +30,8 @@ int main(int argc, char** argv) {
     line += word;
   }
   if (!given) {
-    std::cerr << "command: only /C and a command line are supported (there is no interactive use)\n";
+    platform::write_stderr_bytes(
+        "command: only /C and a command line are supported (there is no interactive use)\n");
     return 2;
   }
   int status = shell::run_command_line(platform::Drives::from_environment(), line);

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <string>
 
+#include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 #include "shell/builtin_commands.h"
 #include "shell/command_line.h"
@@ -49,7 +49,7 @@ int run_command_line(const platform::Drives& drives, std::string_view line) {
   if (refused || !flushed) {
     if (redirection) redirection->discard_made_file();
     // Standard output is what refused, so the message goes to the error stream.
-    std::cerr << refused_output_message(flushed ? out.error() : ENOSPC) << "\r\n" << std::flush;
+    platform::write_stderr_bytes(refused_output_message(flushed ? out.error() : ENOSPC) + "\r\n");
     if (status == 0) status = 1;
   }
   if (int stop = platform::stop_signal(); stop != 0 && status == 0) status = 128 + stop;

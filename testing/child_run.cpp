@@ -1,17 +1,19 @@
 #include "testing/child_run.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -55,6 +57,30 @@ int status_of(int wait_status) {
 }
 
 // The child's side, after fork: only system calls from here on.
+// Root passes over permission bits through three capabilities: reading and searching any folder,
+// writing any file, and acting as any file's owner. Dropped from the bounding set too, so that the
+// program started gets none of them back, it meets the bits as any user does, while it stays the
+// user who owns the build tree (another user may not reach a clone in a private folder such as
+// /root). A user other than root has none of them to drop.
+bool drop_permission_overrides() {
+  constexpr int overrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+  for (int capability : overrides)
+    if (prctl(PR_CAPBSET_READ, capability) == 1 && prctl(PR_CAPBSET_DROP, capability) != 0 && geteuid() == 0)
+      return false;
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, sets) != 0) return false;
+  for (int capability : overrides) {
+    std::uint32_t bit = 1u << (capability % 32);
+    __user_cap_data_struct& set = sets[capability / 32];
+    set.effective &= ~bit;
+    set.permitted &= ~bit;
+    set.inheritable &= ~bit;
+  }
+  return syscall(SYS_capset, &header, sets) == 0;
+}
+
 [[noreturn]] void become_child(const ChildSettings& settings, int input, int output, int errors,
                                char* const argv[], char* const envp[], const char* directory) {
   setpgid(0, 0);
@@ -77,9 +103,7 @@ int status_of(int wait_status) {
     rlimit limit{*settings.file_size_limit, *settings.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  if (settings.user &&
-      (setgroups(0, nullptr) != 0 || setgid(*settings.user) != 0 || setuid(*settings.user) != 0))
-    _exit(125);
+  if (settings.permission_bits_count && !drop_permission_overrides()) _exit(125);
   if (directory[0] != '\0' && chdir(directory) != 0) _exit(126);
   execve(argv[0], argv, envp);
   _exit(127);

@@ -32,7 +32,7 @@ struct ChildSettings {
   std::optional<std::string> input;                // the bytes on standard input; none: /dev/null
   bool keep_input_open = false;                    // input is a pipe, open until close_input
   bool errors_apart = false;                       // standard error into errors(), else into output()
-  std::optional<unsigned> user;                    // run with this user and group id
+  bool permission_bits_count = false;              // root's overrides of them dropped (below)
   std::optional<rlim_t> file_size_limit;           // bytes; a write past it fails with EFBIG
   bool killed_past_file_size_limit = false;        // instead the write ends it (SIGXFSZ), as a kill would
   std::chrono::milliseconds deadline = default_deadline;
@@ -50,8 +50,8 @@ std::map<std::string, std::string> own_environment();
 class ChildRun {
  public:
   // Starts the program (a host path; PATH is not searched). A program that cannot be started
-  // ends with status 127; a working directory that cannot be entered, 126; a user that cannot be
-  // taken on, 125.
+  // ends with status 127; a working directory that cannot be entered, 126; permission overrides
+  // that cannot be dropped, 125.
   ChildRun(const std::filesystem::path& program, ChildSettings settings);
   // Runs the function in a forked copy of the test program instead (in a process group of its
   // own), for checks that change the whole process: a user id given up, a signal that stays

@@ -12,7 +12,7 @@ test_support::ChildSettings background_settings(const std::string& input,
   settings.working_directory = working_directory;
   settings.input = input;
   settings.keep_input_open = options.keep_input_open;
-  settings.user = options.user;
+  settings.permission_bits_count = options.permission_bits_count;
   return settings;
 }
 }  // namespace

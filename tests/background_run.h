@@ -1,6 +1,6 @@
 // A built program started in the background: its replies on standard input (fixed bytes, or a
 // pipe that stays open until the test closes it), its transcript readable at any time, for tests
-// that stop it from outside or run it as an unprivileged user. The runner is test_support's.
+// that stop it from outside or run it where permission bits count. The runner is test_support's.
 #pragma once
 
 #include <filesystem>
@@ -17,12 +17,9 @@ using namespace std::chrono_literals;
 using test_support::eventually;
 using test_support::process_gone;
 
-// The user and group that tests run programs as, so that permission bits count (root ignores them).
-inline constexpr unsigned unprivileged_id = 65534;
-
 struct BackgroundOptions {
-  std::optional<unsigned> user;  // run with this user and group id
-  bool keep_input_open = false;  // the replies go into a pipe that stays open until close_input
+  bool permission_bits_count = false;  // for root too (test_support::ChildSettings)
+  bool keep_input_open = false;        // the replies go into a pipe that stays open until close_input
 };
 
 class BackgroundRun : public test_support::ChildRun {

@@ -1,5 +1,5 @@
 // Both programs' command lines: --help and --version answer on standard output, anything else is
-// refused on standard error with the usage and exit status 2, and none of them touches a file.
+// refused on standard error in the GNU short form with exit status 2, and none of them touches a file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,9 +24,9 @@ std::map<std::string, std::string> everything_under(const fs::path& top) {
 
 // Each program's usage line, which names its options.
 std::string usage_line(const std::string& program) {
-  return program == "quilldock"
-             ? "Usage: quilldock [--record FILE] [--undo] [--force] [--history] [--help] [--version]\n"
-             : "Usage: " + program + " [--help] [--version]\n";
+  return program == "quilldock" ? "Usage: quilldock [--record FILE] [--undo] [--force] [--history] [--help]\n"
+                                  "                 [--version]\n"
+                                : "Usage: " + program + " [--help] [--version]\n";
 }
 
 struct CommandLineCase {
@@ -59,9 +59,10 @@ TEST_P(CommandLine, AnswersOrRefusesWithoutTouchingAFile) {
   EXPECT_TRUE(result.errors.starts_with(c.error_begins)) << result.errors;
   EXPECT_EQ(result.errors.empty(), c.error_begins.empty()) << result.errors;
   if (c.exit_status == 2) {
-    // The refusal carries the whole usage.
-    EXPECT_NE(result.errors.find("\n" + usage_line(c.program)), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("man " + c.program + "\n"), std::string::npos) << result.errors;
+    // The refusal is one line of complaint and one that points to the help, not the whole usage.
+    std::string pointer = "Try '" + c.program + " --help' for more information.\n";
+    EXPECT_TRUE(result.errors.ends_with("\n" + pointer)) << result.errors;
+    EXPECT_EQ(result.errors.find('\n'), result.errors.size() - pointer.size() - 1) << result.errors;
   }
   EXPECT_EQ(everything_under(drives.root('C').parent_path()), before);
 }
@@ -73,15 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"tollsum", {"--help"}, 0, usage_line("tollsum"), ""},
         CommandLineCase{"quilldock", {"--version"}, 0, "quilldock 0.1.0\n", ""},
         CommandLineCase{"tollsum", {"--version"}, 0, "tollsum 0.1.0\n", ""},
-        CommandLineCase{"quilldock", {"C:\\UPLOADS"}, 2, "", "quilldock: unknown argument 'C:\\UPLOADS'\n"},
-        CommandLineCase{"tollsum", {"-h"}, 2, "", "tollsum: unknown argument '-h'\n"},
-        CommandLineCase{"tollsum", {"--help", "extra"}, 2, "", "tollsum: unknown argument 'extra'\n"},
+        CommandLineCase{"quilldock", {"C:\\UPLOADS"}, 2, "", "quilldock: extra operand 'C:\\UPLOADS'\n"},
+        CommandLineCase{"tollsum", {"-h"}, 2, "", "tollsum: unrecognized option '-h'\n"},
+        CommandLineCase{"tollsum", {"--help", "extra"}, 2, "", "tollsum: extra operand 'extra'\n"},
         CommandLineCase{
             "quilldock", {"--version=2"}, 2, "", "quilldock: option '--version' takes no value\n"},
         CommandLineCase{"quilldock", {"--help", "--help"}, 2, "", "quilldock: option '--help' given twice\n"},
-        CommandLineCase{"tollsum", {""}, 2, "", "tollsum: unknown argument ''\n"},
+        CommandLineCase{"tollsum", {""}, 2, "", "tollsum: extra operand ''\n"},
         CommandLineCase{"quilldock", {"--record"}, 2, "", "quilldock: option '--record' needs FILE\n"},
-        CommandLineCase{"tollsum", {"--record", "R.TXT"}, 2, "", "tollsum: unknown argument '--record'\n"},
+        CommandLineCase{"tollsum", {"--record", "R.TXT"}, 2, "", "tollsum: unrecognized option '--record'\n"},
+        CommandLineCase{"quilldock", {"--bogus"}, 2, "", "quilldock: unrecognized option '--bogus'\n"},
         CommandLineCase{"quilldock", {"--force"}, 2, "", "quilldock: --force goes only with --undo"},
         CommandLineCase{
             "quilldock", {"--undo", "--history"}, 2, "", "quilldock: --force goes only with --undo"},
@@ -95,9 +97,26 @@ TEST(CommandLineHelp, QuilldocksHelpStatesTheReplyFileRule) {
   TempDrives drives;
   ChildResult result =
       run_with_arguments(built_program("quilldock"), {"--help"}, "", drives.environment(), drives.root('C'));
-  EXPECT_NE(result.output.find("a carriage return ends a reply and a line feed\nis ignored"),
+  EXPECT_NE(result.output.find("a carriage return ends a reply and a\nline feed is ignored"),
             std::string::npos)
       << result.output;
+}
+
+// Every line of both programs' help fits a terminal of 80 columns without wrapping.
+TEST(CommandLineHelp, EveryHelpLineFitsIn79Columns) {
+  TempDrives drives;
+  for (const char* program : {"quilldock", "tollsum"}) {
+    ChildResult result =
+        run_with_arguments(built_program(program), {"--help"}, "", drives.environment(), drives.root('C'));
+    ASSERT_EQ(result.status, 0) << program;
+    std::size_t start = 0;
+    while (start < result.output.size()) {
+      std::size_t end = result.output.find('\n', start);
+      ASSERT_NE(end, std::string::npos) << program << ": the help ends without a line feed";
+      EXPECT_LE(end - start, 79u) << program << ": " << result.output.substr(start, end - start);
+      start = end + 1;
+    }
+  }
 }
 
 // With no argument the programs run as ever.

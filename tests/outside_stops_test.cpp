@@ -91,7 +91,7 @@ using ScriptedStop = StopFixture;
 TEST_P(ScriptedStop, AtThePromptEndsAtOnceWithoutAReport) {
   const Stop& stop = GetParam();
   BackgroundRun run(built_program("quilldock"), "", environment, drives.path('C', "TEMP"),
-                    {.user = std::nullopt, .keep_input_open = true});
+                    {.keep_input_open = true});
   ASSERT_TRUE(run.wait_for_output("Where are the files (drive\\dir) located ? ")) << run.output();
   run.send_signal(stop.signal);
   EXPECT_EQ(run.wait_for_exit(), 128 + stop.signal) << "still waiting for replies\n" << run.output();
@@ -102,7 +102,7 @@ TEST_P(ScriptedStop, AtThePromptEndsAtOnceWithoutAReport) {
 TEST_P(ScriptedStop, BetweenTwoTurnsKeepsTheFinishedTurn) {
   const Stop& stop = GetParam();
   BackgroundRun run(built_program("quilldock"), first_turn, environment, drives.path('C', "TEMP"),
-                    {.user = std::nullopt, .keep_input_open = true});
+                    {.keep_input_open = true});
   ASSERT_TRUE(eventually([&] { return occurrences(run.output(), add_question) == 2; })) << run.output();
   run.send_signal(stop.signal);
   EXPECT_EQ(run.wait_for_exit(), 128 + stop.signal) << run.output();
@@ -113,7 +113,7 @@ TEST_P(ScriptedStop, BetweenTwoTurnsKeepsTheFinishedTurn) {
 TEST_P(ScriptedStop, WhileACommandRunsEndsItAndItsGroup) {
   const Stop& stop = GetParam();
   BackgroundRun run(built_program("quilldock"), first_turn + "y\r\nD:\\SLOW\r\n2\r\n", environment,
-                    drives.path('C', "TEMP"), {.user = std::nullopt, .keep_input_open = true});
+                    drives.path('C', "TEMP"), {.keep_input_open = true});
   std::vector<pid_t> command = slow_command_processes();
   ASSERT_EQ(command.size(), 2u) << "the slow command did not start\n" << run.output();
   run.send_signal(stop.signal);

@@ -178,12 +178,15 @@ TEST_F(QuilldockRun, RepliesEndingEarlyFailWithInputPastEndKeepingEarlierWorkLin
 }
 
 // A reply file written with line feeds alone runs as one long reply: the run still ends with 62,
-// and standard error (never the transcript) says why; input that ends otherwise says nothing more.
+// and standard error (never the transcript) says why and how to mend the file; input that ends
+// otherwise has only the failure's own line there.
 TEST_F(QuilldockRun, RepliesWithLineFeedsOnlyAreExplainedOnStandardError) {
   drives.write('C', "UPLOADS/A.TXT", "a");
-  const std::string rule =
-      "Input ended inside a reply that holds line feeds: a reply ends with a carriage return, a line feed "
-      "is ignored\n";
+  const std::string failure = "quilldock: Input past end of file\n";
+  const std::string rule = failure +
+                           "quilldock: Input ended inside a reply that holds line feeds: a reply ends with a "
+                           "carriage return, a line feed is ignored; mend the file with: sed -i 's/$/\\r/' "
+                           "FILE\n";
   struct Case {
     std::string input;
     std::string error;
@@ -191,8 +194,8 @@ TEST_F(QuilldockRun, RepliesWithLineFeedsOnlyAreExplainedOnStandardError) {
   for (const Case& c : {
            Case{"C:\\UPLOADS\ny\nD:\\\n1\nn\n", rule},  // a Linux editor's reply file
            Case{"C:\\UPLOADS\r\ny\n", rule},            // the line feeds come later
-           Case{"C:\\UPLOADS\r\ny\r\n", ""},            // ends between two replies
-           Case{"C:\\UPLOADS\r\ny", ""},                // ends inside a reply, but no line feed
+           Case{"C:\\UPLOADS\r\ny\r\n", failure},       // ends between two replies
+           Case{"C:\\UPLOADS\r\ny", failure},           // ends inside a reply, but no line feed
        }) {
     ChildResult result = run_quilldock_with_arguments(drives, {}, c.input);
     EXPECT_EQ(result.status, 62) << c.input << result.output;
@@ -202,7 +205,7 @@ TEST_F(QuilldockRun, RepliesWithLineFeedsOnlyAreExplainedOnStandardError) {
   }
   // --help states the rule.
   ChildResult help = run_quilldock_with_arguments(drives, {"--help"});
-  EXPECT_NE(help.output.find("a carriage return ends a reply and a line feed\nis ignored"), std::string::npos)
+  EXPECT_NE(help.output.find("a carriage return ends a reply and a\nline feed is ignored"), std::string::npos)
       << help.output;
 }
 

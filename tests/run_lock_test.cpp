@@ -34,13 +34,13 @@ class RunLockAgainstAnotherUser : public ::testing::Test {
   // A system program run as nobody in C:\TEMP, its input open until the test closes it.
   std::unique_ptr<ChildRun> as_nobody(const std::string& program, std::vector<std::string> arguments) {
     ChildSettings settings;
-    settings.arguments = std::move(arguments);
+    settings.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+    settings.arguments.insert(settings.arguments.end(), arguments.begin(), arguments.end());
     settings.environment = {{"PATH", "/usr/bin:/bin"}};
     settings.working_directory = drives.path('C', "TEMP");
     settings.input = "";
     settings.keep_input_open = true;
-    settings.user = unprivileged_id;
-    return std::make_unique<ChildRun>(program, settings);
+    return std::make_unique<ChildRun>("/usr/bin/setpriv", settings);
   }
 
   ChildResult tollsum() {

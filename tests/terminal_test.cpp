@@ -183,6 +183,53 @@ TEST_F(QuilldockOnTerminal, KeysWithoutAMeaningBeep) {
   EXPECT_EQ(run->cursor_column(), reply_column);
 }
 
+// What arrives in one write with an Esc before it: the Esc key and typed text (a paste, keys
+// batched over a slow link), or a control sequence this terminal entry does not know, which beeps
+// as one key. The text after either is typed.
+TEST(QuilldockEscOnTerminal, EscWithTextBehindItInOneWriteIsTheEscKeyThenTheText) {
+  struct Case {
+    std::string bytes;
+    std::string reply;
+    int bells;
+  };
+  for (const Case& c : {
+           Case{"\x1b"
+                "C:\\UPLOADS",
+                "C:\\UPLOADS", 0},  // Esc empties XYZ, then the text
+           Case{"\x1b"
+                "\x1b"
+                "AB",
+                "AB", 0},  // Esc twice, then the text
+           Case{"\x1b[1;9Z"
+                "AB",
+                "XYZAB", 1},  // an unknown CSI sequence beeps
+           Case{"\x1bOz"
+                "AB",
+                "XYZAB", 1},  // so does an unknown SS3 one
+       }) {
+    TempDrives drives;
+    TerminalRun r(built_program("quilldock"), {}, drives.environment(), drives.path('C', "TEMP"));
+    ASSERT_TRUE(r.wait_for_cursor(12, reply_column)) << r.screen_text();
+    r.type("XYZ");
+    ASSERT_TRUE(r.wait_for_row(12, prompt + "? XYZ")) << r.screen_text();
+    r.send_bytes(c.bytes);
+    EXPECT_TRUE(r.wait_for_row(12, prompt + "? " + c.reply))
+        << ::testing::PrintToString(c.bytes) << r.screen_text();
+    EXPECT_EQ(r.bells(), c.bells) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+// The first prompt answered after an Esc in the same write: the run goes on to the review.
+TEST_F(QuilldockOnTerminal, APastedFolderAfterEscStartsTheReview) {
+  drives.write('C', "UPLOADS/A.TXT", "a");
+  run->type("XYZ");
+  ASSERT_TRUE(run->wait_for_row(12, prompt + "? XYZ")) << run->screen_text();
+  run->send_bytes(
+      "\x1b"
+      "C:\\UPLOADS\r");
+  EXPECT_TRUE(run->wait_for_row(2, "Do you wish to add this file to the database ?")) << run->screen_text();
+}
+
 TEST_F(QuilldockOnTerminal, AReplyWrapsOntoTheNextRowAndStopsAt255Characters) {
   std::string forty(40, 'w');
   run->type(forty);

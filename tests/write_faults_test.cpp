@@ -465,7 +465,7 @@ TEST_P(WriteFault, EndsWithItsErrorAndKeepsWhatWasWritten) {
   auto environment = run.drives.environment();
   for (const auto& [name, value] : run.extra_environment) environment[name] = value;
   BackgroundOptions options;
-  if (row.unprivileged) options.user = unprivileged_id;
+  options.permission_bits_count = row.unprivileged;
   BackgroundRun program(built_program(row.program), input, environment, run.drives.root('C'), options);
   std::optional<int> status = program.wait_for_exit(30s);
   std::string transcript = program.output();

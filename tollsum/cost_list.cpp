@@ -27,7 +27,7 @@ float cost_of(const Text& item) {
   std::size_t last_blank = item.find_last_of(' ');
   Text cost_text = last_blank == Text::npos ? item : item.substr(last_blank + 1);
   SingleRead cost = to_single(text_to_number(cost_text));
-  if (cost.error != NumberError::none) fail(error::overflow);
+  if (cost.error != NumberError::none) fail_about(error::overflow, "work-file line " + item);
   return cost.value;
 }
 
@@ -47,7 +47,7 @@ void build_cost_list() {
     bool ended = read_line(work_file_channel, line, LineEnd::any);
     Text item = work_line_item(line);
     // Blanks after the last line end are no line: reading an item there finds the end of the file.
-    if (!ended && item.empty()) fail(error::input_past_end);
+    if (!ended && item.empty()) fail_about(error::input_past_end, "C:\\TEMP\\WORKFILE.DAT");
     // The cost is read before anything of its line is written, so a refused one leaves whole
     // lines only in the cost file.
     float cost = cost_of(item);

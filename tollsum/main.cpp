@@ -7,5 +7,5 @@
 int main(int argc, char** argv) {
   console::CommandLine command_line = console::handle_command_line(tollsum::usage(), argc, argv);
   if (command_line.exit_status) return *command_line.exit_status;
-  return console::run_program("TOLLSUM ", tollsum::build_cost_list);
+  return console::run_program("tollsum", "TOLLSUM ", tollsum::build_cost_list);
 }

@@ -14,8 +14,9 @@ constexpr std::string_view about =
     "C:\\TEMP\\WORKFILE.DAT: one line of name and cost for each work-file line.\n";
 
 constexpr std::string_view notes =
-    "Drives: QUILLDOCK_DRIVE_<LETTER>=<host folder> maps a drive letter, an empty value unmaps\n"
-    "it; without a setting C: is ${XDG_DATA_HOME:-$HOME/.local/share}/quilldock/c and Z: is /.\n"
+    "Drives: QUILLDOCK_DRIVE_<LETTER>=<host folder> maps a drive letter, an empty\n"
+    "value unmaps it; without a setting C: is\n"
+    "${XDG_DATA_HOME:-$HOME/.local/share}/quilldock/c and Z: is /.\n"
     "\n"
     "Manual: man tollsum\n";
 
