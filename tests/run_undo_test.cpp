@@ -201,7 +201,7 @@ ChildResult run_killed_at(const TempDrives& board, int k, const std::vector<std:
                           const std::string& input) {
   auto environment = board.environment();
   environment[kill_setting] = std::to_string(k);
-  return run_with_arguments(built_program("quilldock"), arguments, input, environment,
+  return run_with_arguments(built_program("quilldock-with-kill-points"), arguments, input, environment,
                             board.path('C', "TEMP"));
 }
 
