@@ -24,7 +24,10 @@ void write_stored_zip(const std::filesystem::path& archive,
                       const std::vector<std::pair<std::string, std::string>>& members) {
   std::string body;
   std::string directory;
-  for (const auto& [name, bytes] : members) {
+  for (const auto& member : members) {
+    // Named, not bound: a lambda cannot capture a structured binding in every compiler we build with.
+    const std::string& name = member.first;
+    const std::string& bytes = member.second;
     std::uint32_t offset = static_cast<std::uint32_t>(body.size());
     std::uint32_t crc = crc32(bytes);
     // What the local header and the directory entry both hold, in this order.
