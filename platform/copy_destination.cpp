@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -141,8 +142,37 @@ std::optional<std::string> plain_name(int folder_fd, std::string_view host_name)
 
 }  // namespace
 
+bool FolderNameKinds::only_upper_short_names(int folder_fd) {
+  struct stat folder {};
+  if (::fstat(folder_fd, &folder) != 0) return false;
+  auto same = [&](const Known& known) {
+    return known.device == folder.st_dev && known.inode == folder.st_ino;
+  };
+  auto known = std::find_if(known_.begin(), known_.end(), same);
+  if (known != known_.end() && known->modified.tv_sec == folder.st_mtim.tv_sec &&
+      known->modified.tv_nsec == folder.st_mtim.tv_nsec)
+    return known->only_upper;
+  const bool only_upper = holds_only_upper_short_names(folder_fd);
+  if (known == known_.end())
+    known = known_.insert(known_.end(), Known{folder.st_dev, folder.st_ino, {}, false});
+  known->modified = folder.st_mtim;
+  known->only_upper = only_upper;
+  return only_upper;
+}
+
+void FolderNameKinds::copied_into(const fs::path& folder) {
+  struct stat now {};
+  if (::stat(folder.c_str(), &now) != 0) return;
+  for (Known& known : known_)
+    if (known.device == now.st_dev && known.inode == now.st_ino) known.modified = now.st_mtim;
+}
+
 CopyDestination copy_destination(const fs::path& source, const Resolution& destination,
-                                 std::string_view typed) {
+                                 std::string_view typed, FolderNameKinds* remembered) {
+  auto only_upper = [&](int folder_fd) {
+    return remembered != nullptr ? remembered->only_upper_short_names(folder_fd)
+                                 : holds_only_upper_short_names(folder_fd);
+  };
   CopyDestination copy;
   const bool names_folder = typed.ends_with('\\') || typed.ends_with('/');
   if (destination.status == Resolve::found && is_host_directory(destination.host)) {
@@ -150,7 +180,7 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
     // A "~" name is written only where no entry can hold it as an alias, ours or the emulator's.
     if (copy.dos_name.find('~') != std::string::npos) {
       UniqueFd folder(::open(destination.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!folder || !holds_only_upper_short_names(folder.get())) {
+      if (!folder || !only_upper(folder.get())) {
         std::optional<std::string> plain =
             folder ? plain_name(folder.get(), source.filename().string()) : std::nullopt;
         if (!plain) {
@@ -171,7 +201,7 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
     copy.target = destination.host;
     if (copy.target.filename().string().find('~') != std::string::npos) {
       UniqueFd folder(::open(copy.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!folder || !holds_only_upper_short_names(folder.get())) copy.refusal = "Access denied";
+      if (!folder || !only_upper(folder.get())) copy.refusal = "Access denied";
     }
   } else {
     copy.refusal = "Path not found";
