@@ -58,6 +58,12 @@ void view_arj_description() {
   run_command("TYPE FILE_ID.DIZ", folder->path());
 }
 
+void view_description(const std::string& kind) {
+  if (kind == "ZIP") return view_zip_description();
+  if (kind == "ARJ") return view_arj_description();
+  run_command(concat(concat(concat(concat("VIEWDIZ ", kind), " "), source_file_name()), " FILE_ID.DIZ"));
+}
+
 void enter_cost(float& cost) {
   ask("What is the 'cost' to download this file ", cost);
   open_channel("C:\\temp\\costfile.dat", cost_channel, Mode::append);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "console/ask.h"
 #include "console/channels.h"
@@ -11,6 +12,7 @@
 #include "console/failure.h"
 #include "console/field_reading.h"
 #include "console/printer.h"
+#include "quilldock/archive_kinds.h"
 #include "quilldock/descriptions.h"
 #include "quilldock/program_values.h"
 #include "quilldock/run_steps.h"
@@ -68,7 +70,6 @@ bool copy_to(const Text& destination, const std::optional<UploadRead>& read) {
 
 void review_files() {
   ProgramValues& values = program_values();
-  Text extension;
   Text answer;
   Text add_answer;
   Text destination;
@@ -84,17 +85,11 @@ void review_files() {
     // end of the list after them ends the review normally.
     if (values.current_name.empty()) continue;
 
-    extension = right(values.current_name, 3);
-    bool zip = equals(extension, "ZIP");
-    bool arj = equals(extension, "ARJ");
-    if (zip || arj) print_item(values.current_name, Separator::end);
-    if (zip) {
+    // An archive of an offered kind (ZIP and ARJ unless QUILLDOCK_ARCHIVES names others).
+    if (std::string kind = offered_kind(values.current_name); !kind.empty()) {
+      print_item(values.current_name, Separator::end);
       ask("Read this file's description information", answer);
-      if (is_yes(answer)) view_zip_description();
-    }
-    if (arj) {
-      ask("Read this file's description information", answer);
-      if (is_yes(answer)) view_arj_description();
+      if (is_yes(answer)) view_description(kind);
     }
     print_item("", Separator::end);
 
