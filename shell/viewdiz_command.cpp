@@ -8,6 +8,7 @@
 
 #include "platform/ascii.h"
 #include "platform/program_starter.h"
+#include "platform/stop_signals.h"
 #include "shell/archive_listing.h"
 #include "shell/dos_location.h"
 #include "shell/program_search.h"
@@ -167,6 +168,8 @@ int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& 
   std::size_t passed_over = 0;
   std::map<std::string, int> occurrences;  // of each name so far, for tar
   for (const ArchiveMember& member : *members) {
+    // Ctrl-C (a bomb of a description) ends the reader and the view with it.
+    if (platform::stop_signal() != 0) break;
     int occurrence = ++occurrences[member.name];
     if (member.is_folder || !member_matches(patterns, member.name)) continue;
     if (status == 1) status = 0;

@@ -11,6 +11,7 @@
 
 #include "testing/built_programs.h"
 #include "testing/drive_trees.h"
+#include "testing/old_archives.h"
 #include "testing/scratch_folder.h"
 
 namespace shell {
@@ -84,6 +85,32 @@ TEST_F(Viewdiz, ShowsTheDescriptionOfEveryKindAndWritesNothing) {
   EXPECT_TRUE(test_support::tree_of(c()) == before);
 }
 
+// PAK, ZOO and RAR, which no free Debian tool writes, written from bytes; the description in
+// lower case, and a RAR whose member needs a password.
+TEST_F(Viewdiz, ShowsTheDescriptionOfTheKindsWrittenFromBytes) {
+  const test_support::Members members{{"PROGRAM.EXE", "the program itself\r\n"},
+                                      {"file_id.diz", description}};
+  test_support::write_stored_pak(c() / "UPLOADS/TOOLS.PAK", members);
+  test_support::write_stored_zoo(c() / "UPLOADS/TOOLS.ZOO", members);
+  test_support::write_stored_rar(c() / "UPLOADS/TOOLS.RAR", members);
+  test_support::write_stored_rar(c() / "UPLOADS/LOCKED.RAR", {{"FILE_ID.DIZ", "sealed bytes"}}, true);
+  test_support::Tree before = test_support::tree_of(c());
+  for (const char* kind : {"PAK", "ZOO", "RAR"}) {
+    std::string archive = std::string("TOOLS.") + kind;
+    ChildResult got = run(std::string("VIEWDIZ ") + kind + " C:\\UPLOADS\\" + archive);
+    EXPECT_EQ(got.output, "Searching " + std::string(kind) + ": " + archive +
+                              "\r\n Extracting: file_id.diz\r\n" + description)
+        << kind << got.errors;
+    EXPECT_EQ(got.status, 0) << kind;
+  }
+  ChildResult locked = run("VIEWDIZ RAR C:\\UPLOADS\\LOCKED.RAR");
+  EXPECT_EQ(locked.output,
+            "Searching RAR: LOCKED.RAR\r\n Extracting: FILE_ID.DIZ\r\n"
+            "RAR: encrypted, not shown (it needs a password) - FILE_ID.DIZ\r\n");
+  EXPECT_EQ(locked.status, 2);
+  EXPECT_TRUE(test_support::tree_of(c()) == before);
+}
+
 TEST_F(Viewdiz, AMissingReaderIsOneLine) {
   make({"tar", "cf", "ARCHIVE", "FILE_ID.DIZ"}, "TOOLS.TAR");
   make({"lha", "a", "ARCHIVE", "FILE_ID.DIZ"}, "TOOLS.LZH");
@@ -131,6 +158,15 @@ TEST_F(Viewdiz, ReportsWhatItDoesNotShowAndGoesOn) {
             "Searching 7Z: LOCKED.7Z\r\n Extracting: FILE_ID.DIZ\r\n"
             "7Z: encrypted, not shown (it needs a password) - FILE_ID.DIZ\r\n");
   EXPECT_EQ(locked.status, 2);
+
+  // An archive that is a link out of the drive is none of the upload folder's.
+  make({"tar", "cf", "ARCHIVE", "FILE_ID.DIZ"}, "OUTSIDE.TAR");
+  test_support::ScratchFolder elsewhere;
+  fs::rename(c() / "UPLOADS/OUTSIDE.TAR", elsewhere.path() / "OUTSIDE.TAR");
+  fs::create_symlink(elsewhere.path() / "OUTSIDE.TAR", c() / "UPLOADS/LINKED.TAR");
+  before = test_support::tree_of(c());
+  EXPECT_EQ(run("VIEWDIZ TAR C:\\UPLOADS\\LINKED.TAR").output,
+            "TAR: archive not found - C:\\UPLOADS\\LINKED.TAR\r\n");
 
   ChildResult damaged = run("VIEWDIZ LZH C:\\UPLOADS\\DAMAGED.LZH");
   EXPECT_EQ(
