@@ -168,8 +168,6 @@ int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& 
   std::size_t passed_over = 0;
   std::map<std::string, int> occurrences;  // of each name so far, for tar
   for (const ArchiveMember& member : *members) {
-    // Ctrl-C (a bomb of a description) ends the reader and the view with it.
-    if (platform::stop_signal() != 0) break;
     int occurrence = ++occurrences[member.name];
     if (member.is_folder || !member_matches(patterns, member.name)) continue;
     if (status == 1) status = 0;
@@ -206,6 +204,11 @@ int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& 
           last = chunk.back();
         },
         true);
+    // Ctrl-C (on a bomb of a description, say) ended the reader, and ends the view with it.
+    if (int stop = platform::stop_signal(); stop != 0) {
+      out.line("");
+      return 128 + stop;
+    }
     if (written == 0 && member.size != 0) {
       out.line(tag + "not extracted by " + tools->extractor.filename().string() + ", not shown - " +
                member.name);

@@ -1,6 +1,7 @@
 // VIEWDIZ through the built interpreter, on archives of every kind that a free Debian tool writes,
 // made here by that tool: the description is shown, the hostile members are reported, and nothing
 // is ever written to disk.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,23 @@ TEST_F(Viewdiz, ReportsWhatItDoesNotShowAndGoesOn) {
 
   EXPECT_TRUE(test_support::tree_of(c()) == before) << "a view wrote to disk";
   EXPECT_FALSE(fs::exists(c().parent_path().parent_path() / "\x1b[2J"));
+}
+
+// A description of 4 GiB of zeros in a small sparse tar: Ctrl-C, which the terminal sends to the
+// whole foreground job, ends the reader and the view, and the interpreter with 130.
+TEST_F(Viewdiz, CtrlCEndsABombOfADescription) {
+  fs::resize_file(scratch_.file("WORK/BOMB/FILE_ID.DIZ"), std::uintmax_t{4} << 30);
+  make({"tar", "-S", "-C", (c() / "WORK/BOMB").string(), "-cf", "ARCHIVE", "FILE_ID.DIZ"}, "BOMB.TAR");
+  ChildSettings settings;
+  settings.arguments = {"/C", "VIEWDIZ TAR C:\\UPLOADS\\BOMB.TAR"};
+  settings.environment = test_support::own_environment();
+  settings.environment["QUILLDOCK_DRIVE_C"] = c().string();
+  settings.working_directory = c();
+  settings.errors_apart = true;
+  test_support::ChildRun view(test_support::built_program("command"), std::move(settings));
+  ASSERT_TRUE(view.wait_for_output(" Extracting: FILE_ID.DIZ\r\n")) << view.output();
+  ::kill(-view.pid(), SIGINT);
+  EXPECT_EQ(view.finish(), 130);
 }
 
 TEST_F(Viewdiz, ShowsTheDescriptionAmongThousandsOfMembers) {
