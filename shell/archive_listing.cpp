@@ -98,8 +98,15 @@ class JsonReader {
   }
 
   bool value() {
-    if (next_is('{')) return object([&](const std::string&) { return value(); });
-    if (next_is('[')) return array([&] { return value(); });
+    // lsar nests a few levels deep; far deeper is no listing of lsar's, and would only use up the stack.
+    if (next_is('{') || next_is('[')) {
+      if (depth_ == most_depth) return false;
+      ++depth_;
+      bool read =
+          next_is('{') ? object([&](const std::string&) { return value(); }) : array([&] { return value(); });
+      --depth_;
+      return read;
+    }
     if (next_is('"')) {
       std::string ignored;
       return string(ignored);
@@ -188,8 +195,10 @@ class JsonReader {
     return false;
   }
 
+  static constexpr int most_depth = 64;
   std::string_view text_;
   std::size_t at_ = 0;
+  int depth_ = 0;
 };
 
 // A name in C quotes as tar writes it with --quoting-style=c, from `at`; nothing for another shape.
