@@ -85,11 +85,17 @@ void review_files() {
     // end of the list after them ends the review normally.
     if (values.current_name.empty()) continue;
 
+    // The long host name behind an alias tells two uploads apart that DOS shows alike; a turn of
+    // 8.3 names alone shows none.
+    Text host_name = host_name_behind_alias();
     // An archive of an offered kind (ZIP and ARJ unless QUILLDOCK_ARCHIVES names others).
     if (std::string kind = offered_kind(values.current_name); !kind.empty()) {
       print_item(values.current_name, Separator::end);
+      if (!host_name.empty()) print_item(concat("= ", host_name), Separator::end);
       ask("Read this file's description information", answer);
       if (is_yes(answer)) view_description(kind);
+    } else if (!host_name.empty()) {
+      print_item(concat("= ", host_name), Separator::end);
     }
     print_item("", Separator::end);
 

@@ -72,7 +72,7 @@ TEST_F(ArchiveKinds, EachKindNamedIsOfferedAndShownAsAZipIs) {
            "\r\nDo you wish to add this file to the database ? n\r\n\r\nDo you wish",  // OLD.ARJ's plain turn
            "PACK.7Z\r\n" + question +
                "y\r\nSearching 7Z: PACK.7Z\r\n Extracting: FILE_ID.DIZ\r\nPACK: a 7z\r\n",
-           "SRC-2T~1.GZ\r\n" + question +
+           "SRC-2T~1.GZ\r\n= src-2.tar.gz\r\n" + question +
                "y\r\nSearching GZ: SRC-2T~1.GZ\r\n Extracting: FILE_ID.DIZ\r\nSRC2: a tar.gz\r\n",
            "SRC.TGZ\r\n" + question +
                "y\r\nSearching TGZ: SRC.TGZ\r\n Extracting: FILE_ID.DIZ\r\nSRC: a tgz\r\n",
