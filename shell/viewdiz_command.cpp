@@ -129,6 +129,46 @@ std::vector<std::string> extract_arguments(Reader reader, const fs::path& archiv
   return {"-q", "-o", "-", "-i", archive.string(), member.index};
 }
 
+// How a member's turn ended: shown whole, not shown (or cut), or stopped from outside.
+struct Shown {
+  bool whole = true;
+  int stop_signal = 0;
+};
+
+// The member under its " Extracting:" line: its bytes as the reader gives them out, or why not.
+Shown show_member(const Kind& kind, const Tools& tools, const fs::path& archive, const ArchiveMember& member,
+                  int occurrence, Output& out) {
+  out.line(" Extracting: " + member.name);
+  auto not_shown = [&](const std::string& why) {
+    out.line(std::string(kind.name) + ": " + why + " - " + member.name);
+    return Shown{false, 0};
+  };
+  if (!member.is_file) return not_shown("not a file, not shown");
+  if (member.encrypted) return not_shown("encrypted, not shown (it needs a password)");
+  const std::string reader = tools.extractor.filename().string();
+  if (kind.reader == Reader::unar && member.index.empty())
+    return not_shown("not extracted by " + reader + ", not shown");
+  std::uint64_t written = 0;
+  char last = '\n';
+  platform::ProgramEnd end = platform::run_captured(
+      {tools.extractor, extract_arguments(kind.reader, archive, member, occurrence),
+       platform::own_environment()},
+      [&](std::string_view chunk) {
+        out.write(chunk);
+        written += chunk.size();
+        last = chunk.back();
+      },
+      true);
+  // Ctrl-C (on a bomb of a description, say) ended the reader, and ends the view with it.
+  if (int stop = platform::stop_signal(); stop != 0) {
+    out.line("");
+    return Shown{false, stop};
+  }
+  if (written == 0 && member.size != 0) return not_shown("not extracted by " + reader + ", not shown");
+  if (last != '\n') out.line("");
+  return Shown{end.failure == platform::StartFailure::none && end.status == 0 && written == member.size, 0};
+}
+
 }  // namespace
 
 int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
@@ -176,47 +216,9 @@ int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& 
       continue;
     }
     ++shown;
-    out.line(" Extracting: " + member.name);
-    if (!member.is_file) {
-      out.line(tag + "not a file, not shown - " + member.name);
-      status = 2;
-      continue;
-    }
-    if (member.encrypted) {
-      out.line(tag + "encrypted, not shown (it needs a password) - " + member.name);
-      status = 2;
-      continue;
-    }
-    if (kind->reader == Reader::unar && member.index.empty()) {
-      // lsar named no index to give it out by.
-      out.line(tag + "not extracted by unar, not shown - " + member.name);
-      status = 2;
-      continue;
-    }
-    std::uint64_t written = 0;
-    char last = '\n';
-    platform::ProgramEnd end = platform::run_captured(
-        {tools->extractor, extract_arguments(kind->reader, *archive, member, occurrence),
-         platform::own_environment()},
-        [&](std::string_view chunk) {
-          out.write(chunk);
-          written += chunk.size();
-          last = chunk.back();
-        },
-        true);
-    // Ctrl-C (on a bomb of a description, say) ended the reader, and ends the view with it.
-    if (int stop = platform::stop_signal(); stop != 0) {
-      out.line("");
-      return 128 + stop;
-    }
-    if (written == 0 && member.size != 0) {
-      out.line(tag + "not extracted by " + tools->extractor.filename().string() + ", not shown - " +
-               member.name);
-      status = 2;
-      continue;
-    }
-    if (last != '\n') out.line("");
-    if (end.failure != platform::StartFailure::none || end.status != 0 || written != member.size) status = 2;
+    Shown turn = show_member(*kind, *tools, *archive, member, occurrence, out);
+    if (turn.stop_signal != 0) return 128 + turn.stop_signal;
+    if (!turn.whole) status = 2;
   }
   if (passed_over != 0) out.line(tag + std::to_string(passed_over) + " more members match, not shown");
   if (status == 1) {

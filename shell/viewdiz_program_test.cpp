@@ -3,16 +3,20 @@
 // is ever written to disk.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testing/built_programs.h"
 #include "testing/drive_trees.h"
 #include "testing/old_archives.h"
+#include "testing/processes.h"
 #include "testing/scratch_folder.h"
 
 namespace shell {
@@ -179,19 +183,50 @@ TEST_F(Viewdiz, ReportsWhatItDoesNotShowAndGoesOn) {
   EXPECT_FALSE(fs::exists(c().parent_path().parent_path() / "\x1b[2J"));
 }
 
-// A description of 4 GiB of zeros in a small sparse tar: Ctrl-C, which the terminal sends to the
-// whole foreground job, ends the reader and the view, and the interpreter with 130.
+// True while a process of the group runs the program of that name.
+bool group_runs(pid_t group, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid pgrp ...
+    std::size_t close = line.rfind(')');
+    std::size_t open = line.find('(');
+    if (close == std::string::npos || open == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    pid_t pgrp = 0;
+    rest >> state >> parent >> pgrp;
+    if (pgrp == group && state != 'Z' && line.substr(open + 1, close - open - 1) == name) return true;
+  }
+  return false;
+}
+
+// A description of 4 GiB of zeros in a small sparse tar, shown into a pipe that nobody reads, so
+// that tar waits with its output full: Ctrl-C, which the terminal sends to the whole foreground
+// job, ends the reader and the view, and the interpreter with 130.
 TEST_F(Viewdiz, CtrlCEndsABombOfADescription) {
   fs::resize_file(scratch_.file("WORK/BOMB/FILE_ID.DIZ"), std::uintmax_t{4} << 30);
   make({"tar", "-S", "-C", (c() / "WORK/BOMB").string(), "-cf", "ARCHIVE", "FILE_ID.DIZ"}, "BOMB.TAR");
-  ChildSettings settings;
-  settings.arguments = {"/C", "VIEWDIZ TAR C:\\UPLOADS\\BOMB.TAR"};
-  settings.environment = test_support::own_environment();
-  settings.environment["QUILLDOCK_DRIVE_C"] = c().string();
-  settings.working_directory = c();
-  settings.errors_apart = true;
-  test_support::ChildRun view(test_support::built_program("command"), std::move(settings));
-  ASSERT_TRUE(view.wait_for_output(" Extracting: FILE_ID.DIZ\r\n")) << view.output();
+  std::vector<std::string> words{test_support::built_program("command").string(), "/C",
+                                 "VIEWDIZ TAR C:\\UPLOADS\\BOMB.TAR"};
+  std::vector<std::string> entries{"QUILLDOCK_DRIVE_C=" + c().string(), "PATH=/usr/bin:/bin"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const std::string drive = c().string();
+  test_support::ChildRun view("VIEWDIZ of a bomb", [&] {
+    int ends[2];
+    if (pipe(ends) != 0 || chdir(drive.c_str()) != 0) return 120;
+    dup2(ends[1], 1);  // the read end stays open, and unread
+    execve(argv[0], argv.data(), envp.data());
+    return 127;
+  });
+  ASSERT_TRUE(test_support::eventually([&] { return group_runs(view.pid(), "tar"); }));
   ::kill(-view.pid(), SIGINT);
   EXPECT_EQ(view.finish(), 130);
 }
