@@ -6,7 +6,6 @@
 #include "console/channels.h"
 #include "console/commands.h"
 #include "console/environment.h"
-#include "console/failure.h"
 #include "console/printer.h"
 #include "platform/drives.h"
 #include "platform/temporary_folder.h"
@@ -22,16 +21,6 @@ constexpr int cost_channel = 3;
 // "VERB", " ", the archive, " ", "*.DIZ".
 Text archive_command(const Text& verb, const Text& archive) {
   return concat(concat(concat(concat(verb, " "), archive), " "), "*.DIZ");
-}
-
-// The archive by its full DOS path, for a command that works in another folder than ours (an
-// empty source is our current directory). A path too long for DOS stays as it was typed.
-Text full_archive_name() {
-  try {
-    return full_path(source_file_name()).path;
-  } catch (const Failure&) {
-    return source_file_name();
-  }
 }
 
 // A folder of the ARJ view's own in C:\TEMP, the folder that the run holds: the interpreter
@@ -54,8 +43,14 @@ void view_arj_description() {
     print_item("The description cannot be shown: C:\\TEMP refuses a folder for it", Separator::end);
     return;
   }
-  run_command(archive_command("ARJ e", full_archive_name()), folder->path());
+  run_command(archive_command("ARJ e", full_source_file_name()), folder->path());
   run_command("TYPE FILE_ID.DIZ", folder->path());
+}
+
+void view_description(const std::string& kind) {
+  if (kind == "ZIP") return view_zip_description();
+  if (kind == "ARJ") return view_arj_description();
+  run_command(concat(concat(concat(concat("VIEWDIZ ", kind), " "), source_file_name()), " FILE_ID.DIZ"));
 }
 
 void enter_cost(float& cost) {

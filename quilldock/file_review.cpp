@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "console/ask.h"
 #include "console/channels.h"
@@ -10,6 +11,7 @@
 #include "console/directory_check.h"
 #include "console/field_reading.h"
 #include "console/printer.h"
+#include "quilldock/archive_kinds.h"
 #include "quilldock/descriptions.h"
 #include "quilldock/program_values.h"
 #include "quilldock/run_steps.h"
@@ -71,7 +73,6 @@ bool copy_to(const Text& destination) {
 
 void review_files() {
   ProgramValues& values = program_values();
-  Text extension;
   Text answer;
   Text add_answer;
   Text destination;
@@ -87,17 +88,17 @@ void review_files() {
     // end of the list after them ends the review normally.
     if (values.current_name.empty()) continue;
 
-    extension = right(values.current_name, 3);
-    bool zip = equals(extension, "ZIP");
-    bool arj = equals(extension, "ARJ");
-    if (zip || arj) print_item(values.current_name, Separator::end);
-    if (zip) {
+    // The long host name behind an alias tells two uploads apart that DOS shows alike; a turn of
+    // 8.3 names alone shows none.
+    Text host_name = host_name_behind_alias();
+    // An archive of an offered kind (ZIP and ARJ unless QUILLDOCK_ARCHIVES names others).
+    if (std::string kind = offered_kind(values.current_name); !kind.empty()) {
+      print_item(values.current_name, Separator::end);
+      if (!host_name.empty()) print_item(concat("= ", host_name), Separator::end);
       ask("Read this file's description information", answer);
-      if (is_yes(answer)) view_zip_description();
-    }
-    if (arj) {
-      ask("Read this file's description information", answer);
-      if (is_yes(answer)) view_arj_description();
+      if (is_yes(answer)) view_description(kind);
+    } else if (!host_name.empty()) {
+      print_item(concat("= ", host_name), Separator::end);
     }
     print_item("", Separator::end);
 

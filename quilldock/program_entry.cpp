@@ -6,6 +6,7 @@
 #include "platform/kept_dos_names.h"
 #include "platform/std_streams.h"
 #include "platform/stop_signals.h"
+#include "quilldock/archive_kinds.h"
 #include "quilldock/directory_scan.h"
 #include "quilldock/file_review.h"
 #include "quilldock/options.h"
@@ -60,6 +61,10 @@ int run_quilldock(int argc, char** argv) {
   if (command_line.exit_status) return *command_line.exit_status;
   if (command_line.has("--undo") || command_line.has("--history") || command_line.has("--force"))
     return journal_command(command_line);
+  if (std::optional<std::string> refused = quilldock::archive_setting_error()) {
+    platform::write_stderr_bytes("quilldock: " + *refused + "\n");
+    return 2;
+  }
   if (command_line.has("--record")) {
     const std::string& file = command_line.given.find("--record")->second;
     std::string complaint = quilldock::start_reply_recording(file);

@@ -17,4 +17,12 @@ ProgramValues& program_values();
 // empty source or a bare drive, the current name in that current directory.
 console::Text source_file_name();
 
+// The same by its full DOS path ("C:\UPLOADS\NEWGAME.ZIP"), for a command that works in another
+// folder than ours; a path too long for DOS stays as source_file_name gives it.
+console::Text full_source_file_name();
+
+// The host name behind the current name when that is an alias of it ("Long Name Utility
+// 2024.zip" behind LONGNA~1.ZIP); empty for a name that is its host name's own DOS name.
+console::Text host_name_behind_alias();
+
 }  // namespace quilldock

@@ -4,6 +4,7 @@
 #include "shell/copy_command.h"
 #include "shell/dir_command.h"
 #include "shell/type_command.h"
+#include "shell/viewdiz_command.h"
 
 namespace shell {
 
@@ -13,6 +14,7 @@ constexpr BuiltinCommand builtin_commands[] = {
     {"COPY", run_copy},
     {"DIR", run_dir},
     {"TYPE", run_type},
+    {"VIEWDIZ", run_viewdiz},
 };
 
 }  // namespace
