@@ -8,6 +8,7 @@
 #include "quilldock/file_review.h"
 #include "quilldock/options.h"
 #include "quilldock/reply_recording.h"
+#include "quilldock/report_text.h"
 #include "quilldock/run_history.h"
 #include "quilldock/run_steps.h"
 #include "quilldock/start_screen.h"
@@ -37,15 +38,10 @@ int journal_command(const console::CommandLine& command_line) {
     platform::write_stderr_bytes(refused.standard_error);
     return *refused.exit_status;
   }
-  if (!undo) {
-    std::string history;
-    int status = quilldock::run_history(history);
-    platform::write_stdout_bytes(history);
-    return status;
-  }
   std::string report;
-  int status = quilldock::undo_last_run(command_line.has("--force"), report);
-  platform::write_stdout_bytes(report);
+  int status =
+      undo ? quilldock::undo_last_run(command_line.has("--force"), report) : quilldock::run_history(report);
+  platform::write_stdout_bytes(platform::stdout_is_tty() ? quilldock::report_for_terminal(report) : report);
   return status;
 }
 
