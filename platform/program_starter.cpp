@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -91,6 +92,7 @@ struct Child {
   const ChildSetup* setup;
   int report_channel;             // for report_descriptor, or -1
   const char* working_directory;  // nullptr: ours
+  pid_t parent;                   // the process that starts it
   int exec_error;                 // the child's errno when the exec failed, else 0
 };
 
@@ -132,6 +134,12 @@ __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argumen
     if (signal_number != SIGKILL && signal_number != SIGSTOP)
       syscall(SYS_rt_sigaction, signal_number, &default_action, nullptr, sizeof default_action.mask);
   }
+  // The program ends with the process that started it, even one killed with SIGKILL: a copy or a
+  // view must never go on writing for a run that is gone (the journal of a run killed on the way
+  // would not know of it). Each program started from there is ended so in turn. A parent that
+  // was gone before this took hold would never send it.
+  syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+  if (syscall(SYS_getppid) != child.parent) return 127;
   if (setup.new_session) syscall(SYS_setsid);
   if (setup.own_group) syscall(SYS_setpgid, 0, 0);
   if (setup.controlling_terminal >= 0) {
@@ -249,8 +257,8 @@ void write_keys(int master, const std::string& bytes) { write_all(master, bytes)
 pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd = nullptr) {
   ExecPlan plan(call);
   const char* directory = call.working_directory.empty() ? nullptr : call.working_directory.c_str();
-  Child child{
-      call.program.c_str(), plan.argv.data(), plan.envp.data(), &setup, call.report_channel, directory, 0};
+  Child child{call.program.c_str(), plan.argv.data(), plan.envp.data(), &setup,
+              call.report_channel,  directory,        getpid(),         0};
   // The child's stack, in our frame, which outlives it: it makes only system calls.
   alignas(64) char stack[64 * 1024];
   // Every signal is held from before the child starts until it has reset their dispositions: a

@@ -78,18 +78,25 @@ std::string journal_refusal(const fs::path& journal) {
   return "";
 }
 
+std::vector<std::pair<RunNumber, fs::path>> stored_run_folders(const fs::path& journal) {
+  return run_folders(journal);
+}
+
+std::optional<StoredRun> read_stored_run(RunNumber number, const fs::path& folder) {
+  StoredRun run{number, folder, {}};
+  DecodedJournal steps = read_decoded_journal(run.steps_file());
+  run.records = std::move(steps.records);
+  run.damaged_line = steps.damaged_line;
+  run.sound_bytes = steps.sound_bytes;
+  // A folder whose first record never reached the disk holds no run, unless damage took it.
+  if ((!run.records.empty() && run.records.front().kind == "run") || run.damaged_line > 0) return run;
+  return std::nullopt;
+}
+
 std::vector<StoredRun> stored_runs(const fs::path& journal) {
   std::vector<StoredRun> runs;
-  for (const auto& [number, folder] : run_folders(journal)) {
-    StoredRun run{number, folder, {}};
-    DecodedJournal steps = read_decoded_journal(run.steps_file());
-    run.records = std::move(steps.records);
-    run.damaged_line = steps.damaged_line;
-    run.sound_bytes = steps.sound_bytes;
-    // A folder whose first record never reached the disk holds no run, unless damage took it.
-    if ((!run.records.empty() && run.records.front().kind == "run") || run.damaged_line > 0)
-      runs.push_back(std::move(run));
-  }
+  for (const auto& [number, folder] : run_folders(journal))
+    if (auto run = read_stored_run(number, folder)) runs.push_back(std::move(*run));
   return runs;
 }
 

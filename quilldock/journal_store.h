@@ -48,6 +48,12 @@ std::string journal_refusal(const std::filesystem::path& journal);
 // The runs in the journal, oldest first.
 std::vector<StoredRun> stored_runs(const std::filesystem::path& journal);
 
+// The same one at a time, so that a reader of every run holds one in memory: the run folders,
+// oldest first, and the run that one holds (nothing when it holds none).
+std::vector<std::pair<RunNumber, std::filesystem::path>> stored_run_folders(
+    const std::filesystem::path& journal);
+std::optional<StoredRun> read_stored_run(RunNumber number, const std::filesystem::path& folder);
+
 // Makes the next run's folder (the state and journal folders too, for this user alone, when they
 // are missing); nothing when the host refuses.
 std::optional<StoredRun> make_run_folder(const std::filesystem::path& journal);

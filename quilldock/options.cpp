@@ -11,6 +11,7 @@ const std::vector<console::OptionRow> option_rows = {
     {"--record", "FILE", "write every reply to FILE as it is typed; quilldock < FILE replays the run"},
     {"--undo", "", "take back the newest journaled run that is not yet taken back"},
     {"--force", "", "with --undo: take back what can be taken back and list the rest"},
+    {"--dry-run", "", "with --undo: list what it would do, step by step, and change nothing"},
     {"--history", "", "list the journaled runs, newest first, and the journal's size"},
 };
 

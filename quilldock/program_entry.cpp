@@ -11,6 +11,7 @@
 #include "quilldock/file_review.h"
 #include "quilldock/options.h"
 #include "quilldock/reply_recording.h"
+#include "quilldock/report_text.h"
 #include "quilldock/run_history.h"
 #include "quilldock/run_steps.h"
 #include "quilldock/start_screen.h"
@@ -28,25 +29,22 @@ void main_sequence() {
   console::end_program();
 }
 
-// --undo [--force] and --history, which run no review.
+// --undo [--force] [--dry-run] and --history, which run no review.
 int journal_command(const console::CommandLine& command_line) {
   bool undo = command_line.has("--undo");
   if (command_line.has("--record") || (undo && command_line.has("--history")) ||
-      (command_line.has("--force") && !undo)) {
+      ((command_line.has("--force") || command_line.has("--dry-run")) && !undo)) {
     console::CommandLine refused = console::refused_command_line(
-        quilldock::usage(), "--force goes only with --undo; --undo, --history and --record one at a time");
+        quilldock::usage(),
+        "--force and --dry-run go only with --undo; --undo, --history and --record one at a time");
     platform::write_stderr_bytes(refused.standard_error);
     return *refused.exit_status;
   }
-  if (!undo) {
-    std::string history;
-    int status = quilldock::run_history(history);
-    platform::write_stdout_bytes(history);
-    return status;
-  }
   std::string report;
-  int status = quilldock::undo_last_run(command_line.has("--force"), report);
-  platform::write_stdout_bytes(report);
+  int status =
+      undo ? quilldock::undo_last_run(command_line.has("--force"), command_line.has("--dry-run"), report)
+           : quilldock::run_history(report);
+  platform::write_stdout_bytes(platform::stdout_is_tty() ? quilldock::report_for_terminal(report) : report);
   return status;
 }
 
@@ -59,7 +57,8 @@ int run_quilldock(int argc, char** argv) {
   platform::open_closed_standard_descriptors();
   console::CommandLine command_line = console::handle_command_line(quilldock::usage(), argc, argv);
   if (command_line.exit_status) return *command_line.exit_status;
-  if (command_line.has("--undo") || command_line.has("--history") || command_line.has("--force"))
+  if (command_line.has("--undo") || command_line.has("--history") || command_line.has("--force") ||
+      command_line.has("--dry-run"))
     return journal_command(command_line);
   if (std::optional<std::string> refused = quilldock::archive_setting_error()) {
     platform::write_stderr_bytes("quilldock: " + *refused + "\n");

@@ -1,5 +1,7 @@
 #include "quilldock/run_history.h"
 
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "quilldock/journal_store.h"
@@ -36,41 +38,48 @@ int run_history(std::string& text) {
     text += "The journal is not this user's own: " + refusal + "; it is not read.\n";
     return 1;
   }
-  std::vector<StoredRun> runs = stored_runs(*folder);
-  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-    const std::vector<JournalRecord>& records = it->records;
+  // One run in memory at a time, newest first; each in one pass over its records (and one over
+  // its costs), however many copies it made.
+  auto folders = stored_run_folders(*folder);
+  std::size_t listed = 0;
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    std::optional<StoredRun> run = read_stored_run(it->first, it->second);
+    if (!run) continue;
+    ++listed;
+    const std::vector<JournalRecord>& records = run->records;
     std::string source = "(none given)";
-    for (const JournalRecord& r : records)
+    std::unordered_map<std::string, std::string> costs;  // a copy's costs, as the line shows them
+    for (const JournalRecord& r : records) {
       if (r.kind == "source") source = r.field(0);
-    text += "Run " + std::to_string(it->number) + "  " + it->when() + "  from " + source + "  " +
+      if (r.kind == "cost") costs[r.field(0)] += ", cost" + r.field(2);
+    }
+    text += "Run " + std::to_string(run->number) + "  " + run->when() + "  from " + source + "  " +
             state_of(records) + "\n";
-    if (it->damaged_line > 0)
-      text += "  its journal is damaged at line " + std::to_string(it->damaged_line) +
+    if (run->damaged_line > 0)
+      text += "  its journal is damaged at line " + std::to_string(run->damaged_line) +
               ": only the steps before it are known\n";
 
     // Each confirmed copy, with the cost entered after it.
-    std::vector<JournalRecord> intended;
+    std::unordered_map<std::string, std::vector<const JournalRecord*>> intended;
     int added = 0;
     for (const JournalRecord& r : records) {
-      if (r.kind == "copy-intended") intended.push_back(r);
-      if (r.kind == "copy-done") {
-        for (const JournalRecord& copy : intended) {
-          if (copy.field(0) != r.field(0)) continue;
-          std::string line =
-              "  " + padded(copy.field(1), 13) + "to " + copy.field(2) + ", area" + copy.field(3);
-          if (!r.field(2).empty()) line += ", as " + r.field(2);
-          for (const JournalRecord& cost : records)
-            if (cost.kind == "cost" && cost.field(0) == copy.field(0)) line += ", cost" + cost.field(2);
-          text += line + "\n";
-          ++added;
-        }
+      if (r.kind == "copy-intended") intended[r.field(0)].push_back(&r);
+      if (r.kind != "copy-done") continue;
+      auto found = intended.find(r.field(0));
+      if (found == intended.end()) continue;
+      for (const JournalRecord* copy : found->second) {
+        text += "  " + padded(copy->field(1), 13) + "to " + copy->field(2) + ", area" + copy->field(3);
+        if (!r.field(2).empty()) text += ", as " + r.field(2);
+        if (auto cost = costs.find(copy->field(0)); cost != costs.end()) text += cost->second;
+        text += "\n";
+        ++added;
       }
     }
     if (added == 0) text += "  no file added\n";
   }
-  if (runs.empty()) text += "No run in the journal.\n";
-  text += "The journal " + folder->string() + " holds " + std::to_string(runs.size()) + " run" +
-          (runs.size() == 1 ? "" : "s") + " in " + std::to_string(journal_space(*folder)) +
+  if (listed == 0) text += "No run in the journal.\n";
+  text += "The journal " + folder->string() + " holds " + std::to_string(listed) + " run" +
+          (listed == 1 ? "" : "s") + " in " + std::to_string(journal_space(*folder)) +
           " bytes; it keeps the newest " + std::to_string(kept_runs) + ".\n";
   return 0;
 }

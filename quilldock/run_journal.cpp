@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "platform/durable_files.h"
@@ -148,6 +149,20 @@ DecodedJournal decode_journal(std::string_view bytes) {
 }
 
 std::vector<JournalRecord> decode_records(std::string_view bytes) { return decode_journal(bytes).records; }
+
+bool for_each_record(const std::filesystem::path& path,
+                     const std::function<void(const JournalRecord&)>& each) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::string line;
+  // A last line without its line end is torn: getline gives it, but the file ends there.
+  while (std::getline(file, line) && !file.eof()) {
+    std::optional<JournalRecord> record = decode_line(line);
+    if (!record) break;
+    each(*record);
+  }
+  return true;
+}
 
 DecodedJournal read_decoded_journal(const std::filesystem::path& path) {
   std::optional<std::string> bytes = platform::read_whole_file(path);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,11 @@ struct DecodedJournal {
 DecodedJournal decode_journal(std::string_view bytes);
 // The records of the whole lines, up to the first torn or damaged one.
 std::vector<JournalRecord> decode_records(std::string_view bytes);
+
+// The records of a journal file one at a time, up to its first torn or bad line, holding only one
+// line in memory; false when the file cannot be read.
+bool for_each_record(const std::filesystem::path& path,
+                     const std::function<void(const JournalRecord&)>& each);
 
 // A journal file (no records when it cannot be read), and its records alone.
 DecodedJournal read_decoded_journal(const std::filesystem::path& path);

@@ -6,10 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "console/channels.h"
@@ -77,8 +82,29 @@ struct PendingCopy {
   std::shared_ptr<UploadHash> hashing;  // else made during it
 };
 
-struct AddedFile {
+// A file that an earlier run added (and no undo took back), as the duplicate notice looks it up:
+// its size, the first 4 bytes of its SHA-256, and its run (by its place among the journal's run
+// folders, of which there are at most kept_runs) with its copy's number, in 16 bytes, so that the
+// index of a full journal (30 runs of thousands of files) stays small. The rest is read from its
+// run on a match.
+struct Addition {
+  static constexpr int seq_bits = 26;
   std::uint64_t size = 0;
+  std::uint32_t sha_head = 0;
+  std::uint32_t run_and_seq = 0;  // run << seq_bits | seq
+  auto operator<=>(const Addition&) const = default;
+  std::uint32_t run() const { return run_and_seq >> seq_bits; }
+  std::uint32_t seq() const { return run_and_seq & ((1u << seq_bits) - 1); }
+};
+
+struct AdditionIndex {
+  std::vector<fs::path> run_folders;
+  // Sorted: the newest of a size and hash is the last. A deque grows without copying itself.
+  std::deque<Addition> additions;
+};
+
+// What the notice names of an addition.
+struct AddedFile {
   std::string sha256;
   std::string name;
   std::string dos_folder;
@@ -102,7 +128,7 @@ struct RunJournal {
   fs::path hashed_path;
   FileStamp hashed_stamp;
   std::string hashed_sha;
-  std::optional<std::vector<AddedFile>> earlier_additions;
+  std::optional<AdditionIndex> earlier_additions;
   platform::FolderNameKinds areas;  // of the folders copied into, for the forecast of each copy
   // The file under review's work-file line, recorded before the review writes it.
   std::string line_seq;
@@ -280,36 +306,78 @@ void record_work_line() {
                                                     values.last_cost)});
 }
 
-std::vector<AddedFile> additions_of_earlier_runs() {
-  std::vector<AddedFile> added;
+std::uint32_t sha_head_of(const std::string& sha) {
+  return static_cast<std::uint32_t>(std::strtoul(sha.substr(0, 8).c_str(), nullptr, 16));
+}
+
+// The additions of the earlier runs, read one record at a time: a run's copies that an undo took
+// back are left out (a first pass over the run finds them, in the few runs that were undone).
+AdditionIndex additions_of_earlier_runs() {
+  AdditionIndex index;
+  std::deque<Addition>& added = index.additions;
   auto folder = journal_folder();
-  if (!folder) return added;
-  for (const StoredRun& run : stored_runs(*folder)) {
-    if (run.number == journal().run.number) continue;
-    // A copy that an undo took back is no longer on the board.
-    std::vector<std::string> undone;
-    for (const JournalRecord& r : run.records)
-      if (r.kind == "undone") undone.push_back(r.field(0));
-    std::string date = run.start().field(2);
-    std::vector<AddedFile> intended;
-    std::vector<std::string> seqs;
-    for (const JournalRecord& r : run.records) {
+  if (!folder) return index;
+  for (const auto& [number, run_folder] : stored_run_folders(*folder)) {
+    if (number == journal().run.number) continue;
+    const auto slot = static_cast<std::uint32_t>(index.run_folders.size());
+    if (slot >= (1u << (32 - Addition::seq_bits))) break;
+    index.run_folders.push_back(run_folder);
+    fs::path steps = run_folder / "steps";
+    std::unordered_set<std::string> undone;
+    bool undo_started = false;
+    for_each_record(steps,
+                    [&](const JournalRecord& r) { undo_started = undo_started || r.kind == "undo-start"; });
+    if (undo_started)
+      for_each_record(steps, [&](const JournalRecord& r) {
+        if (r.kind == "undone") undone.insert(r.field(0));
+      });
+    // The copies intended, until their copy is done, with whether their hash is known yet.
+    std::unordered_map<std::string, std::pair<Addition, bool>> intended;
+    bool is_run = false;
+    bool first = true;
+    for_each_record(steps, [&](const JournalRecord& r) {
+      if (first) is_run = r.kind == "run";
+      first = false;
+      if (!is_run) return;
       if (r.kind == "copy-intended") {
-        intended.push_back({r.count_field(7), r.field(8), r.field(1),
-                            r.field(5).empty() ? r.field(2) : dos_folder_of(r.field(5)), date});
-        seqs.push_back(r.field(0));
+        bool hashed = is_sha256(r.field(8));
+        std::uint64_t seq = r.count_field(0);
+        if (seq >= (1u << Addition::seq_bits)) return;  // past what the index holds: no notice
+        intended[r.field(0)] = {{r.count_field(7), hashed ? sha_head_of(r.field(8)) : 0,
+                                 slot << Addition::seq_bits | static_cast<std::uint32_t>(seq)},
+                                hashed};
       } else if (r.kind == "copy-done") {
-        for (std::size_t i = 0; i < seqs.size(); ++i) {
-          if (seqs[i] != r.field(0) ||
-              std::find(undone.begin(), undone.end(), "copy:" + seqs[i]) != undone.end())
-            continue;
-          if (is_sha256(r.field(1))) intended[i].sha256 = r.field(1);
-          if (is_sha256(intended[i].sha256)) added.push_back(intended[i]);
+        auto found = intended.find(r.field(0));
+        if (found == intended.end() || undone.count("copy:" + r.field(0))) return;
+        auto [addition, hashed] = found->second;
+        if (is_sha256(r.field(1))) {
+          addition.sha_head = sha_head_of(r.field(1));
+          hashed = true;
         }
+        if (hashed) added.push_back(addition);
+        intended.erase(found);
       }
-    }
+    });
   }
-  return added;
+  std::sort(added.begin(), added.end());
+  return index;
+}
+
+// What the notice names of an addition, read from its run: nothing when the run no longer holds
+// it as indexed.
+std::optional<AddedFile> added_file(const AdditionIndex& index, const Addition& addition) {
+  const std::string seq = std::to_string(addition.seq());
+  std::optional<AddedFile> found;
+  std::string date;
+  for_each_record(index.run_folders[addition.run()] / "steps", [&](const JournalRecord& r) {
+    if (r.kind == "run") date = r.field(2);
+    if (r.kind == "copy-intended" && r.field(0) == seq)
+      found = AddedFile{r.field(8), r.field(1), r.field(5).empty() ? r.field(2) : dos_folder_of(r.field(5)),
+                        date};
+    if (r.kind == "copy-done" && r.field(0) == seq && found && is_sha256(r.field(1)))
+      found->sha256 = r.field(1);
+  });
+  return found;
 }
 
 }  // namespace
@@ -566,16 +634,22 @@ console::Text duplicate_notice() {
   const fs::path& source = upload->path;
   const FileStamp& stamp = *upload->stamp;
   // Only an upload whose size an earlier addition shares is hashed here.
-  const AddedFile* match = nullptr;
-  std::optional<std::string> sha;
-  for (const AddedFile& added : *j.earlier_additions) {
-    if (added.size != stamp.size) continue;
-    if (!sha) sha = sha_of_upload(source, stamp);
-    if (!sha) return {};
-    if (added.sha256 == *sha) match = &added;  // the newest such addition is named
+  const std::deque<Addition>& additions = j.earlier_additions->additions;
+  auto same_size = std::equal_range(additions.begin(), additions.end(), Addition{stamp.size, 0, 0},
+                                    [](const Addition& a, const Addition& b) { return a.size < b.size; });
+  if (same_size.first == same_size.second) return {};
+  std::optional<std::string> sha = sha_of_upload(source, stamp);
+  if (!sha) return {};
+  std::uint32_t head = sha_head_of(*sha);
+  // The newest such addition is named: the last of those with the same size and hash.
+  for (auto it = same_size.second; it != same_size.first;) {
+    --it;
+    if (it->sha_head != head) continue;
+    std::optional<AddedFile> match = added_file(*j.earlier_additions, *it);
+    if (!match || match->sha256 != *sha) continue;
+    return "Same content as " + match->name + ", added to " + match->dos_folder + " on " + match->date;
   }
-  if (!match) return {};
-  return "Same content as " + match->name + ", added to " + match->dos_folder + " on " + match->date;
+  return {};
 }
 
 }  // namespace quilldock

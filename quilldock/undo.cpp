@@ -235,6 +235,32 @@ UndoStep cost_step(const JournalRecord& before, const std::optional<JournalRecor
   return step;
 }
 
+// What --undo would do, step by step, for --dry-run; the status it would end with.
+int list_dry_run(const std::vector<UndoStep>& steps, const std::vector<std::string>& undone, bool damaged,
+                 std::string& report) {
+  int left = 0;
+  for (const UndoStep& step : steps) {
+    if (std::find(undone.begin(), undone.end(), step.key) != undone.end()) continue;
+    bool take = step.found == Found::as_run_left || (step.found == Found::conflict && step.forced);
+    if (step.found == Found::conflict && !take) {
+      report += "Would leave as it is: " + step.what + "\n";
+      ++left;
+    } else if (take) {
+      // "Removed X" is "Would remove X", and so on.
+      std::string would = step.done;
+      for (auto [done, to_do] : {std::pair<std::string_view, std::string_view>{"Removed ", "remove "},
+                                 {"Put back ", "put back "},
+                                 {"Cut ", "cut "}})
+        if (would.starts_with(done)) would = std::string(to_do) + would.substr(done.size());
+      report += "Would " + would + "\n";
+    }
+  }
+  bool whole = left == 0 && !damaged;
+  report += whole ? "quilldock --undo would take the run back.\n"
+                  : "quilldock --undo would take the run back in part.\n";
+  return whole ? 0 : 1;
+}
+
 // Moves the damaged lines and all after them from the run's steps file to steps.damaged.
 bool set_aside_damage(const StoredRun& run) {
   std::optional<std::string> bytes = read_whole_file(run.steps_file());
@@ -245,9 +271,11 @@ bool set_aside_damage(const StoredRun& run) {
 
 }  // namespace
 
-int undo_last_run(bool force, std::string& report) {
-  // The undo rewrites C:\TEMP's files as a run does: never while a run holds the folder.
-  std::optional<platform::RunLock> lock = console::lock_work_folder();
+int undo_last_run(bool force, bool dry_run, std::string& report) {
+  // The undo rewrites C:\TEMP's files as a run does: never while a run holds the folder. A dry
+  // run changes nothing, not even the lock file.
+  std::optional<platform::RunLock> lock =
+      dry_run ? std::optional<platform::RunLock>() : console::lock_work_folder();
   if (lock && lock->held_by_another()) {
     report += console::work_folder_holder(*lock) + "; nothing was taken back.\n";
     return console::work_folder_held_status;
@@ -293,8 +321,9 @@ int undo_last_run(bool force, std::string& report) {
   // The C:\TEMP that the run locked, whatever C: names now.
   std::optional<platform::RunLock> run_lock;
   platform::Resolution current_temp = console::environment().drives().resolve("C:\\TEMP");
-  if (auto temp = temp_folder_of(*run); temp && (current_temp.status != platform::Resolve::found ||
-                                                 !platform::is_same_entry(*temp, current_temp.host))) {
+  if (auto temp = temp_folder_of(*run); !dry_run && temp &&
+                                        (current_temp.status != platform::Resolve::found ||
+                                         !platform::is_same_entry(*temp, current_temp.host))) {
     run_lock.emplace(*temp);
     if (run_lock->held_by_another()) {
       report += console::work_folder_holder(*run_lock) + " of " + run_named + " (" + temp->string() +
@@ -312,12 +341,16 @@ int undo_last_run(bool force, std::string& report) {
       return 1;
     }
     // The damaged part is set aside first, so that the undo's own records follow the lines read.
-    if (!set_aside_damage(*run)) {
+    if (dry_run) {
+      report += damage + "; it would move the lines from there on to " +
+                (run->folder / "steps.damaged").string() + ".\n";
+    } else if (!set_aside_damage(*run)) {
       report += damage + ", and it cannot be set aside; nothing was changed.\n";
       return 1;
+    } else {
+      report += damage + "; the lines from there on are kept in " + (run->folder / "steps.damaged").string() +
+                ".\n";
     }
-    report +=
-        damage + "; the lines from there on are kept in " + (run->folder / "steps.damaged").string() + ".\n";
   }
 
   // The steps in the order they are taken back: the cost file, the copies newest first, then the
@@ -380,8 +413,10 @@ int undo_last_run(bool force, std::string& report) {
   auto is_undone = [&](const std::string& key) {
     return std::find(undone.begin(), undone.end(), key) != undone.end();
   };
-  report += "Taking back run " + std::to_string(run->number) + " of " + run->when() + " (source " +
-            (source.empty() ? "not given" : source) + "):\n";
+  report += std::string(dry_run ? "What taking back run " : "Taking back run ") +
+            std::to_string(run->number) + " of " + run->when() + " (source " +
+            (source.empty() ? "not given" : source) + ")" +
+            (dry_run ? " would do; nothing is changed now" : "") + ":\n";
   int conflicts = 0;
   for (const UndoStep& step : steps) {
     if (step.found == Found::conflict && !is_undone(step.key)) {
@@ -390,9 +425,13 @@ int undo_last_run(bool force, std::string& report) {
     }
   }
   if (conflicts > 0 && !force) {
-    report += "Nothing was changed. quilldock --undo --force takes back the rest and leaves these.\n";
+    report +=
+        dry_run ? "quilldock --undo would change nothing; with --force it would take back the rest and leave "
+                  "these.\n"
+                : "Nothing was changed. quilldock --undo --force takes back the rest and leaves these.\n";
     return 1;
   }
+  if (dry_run) return list_dry_run(steps, undone, run->damaged_line > 0, report);
 
   JournalFile journal;
   if (!journal.open(run->steps_file()) ||

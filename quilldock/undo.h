@@ -12,7 +12,9 @@
 namespace quilldock {
 
 // Writes what it did (or why not) to `report`; returns the exit status: 0 when the run was taken
-// back whole, 1 when there was none to take back or something stays as it is.
-int undo_last_run(bool force, std::string& report);
+// back whole, 1 when there was none to take back or something stays as it is, 73 while a run holds
+// C:\TEMP or is still going. `dry_run` (--undo --dry-run): lists what it would do, with the same
+// checks and the status it would end with, and changes nothing (it takes no lock either).
+int undo_last_run(bool force, bool dry_run, std::string& report);
 
 }  // namespace quilldock

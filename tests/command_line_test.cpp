@@ -24,9 +24,10 @@ std::map<std::string, std::string> everything_under(const fs::path& top) {
 
 // Each program's usage line, which names its options.
 std::string usage_line(const std::string& program) {
-  return program == "quilldock" ? "Usage: quilldock [--record FILE] [--undo] [--force] [--history] [--help]\n"
-                                  "                 [--version]\n"
-                                : "Usage: " + program + " [--help] [--version]\n";
+  return program == "quilldock"
+             ? "Usage: quilldock [--record FILE] [--undo] [--force] [--dry-run] [--history]\n"
+               "                 [--help] [--version]\n"
+             : "Usage: " + program + " [--help] [--version]\n";
 }
 
 struct CommandLineCase {
@@ -84,10 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"quilldock", {"--record"}, 2, "", "quilldock: option '--record' needs FILE\n"},
         CommandLineCase{"tollsum", {"--record", "R.TXT"}, 2, "", "tollsum: unrecognized option '--record'\n"},
         CommandLineCase{"quilldock", {"--bogus"}, 2, "", "quilldock: unrecognized option '--bogus'\n"},
-        CommandLineCase{"quilldock", {"--force"}, 2, "", "quilldock: --force goes only with --undo"},
         CommandLineCase{
-            "quilldock", {"--undo", "--history"}, 2, "", "quilldock: --force goes only with --undo"},
-        CommandLineCase{"quilldock", {"--record", "R.TXT", "--undo"}, 2, "", "quilldock: --force goes only"},
+            "quilldock", {"--force"}, 2, "", "quilldock: --force and --dry-run go only with --undo"},
+        CommandLineCase{
+            "quilldock", {"--dry-run"}, 2, "", "quilldock: --force and --dry-run go only with --undo"},
+        CommandLineCase{"quilldock",
+                        {"--undo", "--history"},
+                        2,
+                        "",
+                        "quilldock: --force and --dry-run go only with --undo"},
+        CommandLineCase{
+            "quilldock", {"--record", "R.TXT", "--undo"}, 2, "", "quilldock: --force and --dry-run go only"},
         // An empty journal: nothing to take back, nothing to list, and no journal folder made.
         CommandLineCase{"quilldock", {"--undo"}, 1, "No run in the journal is left to take back.\n", ""},
         CommandLineCase{"quilldock", {"--history"}, 0, "No run in the journal.\n", ""}));

@@ -118,6 +118,53 @@ TEST_F(RunUndo, TheUndoneRunIsReportedInDosNamesAndHostPaths) {
     EXPECT_NE(undo.output.find(line + "\n"), std::string::npos) << line << "\n" << undo.output;
 }
 
+// --undo --dry-run lists what --undo would do, step by step with the host paths, changes nothing
+// (not even a lock file in C:\TEMP or a record in the journal), and ends as --undo would: 0, or 1
+// with the conflicts listed.
+TEST_F(RunUndo, ADryRunListsTheStepsAndChangesNothing) {
+  make_board(drives);
+  ASSERT_EQ(run_quilldock_with_arguments(drives, {}, board_replies).status, 0);
+  DriveTrees after_run = trees_of(drives);
+  std::string journal = read_file(steps_file(drives));
+  auto host = [&](char drive, const std::string& below) {
+    return " (" + drives.path(drive, below).string() + ")";
+  };
+
+  ChildResult dry = run_quilldock_with_arguments(drives, {"--undo", "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.output;
+  EXPECT_EQ(dry.output.find("What taking back run 1 of "), 0u) << dry.output;
+  std::size_t at = 0;
+  for (const std::string& line :
+       {"Would cut C:\\TEMP\\COSTFILE.DAT" + host('C', "TEMP/COSTFILE.DAT") +
+            " back to its 20 bytes before the run",
+        "Would put back the earlier D:\\GAMES\\SAME.TXT" + host('D', "GAMES/SAME.TXT"),
+        "Would remove D:\\GAMES\\NEW.TXT" + host('D', "GAMES/NEW.TXT"),
+        "Would put back the earlier C:\\TEMP\\WORKFILE.DAT" + host('C', "TEMP/WORKFILE.DAT"),
+        std::string("quilldock --undo would take the run back.")}) {
+    at = dry.output.find(line + "\n", at);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << dry.output;
+  }
+  EXPECT_TRUE(trees_of(drives) == after_run);
+  EXPECT_EQ(read_file(steps_file(drives)), journal);
+
+  // With a conflict: listed, and the status that --undo would end with.
+  drives.write('D', "GAMES/NEW.TXT", "edited since\r\n");
+  DriveTrees edited = trees_of(drives);
+  ChildResult conflict = run_quilldock_with_arguments(drives, {"--undo", "--dry-run"});
+  EXPECT_EQ(conflict.status, 1) << conflict.output;
+  EXPECT_NE(conflict.output.find("Conflict: D:\\GAMES\\NEW.TXT"), std::string::npos) << conflict.output;
+  ChildResult forced = run_quilldock_with_arguments(drives, {"--undo", "--force", "--dry-run"});
+  EXPECT_EQ(forced.status, 1) << forced.output;
+  EXPECT_NE(forced.output.find("Would leave as it is: D:\\GAMES\\NEW.TXT"), std::string::npos)
+      << forced.output;
+  EXPECT_TRUE(trees_of(drives) == edited);
+  EXPECT_EQ(read_file(steps_file(drives)), journal);
+
+  // The undo then does what the dry run listed.
+  EXPECT_EQ(run_quilldock_with_arguments(drives, {"--undo", "--force"}).status, 1);
+  EXPECT_EQ(drives.read('D', "GAMES/NEW.TXT"), "edited since\r\n");
+}
+
 // A change made since the run, to one file.
 struct ConflictCase {
   const char* name;
