@@ -6,7 +6,6 @@ BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# The tests' packages are needed only where the tests are built (QD_TESTS).
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_WERROR=ON $(CMAKE_FLAGS)
 
 .PHONY: all setup setup-build setup-package build programs test test-sanitize check-install check-format release run bench fuzz install \
@@ -119,7 +118,8 @@ DEB_COPY = $(BUILD)/package/quilldock
 deb: setup-package
 	rm -rf $(BUILD)/package
 	mkdir -p $(DEB_COPY)
-	tar -c --exclude='./build*' --exclude=./.git -f - . | tar -x -C $(DEB_COPY) -f -
+	tar -c --exclude='./build*' --exclude='./$(patsubst $(CURDIR)/%,%,$(abspath $(BUILD)))' --exclude=./.git \
+	  -f - . | tar -x -C $(DEB_COPY) -f -
 	cd $(DEB_COPY) && dpkg-buildpackage -b -us -uc > ../build.log 2>&1 || { tail -40 ../build.log; exit 1; }
 	cp $(BUILD)/package/*.deb $(BUILD)/
 	@ls $(BUILD)/*.deb

@@ -183,7 +183,13 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
     for (const platform::ReportRecord& record : *last_report)
       if (auto aliases = platform::folder_aliases_of(record))
         platform::hold_shown_aliases(std::move(*aliases));
-  fail_to_start(end.failure);
+  // A command that cannot be started is named: "Illegal function call: DIR C:\UPLOADS".
+  try {
+    fail_to_start(end.failure);
+  } catch (Failure& failure) {
+    failure.subject = command;
+    throw;
+  }
   if (end.stop_signal != 0) throw OutsideStop{end.stop_signal};
 }
 
@@ -192,19 +198,19 @@ void delete_matching(const Text& pattern, NoMatch no_match) {
   platform::FileSystem& files = file_system();
   auto found = files.find_files(full.path);
   if (!found) {
-    if (is_device_error(found.refusal)) fail(device_error(found.refusal));
+    if (is_device_error(found.refusal)) fail_about(device_error(found.refusal), full.path);
     if (no_match == NoMatch::allowed) return;
-    fail(error::file_not_found);
+    fail_about(error::file_not_found, full.path);
   }
   if (found.value.empty()) {
     if (no_match == NoMatch::allowed) return;
-    fail(error::file_not_found);
+    fail_about(error::file_not_found, full.path);
   }
   // In the search order; what was deleted before a failure stays deleted.
   for (const std::string& name : found.value) {
-    if (is_open_anywhere(name)) fail(error::file_already_open);
+    if (is_open_anywhere(name)) fail_about(error::file_already_open, name);
     if (platform::Refusal refused = files.remove(name); refused != platform::Refusal::none) {
-      fail(delete_error(refused));
+      fail_about(delete_error(refused), name);
     }
   }
 }

@@ -21,6 +21,7 @@
 #include "platform/drives.h"
 #include "platform/file_system.h"
 #include "platform/stop_signals.h"
+#include "testing/child_run.h"
 #include "testing/console_files.h"
 #include "testing/environment_setting.h"
 #include "testing/fake_console.h"
@@ -86,11 +87,15 @@ TEST_F(HostDeleteTest, FileOpenOnAChannelIsNotDeleted) {
 }
 
 TEST_F(HostDeleteTest, ReadOnlyFolderIsAnAccessError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may delete in a read-only folder";
   scratch.file("temp/locked/a.txt");
   std::filesystem::path locked = scratch.path() / "temp/locked";
   chmod(locked.c_str(), 0555);
-  int error = error_of([] { delete_matching("LOCKED\\*.TXT"); });
+  // In a copy of the test program without root's overrides of permission bits, which root has.
+  test_support::ChildRun copy("delete in a read-only folder", [] {
+    if (!test_support::drop_permission_overrides()) return 125;
+    return error_of([] { delete_matching("LOCKED\\*.TXT"); });
+  });
+  int error = copy.finish();
   chmod(locked.c_str(), 0755);
   EXPECT_EQ(error, 75);
   EXPECT_TRUE(exists("temp/locked/a.txt"));

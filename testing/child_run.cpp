@@ -56,12 +56,13 @@ int status_of(int wait_status) {
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
 }
 
-// The child's side, after fork: only system calls from here on.
 // Root passes over permission bits through three capabilities: reading and searching any folder,
 // writing any file, and acting as any file's owner. Dropped from the bounding set too, so that the
 // program started gets none of them back, it meets the bits as any user does, while it stays the
 // user who owns the build tree (another user may not reach a clone in a private folder such as
 // /root). A user other than root has none of them to drop.
+}  // namespace
+
 bool drop_permission_overrides() {
   constexpr int overrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
   for (int capability : overrides)
@@ -81,6 +82,9 @@ bool drop_permission_overrides() {
   return syscall(SYS_capset, &header, sets) == 0;
 }
 
+namespace {
+
+// The child's side, after fork: only system calls from here on.
 [[noreturn]] void become_child(const ChildSettings& settings, int input, int output, int errors,
                                char* const argv[], char* const envp[], const char* directory) {
   setpgid(0, 0);

@@ -44,6 +44,11 @@ struct ChildResult {
   std::string errors;  // standard error, when kept apart
 };
 
+// Gives up root's capabilities that pass over permission bits, for good (a program started after
+// it gets none of them back): permission bits then count as for any other user. False when they
+// cannot be given up. For the forked copy of the test program of a ChildRun, or a child's set-up.
+bool drop_permission_overrides();
+
 // The test program's own environment, for a child that should inherit it.
 std::map<std::string, std::string> own_environment();
 

@@ -16,7 +16,8 @@ struct FailureLineCase {
   std::string work_file;  // C:\TEMP\WORKFILE.DAT, or none when empty
   std::string input;
   int status;
-  std::string line;  // standard error when apart
+  std::string line;     // standard error when apart
+  std::string comspec;  // the interpreter, when not our own
 };
 
 class FailureLine : public ::testing::TestWithParam<FailureLineCase> {};
@@ -28,9 +29,11 @@ TEST_P(FailureLine, NamesWhatFailedApartFromTheTranscript) {
   if (!c.work_file.empty()) drives.write('C', "TEMP/WORKFILE.DAT", c.work_file);
   std::filesystem::path temp = drives.root('C') / "TEMP";
   std::filesystem::create_directories(temp);
+  auto environment = drives.environment();
+  if (!c.comspec.empty()) environment["COMSPEC"] = c.comspec;
 
-  ChildResult together = run_scripted(built_program(c.program), c.input, drives.environment(), temp);
-  ChildResult apart = run_with_arguments(built_program(c.program), {}, c.input, drives.environment(), temp);
+  ChildResult together = run_scripted(built_program(c.program), c.input, environment, temp);
+  ChildResult apart = run_with_arguments(built_program(c.program), {}, c.input, environment, temp);
 
   EXPECT_EQ(apart.status, c.status) << apart.output;
   EXPECT_EQ(together.status, c.status) << together.output;
@@ -44,12 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
     BothPrograms, FailureLine,
     ::testing::Values(
         FailureLineCase{"a mistyped upload folder", "quilldock", "", replies({"C:\\UPLAODS"}), 76,
-                        "quilldock: Path not found: C:\\UPLAODS\n"},
+                        "quilldock: Path not found: C:\\UPLAODS\n", ""},
+        FailureLineCase{"an interpreter that cannot start", "quilldock", "", replies({"C:\\UPLOADS"}), 5,
+                        "quilldock: Illegal function call: DIR C:\\UPLOADS > C:\\TEMP\\FILELIST.BBS\n",
+                        "/nonexistent/command"},
         FailureLineCase{"no work file", "tollsum", "", "", 53,
-                        "tollsum: File not found: C:\\TEMP\\WORKFILE.DAT\n"},
+                        "tollsum: File not found: C:\\TEMP\\WORKFILE.DAT\n", ""},
         FailureLineCase{
             "a cost too large", "tollsum", "BIG.ZIP       D:\\GAMES       1             1E99\r\n", "", 6,
-            "tollsum: Overflow: work-file line BIG.ZIP       D:\\GAMES       1             1E99\n"}),
+            "tollsum: Overflow: work-file line BIG.ZIP       D:\\GAMES       1             1E99\n", ""}),
     [](const ::testing::TestParamInfo<FailureLineCase>& info) {
       std::string name;
       for (char c : info.param.what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

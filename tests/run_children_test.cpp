@@ -99,9 +99,9 @@ TEST_P(StoppedCommand, StillLetsSigtermEndTheRun) {
       on_terminal->press(TerminalKey::enter);
     }
   } else {
-    scripted = std::make_unique<BackgroundRun>(
-        built_program("quilldock"), turn, environment, drives.path('C', "TEMP"),
-        BackgroundOptions{.keep_input_open = true});
+    scripted =
+        std::make_unique<BackgroundRun>(built_program("quilldock"), turn, environment,
+                                        drives.path('C', "TEMP"), BackgroundOptions{.keep_input_open = true});
   }
   pid_t slow = command();
   ASSERT_GT(slow, 0) << "the command did not start";

@@ -61,7 +61,7 @@ class FaultDrive {
     return read_file(disk->folder() / fs::path(below).filename());
   }
 
-  // Read-only for the unprivileged user that such rows run as.
+  // Read-only for the rows that make permission bits count.
   void make_read_only(const fs::path& path) const {
     fs::permissions(path, fs::is_directory(path) ? fs::perms(0555) : fs::perms(0444));
   }
@@ -85,7 +85,7 @@ class FaultDrive {
 struct FaultRow {
   const char* name;
   const char* program;                             // "quilldock" or "tollsum"
-  bool unprivileged;                               // permission bits count only for a user other than root
+  bool unprivileged;                               // run without root's overrides of permission bits
   std::size_t disk_bytes;                          // a small disk of this size for the row, or 0
   std::function<std::string(FaultDrive&)> set_up;  // makes the fault; gives the replies
   int status;
@@ -99,7 +99,7 @@ void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
 std::string two_turns_second_costed(FaultDrive& run) {
   run.add_uploads(2);
   fs::create_directories(run.drives.path('D', "IN"));
-  fs::permissions(run.drives.path('D', "IN"), fs::perms(0777));  // the unprivileged rows copy into it
+  fs::permissions(run.drives.path('D', "IN"), fs::perms(0777));  // the permission rows copy into it
   return replies({"C:\\UPLOADS", "y", "D:\\IN", "1", "n", "y", "D:\\IN", "2", "y", "5"});
 }
 
@@ -454,7 +454,7 @@ TEST_P(WriteFault, EndsWithItsErrorAndKeepsWhatWasWritten) {
     if (!run.disk->mounted()) GTEST_SKIP() << "no small file system can be mounted here";
   }
   if (row.unprivileged) {
-    // Every folder writable for the unprivileged user; the row then takes away what it needs.
+    // Every folder writable by its bits; the row then takes away what it needs.
     fs::path top = run.drives.root('C').parent_path();
     fs::permissions(top, fs::perms(0755));
     for (const auto& entry : fs::recursive_directory_iterator(top))
