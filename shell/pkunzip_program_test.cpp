@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/archivers.h"
 #include "testing/built_programs.h"
 #include "testing/scratch_folder.h"
 #include "testing/stored_zip.h"
@@ -36,12 +37,7 @@ class Archives : public ::testing::Test {
   }
 
   void make(const fs::path& folder, const std::vector<std::string>& command) {
-    ChildSettings settings;
-    settings.arguments.assign(command.begin() + 1, command.end());
-    settings.environment = test_support::own_environment();
-    settings.working_directory = folder;
-    settings.errors_apart = true;
-    ChildResult made = test_support::run_child("/usr/bin/" + command[0], std::move(settings));
+    ChildResult made = test_support::run_archiver(folder, command);
     ASSERT_EQ(made.status, 0) << command[0] << ": " << made.output << made.errors;
   }
 

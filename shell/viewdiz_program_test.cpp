@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/archivers.h"
 #include "testing/built_programs.h"
 #include "testing/drive_trees.h"
 #include "testing/old_archives.h"
@@ -56,15 +57,10 @@ class Viewdiz : public ::testing::Test {
   }
 
   // Runs the maker's tool in the work folder; the archive lands in C:\UPLOADS.
-  void make(const std::vector<std::string>& command, const std::string& archive) {
-    ChildSettings settings;
-    for (std::size_t i = 1; i < command.size(); ++i)
-      settings.arguments.push_back(command[i] == "ARCHIVE" ? (c() / "UPLOADS" / archive).string()
-                                                           : command[i]);
-    settings.environment = test_support::own_environment();
-    settings.working_directory = c() / "WORK";
-    settings.errors_apart = true;
-    ChildResult made = test_support::run_child("/usr/bin/" + command[0], std::move(settings));
+  void make(std::vector<std::string> command, const std::string& archive) {
+    for (std::string& word : command)
+      if (word == "ARCHIVE") word = (c() / "UPLOADS" / archive).string();
+    ChildResult made = test_support::run_archiver(c() / "WORK", command);
     ASSERT_EQ(made.status, 0) << command[0] << ": " << made.output << made.errors;
   }
 

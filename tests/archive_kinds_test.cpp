@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/child_run.h"
+#include "testing/archivers.h"
 #include "testing/drive_trees.h"
 #include "tests/scripted_run.h"
 #include "tests/upload_folder.h"
@@ -26,13 +26,9 @@ class ArchiveKinds : public ::testing::Test {
     fs::create_directories(work);
     fs::create_directories(drives.path('C', "UPLOADS"));
     write_file(work / "FILE_ID.DIZ", text);
-    test_support::ChildSettings settings;
     for (std::string& word : command)
       if (word == "ARCHIVE") word = drives.path('C', "UPLOADS/" + archive).string();
-    settings.arguments.assign(command.begin() + 1, command.end());
-    settings.environment = test_support::own_environment();
-    settings.working_directory = work;
-    ChildResult made = test_support::run_child("/usr/bin/" + command[0], std::move(settings));
+    ChildResult made = test_support::run_archiver(work, command);
     ASSERT_EQ(made.status, 0) << made.output;
     fs::remove_all(work);
   }
