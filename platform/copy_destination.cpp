@@ -103,13 +103,7 @@ bool holds_only_upper_short_names(int folder_fd) {
 
 // The plain 8.3 name that a copy of `host_name` gets in the folder (see copy_destination).
 std::optional<std::string> plain_name(int folder_fd, std::string_view host_name) {
-  std::size_t last_dot = host_name.rfind('.');
-  std::string_view stem = host_name;
-  std::string_view extension;
-  if (last_dot != std::string_view::npos && last_dot != 0) {
-    stem = host_name.substr(0, last_dot);
-    extension = host_name.substr(last_dot + 1);
-  }
+  auto [stem, extension] = name_parts(host_name);
   auto letters_and_digits = [](std::string_view piece, std::size_t limit) {
     std::string out;
     for (char c : piece)

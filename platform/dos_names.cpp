@@ -46,14 +46,7 @@ class AliasMaker {
   explicit AliasMaker(DosIndex& taken) : taken_(taken) {}
 
   void name(NamedEntry& entry, std::size_t index) {
-    std::string_view host_name = entry.host_name;
-    std::size_t last_dot = host_name.rfind('.');
-    std::string_view stem = host_name;
-    std::string_view extension;
-    if (last_dot != std::string_view::npos && last_dot != 0) {
-      stem = host_name.substr(0, last_dot);
-      extension = host_name.substr(last_dot + 1);
-    }
+    auto [stem, extension] = name_parts(entry.host_name);
     std::string base = dos_characters(stem, 6);
     std::string extension_characters = dos_characters(extension, 3);
     std::string suffix;
@@ -161,6 +154,12 @@ std::vector<NamedEntry> read_entries(const std::filesystem::path& host_directory
 }
 
 }  // namespace
+
+NameParts name_parts(std::string_view host_name) {
+  std::size_t last_dot = host_name.rfind('.');
+  if (last_dot == std::string_view::npos || last_dot == 0) return {host_name, {}};
+  return {host_name.substr(0, last_dot), host_name.substr(last_dot + 1)};
+}
 
 bool is_own_dos_name(std::string_view host_name) {
   return is_short_name(host_name) && upper_ascii(host_name) == host_name &&

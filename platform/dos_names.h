@@ -17,6 +17,14 @@
 
 namespace platform {
 
+// A host name split at its last dot into the name and its extension, as aliases are made from
+// them; a name with no dot, or only a leading one, has no extension.
+struct NameParts {
+  std::string_view stem;
+  std::string_view extension;
+};
+NameParts name_parts(std::string_view host_name);
+
 // True for a host name that is a valid 8.3 name as it stands, in any case: one to eight name
 // characters, and a dot with one to three extension characters or no dot at all.
 bool is_short_name(std::string_view host_name);
