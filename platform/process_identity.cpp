@@ -1,5 +1,7 @@
 #include "platform/process_identity.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +33,8 @@ std::string process_identity(pid_t pid) {
   if (!fields) return "";
   return boot_id() + ":" + field;
 }
+
+pid_t own_process_id() { return ::getpid(); }
 
 bool process_still_there(pid_t pid, const std::string& identity) {
   return pid > 0 && !identity.empty() && process_identity(pid) == identity;

@@ -11,6 +11,9 @@ namespace platform {
 // "BOOT-ID:START-TICKS" of the process, or "" when there is none of that number.
 std::string process_identity(pid_t pid);
 
+// This process's id.
+pid_t own_process_id();
+
 // True when the process that `identity` was taken of is still there.
 bool process_still_there(pid_t pid, const std::string& identity);
 

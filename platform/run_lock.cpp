@@ -1,12 +1,12 @@
 #include "platform/run_lock.h"
 
-#include "platform/user_names.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/user_names.h"
 
 namespace platform {
 

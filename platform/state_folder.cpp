@@ -1,13 +1,13 @@
 #include "platform/state_folder.h"
 
-#include "platform/user_names.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+
+#include "platform/user_names.h"
 
 namespace platform {
 

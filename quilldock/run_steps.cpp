@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -411,7 +410,7 @@ void journal_source_directory() {
   platform::Resolution temp = console::environment().drives().resolve("C:\\TEMP");
   if (temp.status == platform::Resolve::found) j.record("temp", {temp.host.string()});
   // Which process runs it: an undo never takes back a run that is still going.
-  pid_t self = ::getpid();
+  pid_t self = platform::own_process_id();
   j.record("process", {std::to_string(self), platform::process_identity(self)});
 }
 

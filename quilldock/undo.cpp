@@ -71,8 +71,8 @@ bool same_content(const fs::path& a, const fs::path& b) {
 }
 
 // A copy: removed, or the file it replaced put back. `confirmed` when the run recorded the copy as
-// made, `failed` when it recorded that the copy was not made; `undo_started` when an undo of the run began
-// before (and may have taken it back already).
+// made, `failed` when it recorded that the copy was not made; `undo_started` when an undo of the
+// run began before (and may have taken it back already).
 //  `made_sha` is the copy's SHA-256 from its "copy-done" record ("" when there is none).
 UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool confirmed, bool failed,
                    const std::string& made_sha, bool undo_started) {
@@ -261,6 +261,18 @@ int list_dry_run(const std::vector<UndoStep>& steps, const std::vector<std::stri
   return whole ? 0 : 1;
 }
 
+// The process of a run that has written no end and is still there, whose files are its own until
+// it ends; "" when there is none.
+std::string process_still_running(const StoredRun& run) {
+  for (const JournalRecord& r : run.records)
+    if (r.kind == "end") return "";
+  for (const JournalRecord& r : run.records)
+    if (r.kind == "process" &&
+        platform::process_still_there(static_cast<pid_t>(r.count_field(0)), r.field(1)))
+      return r.field(0);
+  return "";
+}
+
 // Moves the damaged lines and all after them from the run's steps file to steps.damaged.
 bool set_aside_damage(const StoredRun& run) {
   std::optional<std::string> bytes = read_whole_file(run.steps_file());
@@ -307,14 +319,8 @@ int undo_last_run(bool force, bool dry_run, std::string& report) {
   }
 
   const std::string run_named = "run " + std::to_string(run->number);
-  // A run that has written no end may still be going: its files are its own until it ends.
-  bool ended = false;
-  for (const JournalRecord& r : run->records) ended = ended || r.kind == "end";
-  for (const JournalRecord& r : run->records) {
-    if (ended || r.kind != "process" ||
-        !platform::process_still_there(static_cast<pid_t>(r.count_field(0)), r.field(1)))
-      continue;
-    report += "Run " + std::to_string(run->number) + " is still going (process " + r.field(0) +
+  if (std::string process = process_still_running(*run); !process.empty()) {
+    report += "Run " + std::to_string(run->number) + " is still going (process " + process +
               "); nothing was taken back.\n";
     return console::work_folder_held_status;
   }
@@ -363,7 +369,7 @@ int undo_last_run(bool force, bool dry_run, std::string& report) {
   std::vector<std::string> made;                   // the copies the run recorded as made
   std::vector<std::string> not_made;               // and as not made
   std::map<std::uint64_t, std::string> work_line;  // copy to the work-file line written for it
-  bool lines_recorded = false;  // the run recorded its work-file lines (journals since "temp")
+  bool lines_recorded = false;  // a journal that records "temp" records its work-file lines too
   std::map<std::string, std::string> made_sha;
   std::vector<JournalRecord> rewritten;
   std::string source;

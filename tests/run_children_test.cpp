@@ -20,6 +20,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A script that starts with `lines`, then writes its process id into `pid_file` (whole, by a
+// rename) and goes on with `then`.
+void write_script(const fs::path& script, const std::string& lines, const fs::path& pid_file,
+                  const std::string& then) {
+  std::string pid = "\"";
+  pid += pid_file.string();
+  pid += '"';
+  std::string text = "#!/bin/sh\n";
+  for (const std::string& part :
+       {lines, "echo $$ > " + pid + ".new\n", "mv " + pid + ".new " + pid + "\n", then})
+    text += part;
+  write_file(script, text);
+  fs::permissions(script, fs::perms(0755));
+}
+
+// The process id that a script wrote, once it is there; -1 when it never comes.
+pid_t pid_written_to(const fs::path& pid_file) {
+  if (!eventually([&] { return fs::exists(pid_file); })) return -1;
+  return std::stoi(read_file(pid_file));
+}
+
 // An upload with a description to view; the view's unzip is a stand-in found first on PATH that
 // writes its process id and then waits (as a view of a ZIP bomb goes on writing).
 class RunChildren : public ::testing::Test {
@@ -29,17 +50,9 @@ class RunChildren : public ::testing::Test {
     fs::path tools = drives.path('C', "TOOLS");
     fs::create_directories(tools);
     pid_file = drives.path('C', "UNZIP.PID");
-    write_file(tools / "unzip", "#!/bin/sh\necho $$ > \"" + pid_file.string() + ".new\"\nmv \"" +
-                                    pid_file.string() + ".new\" \"" + pid_file.string() +
-                                    "\"\nexec sleep 600\n");
-    fs::permissions(tools / "unzip", fs::perms(0755));
+    write_script(tools / "unzip", "", pid_file, "exec sleep 600\n");
     environment = drives.environment();
     environment["PATH"] = tools.string() + ":" + environment["PATH"];
-  }
-
-  pid_t viewer() {
-    if (!eventually([&] { return fs::exists(pid_file); })) return -1;
-    return std::stoi(read_file(pid_file));
   }
 
   TempDrives drives;
@@ -50,7 +63,7 @@ class RunChildren : public ::testing::Test {
 TEST_F(RunChildren, EndWithAQuilldockKilledWithSigkill) {
   BackgroundRun run(built_program("quilldock"), replies({"C:\\UPLOADS", "y"}), environment,
                     drives.path('C', "TEMP"), {.keep_input_open = true});
-  pid_t view = viewer();
+  pid_t view = pid_written_to(pid_file);
   ASSERT_GT(view, 0) << "the view did not start\n" << run.output();
   run.send_signal(SIGKILL);
   ASSERT_EQ(run.wait_for_exit(), 128 + SIGKILL);
@@ -67,18 +80,12 @@ class StoppedCommand : public ::testing::TestWithParam<bool> {
     fs::create_directories(drives.path('D', "SLOW"));
     fs::path script = drives.path('C', "SLOW.SH");
     pid_file = drives.path('C', "COMMAND.PID");
-    write_file(script, "#!/bin/sh\ncase \"$2\" in *SLOW*) ;; *) exec \"" + built_program("command").string() +
-                           "\" \"$@\";; esac\ntrap '' TERM\necho $$ > \"" + pid_file.string() +
-                           ".new\"\nmv \"" + pid_file.string() + ".new\" \"" + pid_file.string() +
-                           "\"\nwhile :; do sleep 1; done\n");
-    fs::permissions(script, fs::perms(0755));
+    write_script(script,
+                 "case \"$2\" in *SLOW*) ;; *) exec \"" + built_program("command").string() +
+                     "\" \"$@\";; esac\ntrap '' TERM\n",
+                 pid_file, "while :; do sleep 1; done\n");
     environment = drives.environment();
     environment["COMSPEC"] = script.string();
-  }
-
-  pid_t command() {
-    if (!eventually([&] { return fs::exists(pid_file); })) return -1;
-    return std::stoi(read_file(pid_file));
   }
 
   TempDrives drives;
@@ -103,7 +110,7 @@ TEST_P(StoppedCommand, StillLetsSigtermEndTheRun) {
         std::make_unique<BackgroundRun>(built_program("quilldock"), turn, environment,
                                         drives.path('C', "TEMP"), BackgroundOptions{.keep_input_open = true});
   }
-  pid_t slow = command();
+  pid_t slow = pid_written_to(pid_file);
   ASSERT_GT(slow, 0) << "the command did not start";
   ASSERT_EQ(::kill(slow, SIGSTOP), 0);
   std::optional<int> status;
