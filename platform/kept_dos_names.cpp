@@ -315,7 +315,17 @@ std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, std::string
 std::optional<fs::path> kept_dos_names_folder() {
   std::optional<fs::path> state = state_folder();
   if (!state) return std::nullopt;
-  return *state / "names";
+  fs::path names = *state / "names";
+  // The tables decide which file a DOS name opens: tables that another user may write are not
+  // used (the names are then held for the run only). Judged once for each folder a process uses.
+  static std::string judged;
+  static bool trusted = false;
+  if (judged != names.native()) {
+    judged = names.native();
+    trusted = foreign_entry(*state, true).empty() && foreign_entry(names, false).empty();
+  }
+  if (!trusted) return std::nullopt;
+  return names;
 }
 
 KeptDosNames::KeptDosNames(UniqueFd lock, fs::path table, std::string folder)

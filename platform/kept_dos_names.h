@@ -88,7 +88,7 @@ const std::vector<FolderAliases>& unkept_aliases();
 void note_unkept_aliases(FolderAliases folder);
 
 // The folder that holds the kept tables, from XDG_STATE_HOME (absolute) or HOME; nothing when
-// neither is set.
+// neither is set, or when it or the state folder is another user's or may be written by others.
 std::optional<std::filesystem::path> kept_dos_names_folder();
 
 // The kept table of one directory, held locked from open() to the end of the object. Its aliases

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/built_programs.h"
 #include "tests/background_run.h"
 #include "tests/scripted_run.h"
 #include "tests/upload_folder.h"
@@ -127,6 +128,27 @@ TEST_F(FileAreas, AliasesShownHoldForTheRunWhenTheStateFolderCannotKeepThem) {
   std::size_t at = review.output().find(note);
   EXPECT_NE(at, std::string::npos) << review.output();
   EXPECT_EQ(review.output().find(note, at + 1), std::string::npos) << review.output();
+}
+
+// The kept aliases decide which file a DOS name opens, so tables that others may write are not
+// used: with the names folder writable by all, the aliases are given as if nothing were kept.
+TEST_F(FileAreas, KeptAliasesThatOthersMayWriteAreNotUsed) {
+  auto environment = drives.environment();
+  const fs::path state = drives.path('C', "STATE");
+  environment["XDG_STATE_HOME"] = state.string();
+  auto listed = [&] {
+    test_support::ChildSettings settings;
+    for (const auto& [name, value] : environment) settings.environment[name] = value;
+    return test_support::run_interpreter(drives.root('C'), "DIR C:\\UPLOADS\\NEWGAM~1.ZIP", settings).output;
+  };
+  // newgame-b.zip is listed first, alone, and keeps NEWGAM~1.ZIP when newgame-a.zip comes.
+  drives.write('C', "UPLOADS/newgame-b.zip", "bb");
+  ASSERT_NE(listed().find("NEWGAM~1 ZIP             2 "), std::string::npos);
+  drives.write('C', "UPLOADS/newgame-a.zip", "a");
+  ASSERT_NE(listed().find("NEWGAM~1 ZIP             2 "), std::string::npos) << listed();
+  fs::permissions(state / "quilldock" / "names", fs::perms::all);
+  std::string untrusted = listed();
+  EXPECT_NE(untrusted.find("NEWGAM~1 ZIP             1 "), std::string::npos) << untrusted;
 }
 
 }  // namespace
