@@ -193,19 +193,15 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
   if (end.stop_signal != 0) throw OutsideStop{end.stop_signal};
 }
 
-void delete_matching(const Text& pattern, NoMatch no_match) {
+void delete_matching(const Text& pattern) {
   FullPath full = full_path(pattern);
   platform::FileSystem& files = file_system();
   auto found = files.find_files(full.path);
   if (!found) {
     if (is_device_error(found.refusal)) fail_about(device_error(found.refusal), full.path);
-    if (no_match == NoMatch::allowed) return;
     fail_about(error::file_not_found, full.path);
   }
-  if (found.value.empty()) {
-    if (no_match == NoMatch::allowed) return;
-    fail_about(error::file_not_found, full.path);
-  }
+  if (found.value.empty()) fail_about(error::file_not_found, full.path);
   // In the search order; what was deleted before a failure stays deleted.
   for (const std::string& name : found.value) {
     if (is_open_anywhere(name)) fail_about(error::file_already_open, name);

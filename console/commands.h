@@ -19,10 +19,7 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
 // wrote no report, as one that is not ours never does.
 const std::optional<std::vector<platform::ReportRecord>>& last_command_report();
 
-enum class NoMatch { fail, allowed };
-
-// Deletes every ordinary file that matches; 53 when none does (unless no_match is allowed),
-// 55 for a file open on a channel.
-void delete_matching(const Text& pattern, NoMatch no_match = NoMatch::fail);
+// Deletes every ordinary file that matches; 53 when none does, 55 for a file open on a channel.
+void delete_matching(const Text& pattern);
 
 }  // namespace console

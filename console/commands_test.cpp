@@ -62,7 +62,7 @@ TEST_F(HostDeleteTest, DeletesOrdinaryMatchingFilesOnly) {
   EXPECT_TRUE(exists("temp/sub/d.diz"));
 }
 
-TEST_F(HostDeleteTest, NoMatchIsFileNotFoundUnlessAllowed) {
+TEST_F(HostDeleteTest, NoMatchIsFileNotFound) {
   scratch.folder("temp/only.diz");  // a directory never counts as a match
   scratch.file("temp/.x.diz");
   struct Case {
@@ -73,7 +73,6 @@ TEST_F(HostDeleteTest, NoMatchIsFileNotFoundUnlessAllowed) {
                         Case{"C:\\TEMP\\A\"B.TXT", 64}}) {
     EXPECT_EQ(error_of([&] { delete_matching(c.pattern); }), c.error) << c.pattern;
   }
-  EXPECT_EQ(error_of([] { delete_matching("*.DIZ", NoMatch::allowed); }), 0);
 }
 
 TEST_F(HostDeleteTest, FileOpenOnAChannelIsNotDeleted) {
@@ -149,7 +148,7 @@ TEST_F(ArrangedDeleteTest, OpenFileStopsTheDeletionAfterTheEarlierOnes) {
 
 TEST_F(ArrangedDeleteTest, SearchOnADriveThatIsNotReadyIsADeviceError) {
   files.find_refusal = Refusal::not_ready;
-  EXPECT_EQ(error_of([] { delete_matching("C:\\TEMP\\*.DIZ", NoMatch::allowed); }), 71);
+  EXPECT_EQ(error_of([] { delete_matching("C:\\TEMP\\*.DIZ"); }), 71);
 }
 
 // ---- run_command, with the program starter and the rest of the environment faked ----
