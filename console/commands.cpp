@@ -162,6 +162,9 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
     std::vector<platform::ReportRecord> handed;
     for (const platform::FolderAliases& unkept : platform::unkept_aliases())
       handed.push_back(platform::aliases_record(unkept));
+    // And what is known of the areas' names, so that a command need not read an area again.
+    for (const platform::AreaKind& area : platform::known_area_kinds())
+      handed.push_back(platform::area_record(area));
     report->clear(handed);
     call.report_channel = report->descriptor();
     call.environment.push_back(variable + std::to_string(platform::report_descriptor));
@@ -179,10 +182,14 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
     end = environment().programs().run_with_inherited_output(call, [] { return platform::stop_signal(); });
   }
   if (report) last_report = report->read();
-  if (last_report)
-    for (const platform::ReportRecord& record : *last_report)
-      if (auto aliases = platform::folder_aliases_of(record))
-        platform::hold_shown_aliases(std::move(*aliases));
+  // What the command learnt of the names of the folders it used holds for the rest of the run.
+  for (const platform::ReportRecord& record : last_report.value_or(std::vector<platform::ReportRecord>{})) {
+    if (auto aliases = platform::folder_aliases_of(record)) {
+      platform::hold_shown_aliases(std::move(*aliases));
+    } else if (auto area = platform::area_kind_of(record)) {
+      platform::know_area_kind(*area);
+    }
+  }
   // A command that cannot be started is named: "Illegal function call: DIR C:\UPLOADS".
   try {
     fail_to_start(end.failure);

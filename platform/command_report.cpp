@@ -46,6 +46,27 @@ std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record) {
   return folder;
 }
 
+ReportRecord area_record(const AreaKind& kind) {
+  return {"area",
+          {std::to_string(kind.device), std::to_string(kind.inode), std::to_string(kind.modified.tv_sec),
+           std::to_string(kind.modified.tv_nsec), kind.only_upper ? "1" : "0"}};
+}
+
+std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
+  if (record.kind != "area" || record.fields.size() != 5) return std::nullopt;
+  AreaKind kind;
+  auto number = [](const std::string& text, auto& value) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+  };
+  if (!number(record.fields[0], kind.device) || !number(record.fields[1], kind.inode) ||
+      !number(record.fields[2], kind.modified.tv_sec) || !number(record.fields[3], kind.modified.tv_nsec) ||
+      (record.fields[4] != "0" && record.fields[4] != "1"))
+    return std::nullopt;
+  kind.only_upper = record.fields[4] == "1";
+  return kind;
+}
+
 std::string encoded_record(const ReportRecord& record) {
   std::string bytes;
   auto add = [&bytes](std::string_view text) {

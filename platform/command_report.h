@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/copy_destination.h"
 #include "platform/kept_dos_names.h"
 #include "platform/unique_fd.h"
 
@@ -34,6 +35,11 @@ struct ReportRecord {
 // hands them to every command, and a command reports the ones that it gave and could not keep.
 ReportRecord aliases_record(const FolderAliases& folder);
 std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record);
+
+// What is known of an area's names (copy_destination.h): an "area" record of its device, inode,
+// modification time (seconds, nanoseconds) and "1" for upper-case 8.3 names only, else "0".
+ReportRecord area_record(const AreaKind& kind);
+std::optional<AreaKind> area_kind_of(const ReportRecord& record);
 
 // Records as bytes and back: each field a netstring ("5:hello"), a record ended by a line feed,
 // so that any host path stands in a field as it is.

@@ -134,39 +134,46 @@ std::optional<std::string> plain_name(int folder_fd, std::string_view host_name)
   return std::nullopt;
 }
 
-}  // namespace
+std::vector<AreaKind> area_kinds;
 
-bool FolderNameKinds::only_upper_short_names(int folder_fd) {
+AreaKind* area_kind_of(dev_t device, ino_t inode) {
+  for (AreaKind& kind : area_kinds)
+    if (kind.device == device && kind.inode == inode) return &kind;
+  return nullptr;
+}
+
+// The answer known for the folder as it is now, else read from it.
+bool only_upper_short_names(int folder_fd) {
   struct stat folder {};
   if (::fstat(folder_fd, &folder) != 0) return false;
-  auto same = [&](const Known& known) {
-    return known.device == folder.st_dev && known.inode == folder.st_ino;
-  };
-  auto known = std::find_if(known_.begin(), known_.end(), same);
-  if (known != known_.end() && known->modified.tv_sec == folder.st_mtim.tv_sec &&
+  AreaKind* known = area_kind_of(folder.st_dev, folder.st_ino);
+  if (known != nullptr && known->modified.tv_sec == folder.st_mtim.tv_sec &&
       known->modified.tv_nsec == folder.st_mtim.tv_nsec)
     return known->only_upper;
   const bool only_upper = holds_only_upper_short_names(folder_fd);
-  if (known == known_.end())
-    known = known_.insert(known_.end(), Known{folder.st_dev, folder.st_ino, {}, false});
-  known->modified = folder.st_mtim;
-  known->only_upper = only_upper;
+  know_area_kind({folder.st_dev, folder.st_ino, folder.st_mtim, only_upper});
   return only_upper;
 }
 
-void FolderNameKinds::copied_into(const fs::path& folder) {
+}  // namespace
+
+void know_area_kind(const AreaKind& kind) {
+  if (AreaKind* known = area_kind_of(kind.device, kind.inode))
+    *known = kind;
+  else
+    area_kinds.push_back(kind);
+}
+
+const std::vector<AreaKind>& known_area_kinds() { return area_kinds; }
+
+void copied_into_area(const fs::path& folder) {
   struct stat now {};
   if (::stat(folder.c_str(), &now) != 0) return;
-  for (Known& known : known_)
-    if (known.device == now.st_dev && known.inode == now.st_ino) known.modified = now.st_mtim;
+  if (AreaKind* known = area_kind_of(now.st_dev, now.st_ino)) known->modified = now.st_mtim;
 }
 
 CopyDestination copy_destination(const fs::path& source, const Resolution& destination,
-                                 std::string_view typed, FolderNameKinds* remembered) {
-  auto only_upper = [&](int folder_fd) {
-    return remembered != nullptr ? remembered->only_upper_short_names(folder_fd)
-                                 : holds_only_upper_short_names(folder_fd);
-  };
+                                 std::string_view typed) {
   CopyDestination copy;
   const bool names_folder = typed.ends_with('\\') || typed.ends_with('/');
   if (destination.status == Resolve::found && is_host_directory(destination.host)) {
@@ -174,7 +181,7 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
     // A "~" name is written only where no entry can hold it as an alias, ours or the emulator's.
     if (copy.dos_name.find('~') != std::string::npos) {
       UniqueFd folder(::open(destination.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!folder || !only_upper(folder.get())) {
+      if (!folder || !only_upper_short_names(folder.get())) {
         std::optional<std::string> plain =
             folder ? plain_name(folder.get(), source.filename().string()) : std::nullopt;
         if (!plain) {
@@ -195,7 +202,7 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
     copy.target = destination.host;
     if (copy.target.filename().string().find('~') != std::string::npos) {
       UniqueFd folder(::open(copy.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!folder || !only_upper(folder.get())) copy.refusal = "Access denied";
+      if (!folder || !only_upper_short_names(folder.get())) copy.refusal = "Access denied";
     }
   } else {
     copy.refusal = "Path not found";

@@ -35,31 +35,23 @@ struct CopyDestination {
 // the first letters and digits of its host name, its extension, and a number at the end where
 // needed to be free, case-blind, in the folder. COPY refuses when none can be made. In a folder
 // of upper-case 8.3 names only, no entry has an alias, and the name is written as it stands.
-//
-// `remembered`, for a program that asks before each copy it starts: what it knows of the folders.
-class FolderNameKinds;
 CopyDestination copy_destination(const std::filesystem::path& source, const Resolution& destination,
-                                 std::string_view typed, FolderNameKinds* remembered = nullptr);
+                                 std::string_view typed);
 
-// Whether each folder holds upper-case 8.3 names only, as a long-running program learns it, as of
-// the folder's modification time then: reading a large folder for every copy would cost more than
-// the copy. The program's own copies never change the answer (each writes an upper-case 8.3 name),
-// so after one it takes the folder's new time; a change from outside gives the folder a time of
-// its own, and the folder is read anew. Only the journal's forecast of a copy rests on it: COPY
-// reads the folder itself.
-class FolderNameKinds {
- public:
-  bool only_upper_short_names(int folder_fd);
-  void copied_into(const std::filesystem::path& folder);
-
- private:
-  struct Known {
-    dev_t device;
-    ino_t inode;
-    timespec modified;
-    bool only_upper;
-  };
-  std::vector<Known> known_;
+// Whether a folder holds upper-case 8.3 names only, as of its modification time then: reading a
+// large area for every copy would cost more than the copy. A copy of ours never changes the
+// answer (it writes an upper-case 8.3 name), so after one the folder's new time is taken
+// (`copied_into_area`); any other change gives the folder a time of its own, and it is read anew.
+// quilldock hands what it knows to each command and takes back what the command learnt
+// (command_report.h), so that the areas of a review are read once, not once a file.
+struct AreaKind {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  bool only_upper = false;
 };
+void know_area_kind(const AreaKind& kind);
+const std::vector<AreaKind>& known_area_kinds();
+void copied_into_area(const std::filesystem::path& folder);
 
 }  // namespace platform

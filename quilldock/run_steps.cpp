@@ -128,7 +128,6 @@ struct RunJournal {
   FileStamp hashed_stamp;
   std::string hashed_sha;
   std::optional<AdditionIndex> earlier_additions;
-  platform::FolderNameKinds areas;  // of the folders copied into, for the forecast of each copy
   // The file under review's work-file line, recorded before the review writes it.
   std::string line_seq;
   console::Text line_destination;
@@ -251,8 +250,8 @@ std::optional<CopyTarget> copy_target(const fs::path& upload, const console::Tex
     dos = full_dos_path(words[0]);
   }
   if (!dos) return std::nullopt;
-  platform::CopyDestination copy = platform::copy_destination(
-      upload, drives.resolve(*dos), words.empty() ? "" : words[0], &journal().areas);
+  platform::CopyDestination copy =
+      platform::copy_destination(upload, drives.resolve(*dos), words.empty() ? "" : words[0]);
   if (!copy.refusal.empty()) return std::nullopt;
   fs::path target = std::move(copy.target);
   // A link is followed: its target is the file that the copy replaces.
@@ -555,7 +554,6 @@ void journal_copy_ran(bool copied, const platform::ReportRecord* reported) {
     std::vector<std::string> fields = {pending.seq,
                                        pending.sha.empty() ? std::string("unknown") : pending.sha};
     if (reported->field(4) == "renamed") fields.push_back(reported->field(3));
-    j.areas.copied_into(pending.target.parent_path());
     j.record("copy-done", std::move(fields), JournalFile::Flush::with_next);
   } else {
     if (copied) j.note("the copy went to " + reported->field(1) + ", not to " + pending.target.string());

@@ -391,7 +391,9 @@ TEST_F(Drive, CommandsReportWhatTheyDidOnTheChannelHandedToThem) {
   scratch_.file("BIN/probe",
                 "#!/bin/sh\necho \"[$QUILLDOCK_REPORT_FD]\"\n{ echo x >&3; } 2>/dev/null || echo closed\n");
   fs::permissions(c() / "BIN/probe", fs::perms::owner_all);
+  std::string areas;
   auto reported = [&](const std::string& line) {
+    areas.clear();
     channel->clear();
     platform::ProgramCall call{test_support::built_program("command"), {"/C", line}, {}};
     call.environment.push_back("PATH=" + (c() / "BIN").string() + ":/usr/bin:/bin");
@@ -405,6 +407,10 @@ TEST_F(Drive, CommandsReportWhatTheyDidOnTheChannelHandedToThem) {
     std::string records;
     for (const platform::ReportRecord& record :
          channel->read().value_or(std::vector<platform::ReportRecord>{})) {
+      if (record.kind == "area") {  // what the copy learnt of the area's names, looked at below
+        areas += record.fields.back();
+        continue;
+      }
       records += record.kind;
       for (const std::string& field : record.fields) records += "|" + field;
       records += "\n";
@@ -416,6 +422,8 @@ TEST_F(Drive, CommandsReportWhatTheyDidOnTheChannelHandedToThem) {
             "copy|copied|" + dest + "/NEWGAM~1.ZIP|new|NEWGAM~1.ZIP|as-named\nend|0\n");
   EXPECT_EQ(reported("COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST").first,
             "copy|copied|" + dest + "/NEWGAM~1.ZIP|replaced|NEWGAM~1.ZIP|as-named\nend|0\n");
+  // A "~" name is written only into an area of upper-case 8.3 names, which the command says it found.
+  EXPECT_EQ(areas, "1");
   EXPECT_EQ(reported("COPY C:\\UPLOADS\\READ.ME C:\\UPLOADS").first, "copy|refused\nend|1\n");
   EXPECT_EQ(reported("COPY C:\\UPLOADS\\NOPE C:\\DEST").first, "copy|refused\nend|1\n");
   EXPECT_EQ(reported("DIR C:\\UPLOADS > C:\\TEMP\\LIST").first, "end|0\n");
@@ -423,6 +431,26 @@ TEST_F(Drive, CommandsReportWhatTheyDidOnTheChannelHandedToThem) {
   EXPECT_EQ(records, "end|0\n");
   EXPECT_NE(output.find("[]"), std::string::npos) << output;
   EXPECT_NE(output.find("closed"), std::string::npos) << output;
+}
+
+// What the program hands a command of an area's names counts only while the area is as it was
+// then: a change since (here a long name put there) gives the area another time, and the command
+// reads it itself.
+TEST_F(Drive, AnAreasNamesAsHandedCountOnlyWhileTheAreaIsUnchanged) {
+  std::optional<platform::ReportChannel> channel = platform::ReportChannel::make();
+  ASSERT_TRUE(channel);
+  struct stat before {};
+  ASSERT_EQ(::stat((c() / "DEST").c_str(), &before), 0);
+  scratch_.file("DEST/newgame-a0.zip", "a long name, put there after the area was read");
+  channel->clear({platform::area_record({before.st_dev, before.st_ino, before.st_mtim, true})});
+  platform::ProgramCall call{
+      test_support::built_program("command"), {"/C", "COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST"}, {}};
+  call.environment = {"QUILLDOCK_DRIVE_C=" + c().string(), "QUILLDOCK_REPORT_FD=3",
+                      std::string("HOME=") + std::getenv("HOME")};
+  call.report_channel = channel->descriptor();
+  platform::run_captured(call, nullptr, false);
+  EXPECT_FALSE(fs::exists(c() / "DEST/NEWGAM~1.ZIP"));
+  EXPECT_EQ(read_file(c() / "DEST/NEWGAMED.ZIP"), std::string(999, 'd'));
 }
 
 TEST_F(Drive, WithoutSlashCNothingRuns) {

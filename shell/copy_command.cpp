@@ -65,6 +65,7 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   platform::CopyOutcome outcome =
       platform::copy_file_into_place(source_real, target, [] { return platform::stop_signal() != 0; });
   platform::forget_dos_name_table(target.parent_path());
+  if (outcome == platform::CopyOutcome::copied) platform::copied_into_area(target.parent_path());
   switch (outcome) {
     case platform::CopyOutcome::copied:
       out.line("        1 file(s) copied");
