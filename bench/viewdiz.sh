@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A description view of each kind that VIEWDIZ reads against the bare reader printing the same
 # member to standard output, side by side in one hyperfine run: unar for LZH (VIEWDIZ lists with
-# lsar first, then gives the member out with unar), GNU tar for TGZ (a listing, then the member).
+# lsar first, then gives the member out with unar), GNU tar for TGZ (VIEWDIZ reads the tar itself
+# in one pass over gzip -dc).
 # Goal: each at most 1.5x the bare reader. Usage: bench/viewdiz.sh BUILD_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/summary.bash"
