@@ -9,6 +9,17 @@
 namespace shell {
 namespace {
 
+// The header with its checksum written over everything else in it.
+std::string sealed(std::string block) {
+  block.replace(148, 8, "        ");
+  unsigned sum = 0;
+  for (unsigned char c : block) sum += c;
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%06o", sum);
+  block.replace(148, 7, std::string(octal) + '\0');
+  return block;
+}
+
 // One 512-byte header: the name, the size in octal (or base-256 when asked), the type, and the
 // checksum over it all.
 std::string header(const std::string& name, std::uint64_t size, char type, bool base256 = false) {
@@ -24,13 +35,7 @@ std::string header(const std::string& name, std::uint64_t size, char type, bool 
   }
   block[156] = type;
   block.replace(257, 8, std::string("ustar  \0", 8));  // GNU's magic: no name prefix
-  block.replace(148, 8, "        ");
-  unsigned sum = 0;
-  for (unsigned char c : block) sum += c;
-  char octal[8];
-  std::snprintf(octal, sizeof octal, "%06o", sum);
-  block.replace(148, 7, std::string(octal) + '\0');
-  return block;
+  return sealed(block);
 }
 
 std::string data(const std::string& bytes) {
@@ -92,23 +97,14 @@ TEST(TarStream, APosixNameHasItsPrefixAndASparseMemberItsWholeSize) {
   posix.replace(257, 8,
                 std::string("ustar\0"
                             "00",
-                            8));
+                            8));  // the POSIX magic: a name prefix at 345
   posix.replace(345, 4, "docs");
-  posix.replace(148, 8, "        ");
-  unsigned sum = 0;
-  for (unsigned char c : posix) sum += c;
-  char octal[8];
-  std::snprintf(octal, sizeof octal, "%06o", sum);
-  posix.replace(148, 7, std::string(octal) + '\0');
+  posix = sealed(posix);
   // An old GNU sparse member: its whole size at 483, one more block of its map, then its data.
   std::string sparse = header("HOLES", 5, 'S');
   sparse.replace(483, 11, "00000010000");
   sparse[482] = 1;
-  sparse.replace(148, 8, "        ");
-  sum = 0;
-  for (unsigned char c : sparse) sum += c;
-  std::snprintf(octal, sizeof octal, "%06o", sum);
-  sparse.replace(148, 7, std::string(octal) + '\0');
+  sparse = sealed(sparse);
   std::string map = data("00000001000 00000000005");  // an offset and a count; none after it
   std::string archive = posix + data("ok") + sparse + map + data("holes") + member("AFTER", "x") + end_blocks;
   bool ended_well = false;

@@ -144,27 +144,31 @@ TEST_F(Viewdiz, AMissingReaderIsOneLine) {
 }
 
 // Every form of tar that GNU tar writes, plain and under each compression, with the description
-// in a folder whose path is too long for the old header: the name as GNU tar lists it.
+// in a folder whose path is too long for the old header (a ustar prefix, a GNU long name), and in
+// one whose name no ustar header can hold (a pax path): the name as GNU tar lists it.
 TEST_F(Viewdiz, ReadsEveryFormOfTarAsGnuTarDoes) {
   const std::string folder = "a folder whose name is long/" + std::string(90, 'n') + "/docs";
+  const std::string deeper = "a folder whose name is longer/" + std::string(160, 'n') + "/docs";
   scratch_.file("WORK/" + folder + "/file_id.diz", description);
+  scratch_.file("WORK/" + deeper + "/file_id.diz", description);
   struct Form {
     const char* archive;
     std::vector<std::string> options;
+    const std::string& folder;
   };
   const Form forms[] = {
-      {"GNU.TAR", {"--format=gnu", "-cf"}},      {"OLDGNU.TAR", {"--format=oldgnu", "-cf"}},
-      {"USTAR.TAR", {"--format=ustar", "-cf"}},  {"POSIX.TAR", {"--format=posix", "-cf"}},
-      {"POSIX.TGZ", {"--format=posix", "-czf"}}, {"XZ.TGZ", {"-cJf"}},
+      {"GNU.TAR", {"--format=gnu", "-cf"}, deeper},      {"OLDGNU.TAR", {"--format=oldgnu", "-cf"}, deeper},
+      {"USTAR.TAR", {"--format=ustar", "-cf"}, folder},  {"POSIX.TAR", {"--format=posix", "-cf"}, deeper},
+      {"POSIX.TGZ", {"--format=posix", "-czf"}, deeper}, {"XZ.TGZ", {"-cJf"}, deeper},
   };
   for (const Form& form : forms) {
     std::vector<std::string> command{"tar"};
     command.insert(command.end(), form.options.begin(), form.options.end());
-    command.insert(command.end(), {"ARCHIVE", "PROGRAM.EXE", folder + "/file_id.diz"});
+    command.insert(command.end(), {"ARCHIVE", "PROGRAM.EXE", form.folder + "/file_id.diz"});
     make(command, form.archive);
     std::string kind = std::string(form.archive).substr(std::string(form.archive).find('.') + 1);
     ChildResult got = run("VIEWDIZ " + kind + " C:\\UPLOADS\\" + form.archive);
-    EXPECT_EQ(got.output, "Searching " + kind + ": " + form.archive + "\r\n Extracting: " + folder +
+    EXPECT_EQ(got.output, "Searching " + kind + ": " + form.archive + "\r\n Extracting: " + form.folder +
                               "/file_id.diz\r\n" + description)
         << form.archive << got.errors;
     EXPECT_EQ(got.status, 0) << form.archive;
