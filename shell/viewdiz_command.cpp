@@ -402,6 +402,8 @@ int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& 
   if (source != TarSource::gnu_tar) return view_tar(*kind, source, *archive, given, gzip, turns, out);
 
   auto members = list_members(kind->reader, *tools, *archive);
+  // Ctrl-C while a long listing ran (a bomb's) ended the lister: the view ends, as in a member.
+  if (int stop = platform::stop_signal(); stop != 0) return 128 + stop;
   if (!members) {
     out.line(tag + "not an archive of that kind, or a damaged one - " + shown_name(given));
     return 2;
