@@ -1,5 +1,7 @@
 #include "shell/viewdiz_command.h"
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -251,7 +253,7 @@ enum class TarSource { file, gzip, gnu_tar };
 
 TarSource tar_source_of(const fs::path& archive) {
   std::string first;
-  platform::UniqueFd file(platform::open_file_to_read(archive));
+  platform::UniqueFd file(platform::open_file_to_read(archive, O_NOFOLLOW));
   if (file) {
     platform::read_chunks(file.get(), [&](std::string_view chunk) {
       first.append(chunk.substr(0, 512 - first.size()));
@@ -348,7 +350,7 @@ int view_tar(const Kind& kind, TarSource source, const fs::path& archive, const 
     // gzip's status 2 is a warning (trailing bytes after the data), the tar itself read whole.
     read_well = end.failure == platform::StartFailure::none && (end.status == 0 || end.status == 2);
   } else {
-    platform::UniqueFd file(platform::open_file_to_read(archive));
+    platform::UniqueFd file(platform::open_file_to_read(archive, O_NOFOLLOW));
     read_well = file && platform::read_chunks(file.get(), [&](std::string_view chunk) {
                           return stream.feed(chunk) && platform::stop_signal() == 0;
                         }) == 0;
