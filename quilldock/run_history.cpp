@@ -1,9 +1,12 @@
 #include "quilldock/run_history.h"
 
+#include <filesystem>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "quilldock/journal_store.h"
 
 namespace quilldock {
@@ -24,6 +27,22 @@ std::string state_of(const std::vector<JournalRecord>& records) {
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
   return text;
+}
+
+// The upload's long host name when the DOS name is an alias of it, as the review shows it; empty
+// for an 8.3 name, which is its own host name's. A line feed in it is its glyph: one line a name.
+std::string name_behind_alias(const std::string& dos_name, const std::string& source_host) {
+  if (dos_name.find('~') == std::string::npos) return "";
+  std::string host = std::filesystem::path(source_host).filename().string();
+  if (platform::upper_ascii(host) == dos_name) return "";
+  std::string shown;
+  for (char c : host) {
+    if (c == '\n')
+      platform::append_glyph_utf8(shown, '\n');
+    else
+      shown += c;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -72,6 +91,8 @@ int run_history(std::string& text) {
         if (!r.field(2).empty()) text += ", as " + r.field(2);
         if (auto cost = costs.find(copy->field(0)); cost != costs.end()) text += cost->second;
         text += "\n";
+        if (std::string host = name_behind_alias(copy->field(1), copy->field(4)); !host.empty())
+          text += "  = " + host + "\n";
         ++added;
       }
     }

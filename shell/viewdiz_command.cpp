@@ -1,5 +1,7 @@
 #include "shell/viewdiz_command.h"
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -7,11 +9,14 @@
 #include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/host_io.h"
 #include "platform/program_starter.h"
 #include "platform/stop_signals.h"
+#include "platform/unique_fd.h"
 #include "shell/archive_listing.h"
 #include "shell/dos_location.h"
 #include "shell/program_search.h"
+#include "shell/tar_stream.h"
 #include "shell/zip_members.h"
 
 namespace shell {
@@ -23,8 +28,10 @@ namespace fs = std::filesystem;
 // The reader of a kind. The Unarchiver's lsar and unar read every old board format and the newer
 // ones (LHA, ARC and PAK's own methods, ZOO, RAR up to 5, 7-Zip, CAB) with one listing that tells
 // size, encryption and kind of every member, and unar gives out a member by its index, so that
-// how a name is spelt or converted never decides which bytes are shown. GNU tar reads tar and
-// gzip'd tar (TGZ, and GZ for x.tar.gz), which unar gives out only whole.
+// how a name is spelt or converted never decides which bytes are shown. A tar, plain or gzip'd
+// (TGZ, and GZ for x.tar.gz), is read through once by our own tar reader, over gzip -dc for a
+// gzip'd one: one pass and one program where a listing and a run per member would be three or
+// more. GNU tar reads the rest: a tar under another compression, and a sparse member's bytes.
 enum class Reader { unar, tar };
 
 struct Kind {
@@ -53,20 +60,21 @@ struct Tools {
   fs::path extractor;
 };
 
+std::optional<fs::path> find_tool(const char* name) {
+  return find_program(name, search_folders({}, path_variable()));
+}
+
 std::optional<Tools> find_tools(Reader reader) {
-  std::vector<fs::path> folders = search_folders({}, path_variable());
   if (reader == Reader::tar) {
-    auto tar = find_program("tar", folders);
+    auto tar = find_tool("tar");
     if (!tar) return std::nullopt;
     return Tools{*tar, *tar};
   }
-  auto lsar = find_program("lsar", folders);
-  auto unar = find_program("unar", folders);
+  auto lsar = find_tool("lsar");
+  auto unar = find_tool("unar");
   if (!lsar || !unar) return std::nullopt;
   return Tools{*lsar, *unar};
 }
-
-const char* package_of(Reader reader) { return reader == Reader::tar ? "tar" : "unar"; }
 
 // The archive as given, a DOS path through the drives: an ordinary file of its drive, never one
 // that a link elsewhere on the host stands for.
@@ -135,38 +143,229 @@ struct Shown {
   int stop_signal = 0;
 };
 
-// The member under its " Extracting:" line: its bytes as the reader gives them out, or why not.
-Shown show_member(const Kind& kind, const Tools& tools, const fs::path& archive, const ArchiveMember& member,
-                  int occurrence, Output& out) {
+Shown not_shown(const Kind& kind, const std::string& why, const ArchiveMember& member, Output& out) {
+  out.line(std::string(kind.name) + ": " + why + " - " + member.name);
+  return Shown{false, 0};
+}
+
+// The member's " Extracting:" line, and why it is not shown when it is not: nothing when its
+// bytes may be given out.
+std::optional<Shown> refused(const Kind& kind, const std::string& reader, const ArchiveMember& member,
+                             Output& out) {
   out.line(" Extracting: " + member.name);
-  auto not_shown = [&](const std::string& why) {
-    out.line(std::string(kind.name) + ": " + why + " - " + member.name);
-    return Shown{false, 0};
-  };
-  if (!member.is_file) return not_shown("not a file, not shown");
-  if (member.encrypted) return not_shown("encrypted, not shown (it needs a password)");
-  const std::string reader = tools.extractor.filename().string();
+  if (!member.is_file) return not_shown(kind, "not a file, not shown", member, out);
+  if (member.encrypted) return not_shown(kind, "encrypted, not shown (it needs a password)", member, out);
   if (kind.reader == Reader::unar && member.index.empty())
-    return not_shown("not extracted by " + reader + ", not shown");
-  std::uint64_t written = 0;
-  char last = '\n';
+    return not_shown(kind, "not extracted by " + reader + ", not shown", member, out);
+  return std::nullopt;
+}
+
+// The member's bytes as they come, and how its turn ended once they are all there.
+class MemberBytes {
+ public:
+  explicit MemberBytes(Output& out) : out_(out) {}
+  void write(std::string_view chunk) {
+    out_.write(chunk);
+    written_ += chunk.size();
+    last_ = chunk.back();
+  }
+  // A line end after bytes that end without one; whether all `size` bytes came.
+  bool end(std::uint64_t size) {
+    if (last_ != '\n') out_.line("");
+    return written_ == size;
+  }
+  std::uint64_t written() const { return written_; }
+
+ private:
+  Output& out_;
+  std::uint64_t written_ = 0;
+  char last_ = '\n';
+};
+
+// The member, under its " Extracting:" line, as a run of the reader gives it out, or why not.
+Shown show_member(const Kind& kind, const fs::path& extractor, const fs::path& archive,
+                  const ArchiveMember& member, int occurrence, Output& out) {
+  const std::string reader = extractor.filename().string();
+  if (auto refusal = refused(kind, reader, member, out)) return *refusal;
+  MemberBytes bytes(out);
   platform::ProgramEnd end = platform::run_captured(
-      {tools.extractor, extract_arguments(kind.reader, archive, member, occurrence),
-       platform::own_environment()},
-      [&](std::string_view chunk) {
-        out.write(chunk);
-        written += chunk.size();
-        last = chunk.back();
-      },
-      true);
+      {extractor, extract_arguments(kind.reader, archive, member, occurrence), platform::own_environment()},
+      [&](std::string_view chunk) { bytes.write(chunk); }, true);
   // Ctrl-C (on a bomb of a description, say) ended the reader, and ends the view with it.
   if (int stop = platform::stop_signal(); stop != 0) {
     out.line("");
     return Shown{false, stop};
   }
-  if (written == 0 && member.size != 0) return not_shown("not extracted by " + reader + ", not shown");
-  if (last != '\n') out.line("");
-  return Shown{end.failure == platform::StartFailure::none && end.status == 0 && written == member.size, 0};
+  if (bytes.written() == 0 && member.size != 0)
+    return not_shown(kind, "not extracted by " + reader + ", not shown", member, out);
+  bool whole = bytes.end(member.size);
+  return Shown{end.failure == platform::StartFailure::none && end.status == 0 && whole, 0};
+}
+
+// Which matching members have a turn (the first most_members_shown), and the status that the
+// view ends with.
+class Turns {
+ public:
+  Turns(const Kind& kind, std::vector<std::string> patterns, Output& out)
+      : kind_(kind), patterns_(std::move(patterns)), out_(out) {}
+
+  // The occurrence of the member's name so far (the first of two members of one name is 1) when
+  // it has a turn; nothing when it does not.
+  std::optional<int> turn_of(const ArchiveMember& member) {
+    int occurrence = ++occurrences_[member.name];
+    if (member.is_folder || !member_matches(patterns_, member.name)) return std::nullopt;
+    if (status_ == 1) status_ = 0;
+    if (shown_ == most_members_shown) {
+      ++passed_over_;
+      return std::nullopt;
+    }
+    ++shown_;
+    return occurrence;
+  }
+  void ended(bool whole) {
+    if (!whole) status_ = 2;
+  }
+  // What is left to say, and the status.
+  int finish() {
+    const std::string tag = std::string(kind_.name) + ": ";
+    if (passed_over_ != 0) out_.line(tag + std::to_string(passed_over_) + " more members match, not shown");
+    if (status_ == 1) {
+      std::string wanted;
+      for (const std::string& pattern : patterns_) wanted += (wanted.empty() ? "" : " ") + pattern;
+      out_.line(tag + "no file matches " + wanted);
+    }
+    return status_;
+  }
+
+ private:
+  const Kind& kind_;
+  std::vector<std::string> patterns_;
+  Output& out_;
+  int status_ = 1;
+  std::size_t shown_ = 0;
+  std::size_t passed_over_ = 0;
+  std::map<std::string, int> occurrences_;  // of each name so far, for tar
+};
+
+// How a tar is read: through by our own reader, from the file itself or from gzip -dc; or, for
+// what our reader does not read (another compression), listed and given out by GNU tar.
+enum class TarSource { file, gzip, gnu_tar };
+
+TarSource tar_source_of(const fs::path& archive) {
+  std::string first;
+  platform::UniqueFd file(platform::open_file_to_read(archive, O_NOFOLLOW));
+  if (file) {
+    platform::read_chunks(file.get(), [&](std::string_view chunk) {
+      first.append(chunk.substr(0, 512 - first.size()));
+      return first.size() < 512;
+    });
+  }
+  if (first.starts_with("\x1f\x8b")) return TarSource::gzip;
+  return is_tar_block(first) ? TarSource::file : TarSource::gnu_tar;
+}
+
+const char* package_of(Reader reader, TarSource source) {
+  if (reader == Reader::unar) return "unar";
+  return source == TarSource::gzip ? "gzip" : "tar";
+}
+
+// The members of a tar as our reader hands them over, in one pass: each with a turn shown as its
+// bytes go by. A sparse member is given out by GNU tar, which knows every form of its map.
+class TarView {
+ public:
+  TarView(const Kind& kind, const fs::path& archive, Turns& turns, Output& out)
+      : kind_(kind), archive_(archive), turns_(turns), out_(out) {}
+
+  // True to be handed the member's bytes.
+  bool take(const TarEntry& entry) {
+    if (stop_ != 0) return false;
+    std::optional<int> occurrence = turns_.turn_of(entry.member);
+    if (!occurrence) return false;
+    if (entry.sparse) {
+      show_sparse(entry.member, *occurrence);
+      return false;
+    }
+    if (auto refusal = refused(kind_, "", entry.member, out_)) {
+      turns_.ended(refusal->whole);
+      return false;
+    }
+    bytes_.emplace(out_);
+    size_ = entry.member.size;
+    return true;
+  }
+  void data(std::string_view chunk) {
+    if (stop_ == 0) stop_ = platform::stop_signal();
+    if (stop_ == 0) bytes_->write(chunk);
+  }
+  void member_end() {
+    if (stop_ == 0) turns_.ended(bytes_->end(size_));
+    bytes_.reset();
+  }
+  // The end of a member cut off by damage: its line end.
+  void cut() {
+    if (bytes_) bytes_->end(size_);
+  }
+  // A stop from outside that ended the view, or 0.
+  int stop() {
+    if (stop_ == 0) stop_ = platform::stop_signal();
+    return stop_;
+  }
+
+ private:
+  void show_sparse(const ArchiveMember& member, int occurrence) {
+    if (!tar_) tar_ = find_tool("tar");
+    if (!tar_) {
+      refused(kind_, "tar", member, out_);
+      turns_.ended(not_shown(kind_, "no reader installed (apt-get install tar)", member, out_).whole);
+      return;
+    }
+    Shown shown = show_member(kind_, *tar_, archive_, member, occurrence, out_);
+    stop_ = shown.stop_signal;
+    turns_.ended(shown.whole);
+  }
+
+  const Kind& kind_;
+  const fs::path& archive_;
+  Turns& turns_;
+  Output& out_;
+  std::optional<fs::path> tar_;  // found when a sparse member needs it
+  std::optional<MemberBytes> bytes_;
+  std::uint64_t size_ = 0;
+  int stop_ = 0;
+};
+
+// The tar read through once, from the file or from gzip -dc. A damaged tail after members already
+// shown is one line more.
+int view_tar(const Kind& kind, TarSource source, const fs::path& archive, const std::string& given,
+             const std::optional<fs::path>& gzip, Turns& turns, Output& out) {
+  TarView view(kind, archive, turns, out);
+  TarStream stream(TarHandlers{[&](const TarEntry& entry) { return view.take(entry); },
+                               [&](std::string_view chunk) { view.data(chunk); },
+                               [&] { view.member_end(); }});
+  bool read_well = true;
+  if (source == TarSource::gzip) {
+    platform::ProgramEnd end = platform::run_captured(
+        {*gzip, {"-dc", "--", archive.string()}, platform::own_environment()},
+        [&](std::string_view chunk) { stream.feed(chunk); }, false);
+    // gzip's status 2 is a warning (trailing bytes after the data), the tar itself read whole.
+    read_well = end.failure == platform::StartFailure::none && (end.status == 0 || end.status == 2);
+  } else {
+    platform::UniqueFd file(platform::open_file_to_read(archive, O_NOFOLLOW));
+    read_well = file && platform::read_chunks(file.get(), [&](std::string_view chunk) {
+                          return stream.feed(chunk) && platform::stop_signal() == 0;
+                        }) == 0;
+  }
+  if (int stop = view.stop(); stop != 0) {
+    out.line("");
+    return 128 + stop;
+  }
+  if (!read_well || !stream.ended_well()) {
+    view.cut();
+    out.line(std::string(kind.name) + ": not an archive of that kind, or a damaged one - " +
+             shown_name(given));
+    turns.ended(false);
+  }
+  return turns.finish();
 }
 
 }  // namespace
@@ -191,42 +390,34 @@ int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& 
     out.line(tag + "archive not found - " + given);
     return 2;
   }
-  auto tools = find_tools(kind->reader);
-  if (!tools) {
-    out.line(tag + "no reader installed (apt-get install " + package_of(kind->reader) + ")");
+  TarSource source = kind->reader == Reader::tar ? tar_source_of(*archive) : TarSource::gnu_tar;
+  std::optional<fs::path> gzip;
+  std::optional<Tools> tools;
+  if (source == TarSource::gzip) gzip = find_tool("gzip");
+  if (source == TarSource::gnu_tar) tools = find_tools(kind->reader);
+  if (source == TarSource::gzip ? !gzip : source == TarSource::gnu_tar && !tools) {
+    out.line(tag + "no reader installed (apt-get install " + package_of(kind->reader, source) + ")");
     return 4;
   }
   out.line("Searching " + std::string(kind->name) + ": " + shown_name(given));
+  Turns turns(*kind, std::move(patterns), out);
+  if (source != TarSource::gnu_tar) return view_tar(*kind, source, *archive, given, gzip, turns, out);
+
   auto members = list_members(kind->reader, *tools, *archive);
+  // Ctrl-C while a long listing ran (a bomb's) ended the lister: the view ends, as in a member.
+  if (int stop = platform::stop_signal(); stop != 0) return 128 + stop;
   if (!members) {
     out.line(tag + "not an archive of that kind, or a damaged one - " + shown_name(given));
     return 2;
   }
-
-  int status = 1;
-  std::size_t shown = 0;
-  std::size_t passed_over = 0;
-  std::map<std::string, int> occurrences;  // of each name so far, for tar
   for (const ArchiveMember& member : *members) {
-    int occurrence = ++occurrences[member.name];
-    if (member.is_folder || !member_matches(patterns, member.name)) continue;
-    if (status == 1) status = 0;
-    if (shown == most_members_shown) {
-      ++passed_over;
-      continue;
-    }
-    ++shown;
-    Shown turn = show_member(*kind, *tools, *archive, member, occurrence, out);
+    std::optional<int> occurrence = turns.turn_of(member);
+    if (!occurrence) continue;
+    Shown turn = show_member(*kind, tools->extractor, *archive, member, *occurrence, out);
     if (turn.stop_signal != 0) return 128 + turn.stop_signal;
-    if (!turn.whole) status = 2;
+    turns.ended(turn.whole);
   }
-  if (passed_over != 0) out.line(tag + std::to_string(passed_over) + " more members match, not shown");
-  if (status == 1) {
-    std::string wanted;
-    for (const std::string& pattern : patterns) wanted += (wanted.empty() ? "" : " ") + pattern;
-    out.line(tag + "no file matches " + wanted);
-  }
-  return status;
+  return turns.finish();
 }
 
 }  // namespace shell

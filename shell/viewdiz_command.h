@@ -1,7 +1,8 @@
 // VIEWDIZ KIND ARCHIVE [PATTERN...]: the description members of an archive of another kind than
 // ZIP or ARJ, written to the screen as PKUNZIP -c writes a ZIP's, through the Debian reader of
-// that kind; nothing is ever written to disk. The pattern is FILE_ID.DIZ when none is given,
-// member names matched case-blind. What it writes, every line ended by CR LF:
+// that kind (a tar, plain or gzip'd, by our own reader); nothing is ever written to disk. The
+// pattern is FILE_ID.DIZ when none is given, member names matched case-blind. What it writes,
+// every line ended by CR LF:
 //   Searching LZH: TOOLS.LZH
 //    Extracting: FILE_ID.DIZ
 //   ...the member's bytes, and a line end when they do not end with one...

@@ -114,6 +114,8 @@ TEST_F(Viewdiz, ShowsTheDescriptionOfTheKindsWrittenFromBytes) {
 
 TEST_F(Viewdiz, AMissingReaderIsOneLine) {
   make({"tar", "cf", "ARCHIVE", "FILE_ID.DIZ"}, "TOOLS.TAR");
+  make({"tar", "czf", "ARCHIVE", "FILE_ID.DIZ"}, "TOOLS.TGZ");
+  make({"tar", "cJf", "ARCHIVE", "FILE_ID.DIZ"}, "XZ.TAR");
   make({"lha", "a", "ARCHIVE", "FILE_ID.DIZ"}, "TOOLS.LZH");
   // A search path that holds no reader at all.
   ChildSettings bare;
@@ -121,13 +123,51 @@ TEST_F(Viewdiz, AMissingReaderIsOneLine) {
   struct Case {
     std::string line;
     std::string said;
+    int status;
   };
   for (const Case& c :
-       {Case{"VIEWDIZ LZH C:\\UPLOADS\\TOOLS.LZH", "LZH: no reader installed (apt-get install unar)\r\n"},
-        Case{"VIEWDIZ TAR C:\\UPLOADS\\TOOLS.TAR", "TAR: no reader installed (apt-get install tar)\r\n"}}) {
+       {Case{"VIEWDIZ LZH C:\\UPLOADS\\TOOLS.LZH", "LZH: no reader installed (apt-get install unar)\r\n", 4},
+        Case{"VIEWDIZ TGZ C:\\UPLOADS\\TOOLS.TGZ", "TGZ: no reader installed (apt-get install gzip)\r\n", 4},
+        // A tar under a compression of another kind is GNU tar's to read.
+        Case{"VIEWDIZ TAR C:\\UPLOADS\\XZ.TAR", "TAR: no reader installed (apt-get install tar)\r\n", 4},
+        // A plain tar is read by the view itself.
+        Case{"VIEWDIZ TAR C:\\UPLOADS\\TOOLS.TAR",
+             "Searching TAR: TOOLS.TAR\r\n Extracting: FILE_ID.DIZ\r\n" + description, 0}}) {
     ChildResult got = run(c.line, bare);
     EXPECT_EQ(got.output, c.said) << c.line;
-    EXPECT_EQ(got.status, 4) << c.line;
+    EXPECT_EQ(got.status, c.status) << c.line;
+  }
+}
+
+// Every form of tar that GNU tar writes, plain and under each compression, with the description
+// in a folder whose path is too long for the old header (a ustar prefix, a GNU long name), and in
+// one whose name no ustar header can hold (a pax path): the name as GNU tar lists it.
+TEST_F(Viewdiz, ReadsEveryFormOfTarAsGnuTarDoes) {
+  const std::string folder = "a folder whose name is long/" + std::string(90, 'n') + "/docs";
+  const std::string deeper = "a folder whose name is longer/" + std::string(160, 'n') + "/docs";
+  scratch_.file("WORK/" + folder + "/file_id.diz", description);
+  scratch_.file("WORK/" + deeper + "/file_id.diz", description);
+  struct Form {
+    const char* archive;
+    std::vector<std::string> options;
+    const std::string& folder;
+  };
+  const Form forms[] = {
+      {"GNU.TAR", {"--format=gnu", "-cf"}, deeper},      {"OLDGNU.TAR", {"--format=oldgnu", "-cf"}, deeper},
+      {"USTAR.TAR", {"--format=ustar", "-cf"}, folder},  {"POSIX.TAR", {"--format=posix", "-cf"}, deeper},
+      {"POSIX.TGZ", {"--format=posix", "-czf"}, deeper}, {"XZ.TGZ", {"-cJf"}, deeper},
+  };
+  for (const Form& form : forms) {
+    std::vector<std::string> command{"tar"};
+    command.insert(command.end(), form.options.begin(), form.options.end());
+    command.insert(command.end(), {"ARCHIVE", "PROGRAM.EXE", form.folder + "/file_id.diz"});
+    make(command, form.archive);
+    std::string kind = std::string(form.archive).substr(std::string(form.archive).find('.') + 1);
+    ChildResult got = run("VIEWDIZ " + kind + " C:\\UPLOADS\\" + form.archive);
+    EXPECT_EQ(got.output, "Searching " + kind + ": " + form.archive + "\r\n Extracting: " + form.folder +
+                              "/file_id.diz\r\n" + description)
+        << form.archive << got.errors;
+    EXPECT_EQ(got.status, 0) << form.archive;
   }
 }
 
@@ -138,21 +178,34 @@ TEST_F(Viewdiz, ReportsWhatItDoesNotShowAndGoesOn) {
   fs::create_symlink("/etc/passwd", work / "LINK");
   ASSERT_EQ(mkfifo((work / "FIFO").c_str(), 0600), 0);
   scratch_.file("WORK/ESC/file_id.diz", "the escaped one\r\n");
-  make({"tar", "cf", "ARCHIVE", "--transform=s,^LINK$,FILE_ID.DIZ,", "--transform=s,^FIFO$,docs/FILE_ID.DIZ,",
-        "--transform=s,^ESC/,../../\x1b[2J/,", "LINK", "FIFO", "ESC/file_id.diz"},
-       "HOSTILE.TAR");
+  for (const char* kind : {"TAR", "TGZ"}) {
+    std::string archive = std::string("HOSTILE.") + kind;
+    make({"tar", kind == std::string("TAR") ? "cf" : "czf", "ARCHIVE", "--transform=s,^LINK$,FILE_ID.DIZ,",
+          "--transform=s,^FIFO$,docs/FILE_ID.DIZ,", "--transform=s,^ESC/,../../\x1b[2J/,", "LINK", "FIFO",
+          "ESC/file_id.diz"},
+         archive);
+  }
   make({"7zz", "a", "-bd", "-bso0", "-psecret", "ARCHIVE", "FILE_ID.DIZ"}, "LOCKED.7Z");
   scratch_.file("UPLOADS/DAMAGED.LZH", "-lh5- this is no archive at all\r\n");
+  scratch_.file("UPLOADS/DAMAGED.TAR", "this is no tar at all\r\n");
+  scratch_.file("UPLOADS/DAMAGED.TGZ", "\x1f\x8b and no gzip after it\r\n");
+  // A description, and the archive cut short in the program after it.
+  scratch_.file("WORK/PROGRAM.EXE", std::string(200000, 'p'));
+  make({"tar", "cf", "ARCHIVE", "FILE_ID.DIZ", "PROGRAM.EXE"}, "CUT.TAR");
+  fs::resize_file(c() / "UPLOADS/CUT.TAR", 100000);
   test_support::Tree before = test_support::tree_of(c());
 
-  ChildResult hostile = run("VIEWDIZ TAR C:\\UPLOADS\\HOSTILE.TAR");
-  EXPECT_EQ(hostile.output,
-            "Searching TAR: HOSTILE.TAR\r\n"
-            " Extracting: FILE_ID.DIZ\r\nTAR: not a file, not shown - FILE_ID.DIZ\r\n"
-            " Extracting: docs/FILE_ID.DIZ\r\nTAR: not a file, not shown - docs/FILE_ID.DIZ\r\n"
-            " Extracting: ../../\x1b[2J/file_id.diz\r\nthe escaped one\r\n")
-      << hostile.errors;
-  EXPECT_EQ(hostile.status, 2);
+  for (const char* kind : {"TAR", "TGZ"}) {
+    ChildResult hostile = run(std::string("VIEWDIZ ") + kind + " C:\\UPLOADS\\HOSTILE." + kind);
+    EXPECT_EQ(hostile.output, std::string("Searching ") + kind + ": HOSTILE." + kind + "\r\n" +
+                                  " Extracting: FILE_ID.DIZ\r\n" + kind +
+                                  ": not a file, not shown - FILE_ID.DIZ\r\n" +
+                                  " Extracting: docs/FILE_ID.DIZ\r\n" + kind +
+                                  ": not a file, not shown - docs/FILE_ID.DIZ\r\n" +
+                                  " Extracting: ../../\x1b[2J/file_id.diz\r\nthe escaped one\r\n")
+        << hostile.errors;
+    EXPECT_EQ(hostile.status, 2);
+  }
 
   ChildResult locked = run("VIEWDIZ 7Z C:\\UPLOADS\\LOCKED.7Z");
   EXPECT_EQ(locked.output,
@@ -169,11 +222,18 @@ TEST_F(Viewdiz, ReportsWhatItDoesNotShowAndGoesOn) {
   EXPECT_EQ(run("VIEWDIZ TAR C:\\UPLOADS\\LINKED.TAR").output,
             "TAR: archive not found - C:\\UPLOADS\\LINKED.TAR\r\n");
 
-  ChildResult damaged = run("VIEWDIZ LZH C:\\UPLOADS\\DAMAGED.LZH");
-  EXPECT_EQ(
-      damaged.output,
-      "Searching LZH: DAMAGED.LZH\r\nLZH: not an archive of that kind, or a damaged one - DAMAGED.LZH\r\n");
-  EXPECT_EQ(damaged.status, 2);
+  for (std::string kind : {"LZH", "TAR", "TGZ"}) {
+    ChildResult damaged = run("VIEWDIZ " + kind + " C:\\UPLOADS\\DAMAGED." + kind);
+    EXPECT_EQ(damaged.output, "Searching " + kind + ": DAMAGED." + kind + "\r\n" + kind +
+                                  ": not an archive of that kind, or a damaged one - DAMAGED." + kind +
+                                  "\r\n");
+    EXPECT_EQ(damaged.status, 2);
+  }
+  // What stands before the damage is shown, and the damage is one line after it.
+  ChildResult cut = run("VIEWDIZ TAR C:\\UPLOADS\\CUT.TAR");
+  EXPECT_EQ(cut.output, "Searching TAR: CUT.TAR\r\n Extracting: FILE_ID.DIZ\r\n" + description +
+                            "TAR: not an archive of that kind, or a damaged one - CUT.TAR\r\n");
+  EXPECT_EQ(cut.status, 2);
 
   EXPECT_TRUE(test_support::tree_of(c()) == before) << "a view wrote to disk";
   EXPECT_FALSE(fs::exists(c().parent_path().parent_path() / "\x1b[2J"));
@@ -199,32 +259,41 @@ bool group_runs(pid_t group, const std::string& name) {
   return false;
 }
 
-// A description of 4 GiB of zeros in a small sparse tar, shown into a pipe that nobody reads, so
-// that tar waits with its output full: Ctrl-C, which the terminal sends to the whole foreground
-// job, ends the reader and the view, and the interpreter with 130.
+// A description of 4 GiB of zeros in a small sparse tar (which GNU tar gives out), and one of 8
+// MiB of zeros in a gzip'd tar (which gzip gives out), each shown into a pipe that nobody reads,
+// so that the reader waits with its output full: Ctrl-C, which the terminal sends to the whole
+// foreground job, ends the reader and the view, and the interpreter with 130.
 TEST_F(Viewdiz, CtrlCEndsABombOfADescription) {
   fs::resize_file(scratch_.file("WORK/BOMB/FILE_ID.DIZ"), std::uintmax_t{4} << 30);
   make({"tar", "-S", "-C", (c() / "WORK/BOMB").string(), "-cf", "ARCHIVE", "FILE_ID.DIZ"}, "BOMB.TAR");
-  std::vector<std::string> words{test_support::built_program("command").string(), "/C",
-                                 "VIEWDIZ TAR C:\\UPLOADS\\BOMB.TAR"};
-  std::vector<std::string> entries{"QUILLDOCK_DRIVE_C=" + c().string(), "PATH=/usr/bin:/bin"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  const std::string drive = c().string();
-  test_support::ChildRun view("VIEWDIZ of a bomb", [&] {
-    int ends[2];
-    if (pipe(ends) != 0 || chdir(drive.c_str()) != 0) return 120;
-    dup2(ends[1], 1);  // the read end stays open, and unread
-    execve(argv[0], argv.data(), envp.data());
-    return 127;
-  });
-  ASSERT_TRUE(test_support::eventually([&] { return group_runs(view.pid(), "tar"); }));
-  ::kill(-view.pid(), SIGINT);
-  EXPECT_EQ(view.finish(), 130);
+  fs::resize_file(scratch_.file("WORK/SMALL/FILE_ID.DIZ"), std::uintmax_t{8} << 20);
+  make({"tar", "-C", (c() / "WORK/SMALL").string(), "-czf", "ARCHIVE", "FILE_ID.DIZ"}, "BOMB.TGZ");
+  struct Case {
+    const char* line;
+    const char* reader;
+  };
+  for (const Case& bomb : {Case{"VIEWDIZ TAR C:\\UPLOADS\\BOMB.TAR", "tar"},
+                           Case{"VIEWDIZ TGZ C:\\UPLOADS\\BOMB.TGZ", "gzip"}}) {
+    std::vector<std::string> words{test_support::built_program("command").string(), "/C", bomb.line};
+    std::vector<std::string> entries{"QUILLDOCK_DRIVE_C=" + c().string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string drive = c().string();
+    test_support::ChildRun view("VIEWDIZ of a bomb", [&] {
+      int ends[2];
+      if (pipe(ends) != 0 || chdir(drive.c_str()) != 0) return 120;
+      dup2(ends[1], 1);  // the read end stays open, and unread
+      execve(argv[0], argv.data(), envp.data());
+      return 127;
+    });
+    ASSERT_TRUE(test_support::eventually([&] { return group_runs(view.pid(), bomb.reader); })) << bomb.line;
+    ::kill(-view.pid(), SIGINT);
+    EXPECT_EQ(view.finish(), 130) << bomb.line;
+  }
 }
 
 TEST_F(Viewdiz, ShowsTheDescriptionAmongThousandsOfMembers) {
@@ -236,9 +305,14 @@ TEST_F(Viewdiz, ShowsTheDescriptionAmongThousandsOfMembers) {
     if (i == 2000) command.push_back("FILE_ID.DIZ");
   }
   make(command, "MANY.TAR");
-  ChildResult got = run("VIEWDIZ TAR C:\\UPLOADS\\MANY.TAR");
-  EXPECT_EQ(got.output, "Searching TAR: MANY.TAR\r\n Extracting: FILE_ID.DIZ\r\n" + description);
-  EXPECT_EQ(got.status, 0);
+  command[1] = "czf";
+  make(command, "MANY.TGZ");
+  for (std::string kind : {"TAR", "TGZ"}) {
+    ChildResult got = run("VIEWDIZ " + kind + " C:\\UPLOADS\\MANY." + kind);
+    EXPECT_EQ(got.output,
+              "Searching " + kind + ": MANY." + kind + "\r\n Extracting: FILE_ID.DIZ\r\n" + description);
+    EXPECT_EQ(got.status, 0);
+  }
 }
 
 }  // namespace
