@@ -44,10 +44,10 @@ CopyDestination copy_destination(const std::filesystem::path& source, const Reso
 // (`copied_into_area`); any other change gives the folder a time of its own, and it is read anew.
 // quilldock hands what it knows to each command and takes back what the command learnt
 // (command_report.h), so that the areas of a review are read once, not once a file. The time
-// tells every change where the host gives a changed folder a time of its own once its time has
-// been asked for (Linux 6.13 and later, on ext4, xfs, btrfs and tmpfs); an older kernel gives two
-// changes in one clock tick the same time, and a name put there from outside in the tick after a
-// copy of ours is seen only at the area's next change.
+// tells every change where the host gives a changed folder a fine-grained time once its time has
+// been asked for (the multigrain timestamps of recent Linux kernels); where two changes in one
+// clock tick get the same time, a name put there from outside in the tick after a copy of ours
+// is seen only at the area's next change.
 struct AreaKind {
   dev_t device = 0;
   ino_t inode = 0;
