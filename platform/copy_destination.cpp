@@ -178,23 +178,25 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
   const bool names_folder = typed.ends_with('\\') || typed.ends_with('/');
   if (destination.status == Resolve::found && is_host_directory(destination.host)) {
     copy.dos_name = dos_name_of(source);
+    UniqueFd folder(::open(destination.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const bool only_upper = folder && only_upper_short_names(folder.get());
     // A "~" name is written only where no entry can hold it as an alias, ours or the emulator's.
-    if (copy.dos_name.find('~') != std::string::npos) {
-      UniqueFd folder(::open(destination.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!folder || !only_upper_short_names(folder.get())) {
-        std::optional<std::string> plain =
-            folder ? plain_name(folder.get(), source.filename().string()) : std::nullopt;
-        if (!plain) {
-          copy.refusal = "File creation error";
-          return copy;
-        }
-        copy.dos_name = *plain;
-        copy.target = destination.host / *plain;
-        copy.renamed = true;
+    if (copy.dos_name.find('~') != std::string::npos && !only_upper) {
+      std::optional<std::string> plain =
+          folder ? plain_name(folder.get(), source.filename().string()) : std::nullopt;
+      if (!plain) {
+        copy.refusal = "File creation error";
         return copy;
       }
+      copy.dos_name = *plain;
+      copy.target = destination.host / *plain;
+      copy.renamed = true;
+      return copy;
     }
-    copy.target = destination.host / copy_host_name(destination.host, copy.dos_name);
+    // Among upper-case 8.3 names only, the entry that holds a name is the one spelt so: no other
+    // spelling of it, and no alias, needs looking for.
+    copy.target =
+        destination.host / (only_upper ? copy.dos_name : copy_host_name(destination.host, copy.dos_name));
   } else if (destination.status == Resolve::found && !names_folder) {
     copy.target = destination.host;
     copy.dos_name = last_name(typed);
