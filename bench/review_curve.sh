@@ -3,7 +3,7 @@
 # into one area that already holds N files, for N in REVIEW_CURVE_FILES (default 100 1000 10000),
 # once with upper-case 8.3 upload names and once with long lower-case ones. Beside each, cp and
 # sync started once per file over the same uploads, each copy and its folder flushed as COPY
-# flushes them. Goals: at most 2.0 ms a file at every N, for both kinds of name (flat: the largest
+# flushes them. Goals: at most 2.0 ms a file at every N, for every kind of name (flat: the largest
 # N within 1.5x of the smallest); quilldock's own CPU (without the COPY commands it starts) under
 # 0.3 ms a file, and its peak memory flat in N (the largest N within 10% of the smallest).
 # Prints one line per N and kind; REVIEW_CURVE_FILES="100 1000 10000 30000" gives the whole curve.
@@ -24,14 +24,30 @@ works+=("$home")
 own_home "$home"
 last_prompt="What is the 'cost' to download this file ? "
 
+# Eight letters for a number, into the variable named: G and seven letters A to Z.
+alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ
+letters_of() {
+  local n=$1 word="" k
+  for ((k = 0; k < 7; k++)); do
+    word=${alphabet:$((n % 26)):1}$word
+    n=$((n / 26))
+  done
+  printf -v "$2" 'G%s' "$word"
+}
+
 # Drive C: with N uploads, drive D: with an area of N earlier copies, and the replies that add
-# every upload into the area with the cost 5. Upload names by kind: "UP000001.TXT", or
+# every upload into the area with the cost 5. Upload names by kind: "UP000001.TXT", letters only
+# ("GAAAAAAB.TXT": every upper/lower spelling of such a name is a different host name), or
 # "an-uploaded-file-number-000001.txt" (its alias is ANUPLO~1.TXT and so on).
 prepare() {
   local top=$1 kind=$2 files=$3 i name old
   mkdir -p "$top/c/TEMP" "$top/c/UPLOADS" "$top/d/AREA" "$top/home" "$top/cp-area"
   for ((i = 1; i <= files; i++)); do
-    if [ "$kind" = upper ]; then printf -v name 'UP%06d.TXT' "$i"; else printf -v name 'an-uploaded-file-number-%06d.txt' "$i"; fi
+    case $kind in
+      upper) printf -v name 'UP%06d.TXT' "$i" ;;
+      letters) letters_of "$i" name && name+=.TXT ;;
+      *) printf -v name 'an-uploaded-file-number-%06d.txt' "$i" ;;
+    esac
     printf -v old 'OLD%05d.TXT' "$i"
     printf 'upload %d\r\n' "$i" >"$top/c/UPLOADS/$name"
     printf 'earlier %d\r\n' "$i" >"$top/d/AREA/$old"
@@ -69,6 +85,8 @@ cp_per_file() {
   cp_wall=$(awk "BEGIN{print $(date +%s.%N) - $start}")
 }
 
+kind_name() { case $1 in upper) echo "8.3 upper" ;; letters) echo "8.3 letters only" ;; *) echo "long lower" ;; esac; }
+
 # The curve on one folder: a line per N and kind, a row each in the table, and the flatness rows;
 # quilldock's own CPU rows for each folder, its memory rows for the first only (they do not depend
 # on the disk). Own CPU includes the kernel's work for the system calls it makes, and a flush on a
@@ -82,7 +100,7 @@ curve() {
   echo "nproc $(nproc); wall ms a file of a review of N uploads into an area holding N files on $where"
   local -A own_cpu first_peak last_peak first_count first_ms last_ms
   for files in $counts; do
-    for kind in upper long; do
+    for kind in upper letters long; do
       top="$work/$kind-$files"
       prepare "$top" "$kind" "$files"
       review "$top" "$files"
@@ -93,7 +111,7 @@ curve() {
                         1000 * cp / n, (cp > 0 ? wall / cp : 0) }')
       printf 'N %6d %-5s review %6.3f ms a file (own CPU %s, COPY children %s), cp+sync %6.3f: %sx; peak %d KiB (goal at most 2.0 ms)\n' \
         "$files" "$kind" "$review_ms" "$own_ms" "$children_ms" "$cp_ms" "$ratio" "$peak"
-      name_kind=$([ "$kind" = upper ] && echo "8.3 upper" || echo "long lower")
+      name_kind=$(kind_name "$kind")
       summary_row 1 "review wall a file, N=$files, $name_kind, on $where" \
         "$review_ms ms; cp+sync $cp_ms ms: ${ratio}x" "<= 2.0 ms" \
         "$(met "t <= 2.0" t="$review_ms")$([ "$(met "r <= 1" r="$ratio")" = yes ] && echo "; within cp+sync")"
@@ -103,8 +121,8 @@ curve() {
       rm -rf "$top"
     done
   done
-  for kind in upper long; do
-    name_kind=$([ "$kind" = upper ] && echo "8.3 upper" || echo "long lower")
+  for kind in upper letters long; do
+    name_kind=$(kind_name "$kind")
     # Flat: the largest N's time a file within 1.5x of the smallest's (a cost that grows with N
     # gives 10x and more from 100 to 10,000).
     flat=$(awk -v a="${first_ms[$kind]}" -v b="${last_ms[$kind]}" 'BEGIN { printf "%.2f", (a > 0 ? b / a : 0) }')
