@@ -158,14 +158,9 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
   const std::string variable = std::string(platform::report_variable) + "=";
   std::erase_if(call.environment, [&](const std::string& entry) { return entry.starts_with(variable); });
   if (report) {
-    // The aliases that the run has shown and that cannot be kept go to every command.
-    std::vector<platform::ReportRecord> handed;
-    for (const platform::FolderAliases& unkept : platform::unkept_aliases())
-      handed.push_back(platform::aliases_record(unkept));
-    // And what is known of the areas' names, so that a command need not read an area again.
-    for (const platform::AreaKind& area : platform::known_area_kinds())
-      handed.push_back(platform::area_record(area));
-    report->clear(handed);
+    // The aliases that the run has shown and cannot keep, and what is known of the areas' names,
+    // so that a command names files as the run has and need not read an area again.
+    report->clear(platform::names_known());
     call.report_channel = report->descriptor();
     call.environment.push_back(variable + std::to_string(platform::report_descriptor));
   }
@@ -183,13 +178,7 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
   }
   if (report) last_report = report->read();
   // What the command learnt of the names of the folders it used holds for the rest of the run.
-  for (const platform::ReportRecord& record : last_report.value_or(std::vector<platform::ReportRecord>{})) {
-    if (auto aliases = platform::folder_aliases_of(record)) {
-      platform::hold_shown_aliases(std::move(*aliases));
-    } else if (auto area = platform::area_kind_of(record)) {
-      platform::know_area_kind(*area);
-    }
-  }
+  if (last_report) platform::take_names_known(*last_report);
   // A command that cannot be started is named: "Illegal function call: DIR C:\UPLOADS".
   try {
     fail_to_start(end.failure);

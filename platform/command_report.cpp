@@ -15,11 +15,11 @@ namespace {
 
 int taken_channel = -1;
 
-}  // namespace
-
-const std::string& ReportRecord::field(std::size_t index) const {
-  static const std::string none;
-  return index < fields.size() ? fields[index] : none;
+// A field that is a whole decimal number and nothing else.
+template <typename Number>
+bool number(std::string_view text, Number& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
 }
 
 ReportRecord aliases_record(const FolderAliases& folder) {
@@ -35,15 +35,42 @@ std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record) {
   if (record.kind != "aliases" || record.fields.size() < 2 || record.fields.size() % 2 != 0)
     return std::nullopt;
   FolderAliases folder;
-  auto number = [](const std::string& text, auto& value) {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-  };
   if (!number(record.fields[0], folder.device) || !number(record.fields[1], folder.inode))
     return std::nullopt;
   for (std::size_t i = 2; i < record.fields.size(); i += 2)
     folder.aliases.emplace(record.fields[i], record.fields[i + 1]);
   return folder;
+}
+
+std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
+  if (record.kind != "area" || record.fields.size() != 5) return std::nullopt;
+  AreaKind kind;
+  if (!number(record.fields[0], kind.device) || !number(record.fields[1], kind.inode) ||
+      !number(record.fields[2], kind.modified.tv_sec) || !number(record.fields[3], kind.modified.tv_nsec) ||
+      (record.fields[4] != "0" && record.fields[4] != "1"))
+    return std::nullopt;
+  kind.only_upper = record.fields[4] == "1";
+  return kind;
+}
+
+std::string bytes_of(int fd) {
+  std::string bytes;
+  char block[4096];
+  for (off_t at = 0;;) {
+    ssize_t got = ::pread(fd, block, sizeof block, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(got));
+    at += got;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+const std::string& ReportRecord::field(std::size_t index) const {
+  static const std::string none;
+  return index < fields.size() ? fields[index] : none;
 }
 
 ReportRecord area_record(const AreaKind& kind) {
@@ -52,19 +79,21 @@ ReportRecord area_record(const AreaKind& kind) {
            std::to_string(kind.modified.tv_nsec), kind.only_upper ? "1" : "0"}};
 }
 
-std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
-  if (record.kind != "area" || record.fields.size() != 5) return std::nullopt;
-  AreaKind kind;
-  auto number = [](const std::string& text, auto& value) {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-  };
-  if (!number(record.fields[0], kind.device) || !number(record.fields[1], kind.inode) ||
-      !number(record.fields[2], kind.modified.tv_sec) || !number(record.fields[3], kind.modified.tv_nsec) ||
-      (record.fields[4] != "0" && record.fields[4] != "1"))
-    return std::nullopt;
-  kind.only_upper = record.fields[4] == "1";
-  return kind;
+std::vector<ReportRecord> names_known() {
+  std::vector<ReportRecord> records;
+  for (const FolderAliases& held : unkept_aliases()) records.push_back(aliases_record(held));
+  for (const AreaKind& area : known_area_kinds()) records.push_back(area_record(area));
+  return records;
+}
+
+void take_names_known(const std::vector<ReportRecord>& records) {
+  for (const ReportRecord& record : records) {
+    if (auto aliases = folder_aliases_of(record)) {
+      hold_shown_aliases(std::move(*aliases));
+    } else if (auto area = area_kind_of(record)) {
+      know_area_kind(*area);
+    }
+  }
 }
 
 std::string encoded_record(const ReportRecord& record) {
@@ -122,23 +151,6 @@ void ReportChannel::clear(const std::vector<ReportRecord>& handed) {
   write_all(file_.get(), bytes);
 }
 
-namespace {
-
-std::string bytes_of(int fd) {
-  std::string bytes;
-  char block[4096];
-  for (off_t at = 0;;) {
-    ssize_t got = ::pread(fd, block, sizeof block, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(block, static_cast<std::size_t>(got));
-    at += got;
-  }
-  return bytes;
-}
-
-}  // namespace
-
 std::optional<std::vector<ReportRecord>> ReportChannel::read() const {
   std::vector<ReportRecord> records = decoded_records(bytes_of(file_.get()));
   if (records.empty() || records.back().kind != "end") return std::nullopt;
@@ -151,8 +163,7 @@ std::vector<ReportRecord> take_report_channel() {
   std::string value = named;
   ::unsetenv(std::string(report_variable).c_str());
   int fd = -1;
-  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), fd);
-  if (error != std::errc() || end != value.data() + value.size() || fd < 0) return {};
+  if (!number(value, fd) || fd < 0) return {};
   if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) return {};  // not open: nobody to report to
   taken_channel = fd;
   return decoded_records(bytes_of(fd));

@@ -30,16 +30,18 @@ struct ReportRecord {
   const std::string& field(std::size_t index) const;  // "" past the last
 };
 
-// The aliases that a run holds for one folder whose kept table cannot be written (kept_dos_names.h):
-// an "aliases" record of its device, its inode, then each host name and its alias. The program
-// hands them to every command, and a command reports the ones that it gave and could not keep.
-ReportRecord aliases_record(const FolderAliases& folder);
-std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record);
-
-// What is known of an area's names (copy_destination.h): an "area" record of its device, inode,
-// modification time (seconds, nanoseconds) and "1" for upper-case 8.3 names only, else "0".
+// What is known of an area's names (copy_destination.h), as a record: its device, inode,
+// modification time (seconds, nanoseconds) and "1" for upper-case 8.3 names only, else "0". The
+// aliases a run holds for a folder go as an "aliases" record: its device, its inode, then each
+// host name and its alias.
 ReportRecord area_record(const AreaKind& kind);
-std::optional<AreaKind> area_kind_of(const ReportRecord& record);
+
+// What this process knows of folders' names that a run holds from one command to the next: the
+// aliases it holds (kept_dos_names.h) and the areas' kinds. quilldock hands these records to each
+// command and takes back the ones the command reports, with what it learnt; `take_names_known`
+// takes them in, leaving the other kinds of record alone.
+std::vector<ReportRecord> names_known();
+void take_names_known(const std::vector<ReportRecord>& records);
 
 // Records as bytes and back: each field a netstring ("5:hello"), a record ended by a line feed,
 // so that any host path stands in a field as it is.

@@ -262,7 +262,7 @@ void note_unkept(const DosNameTable& table, const struct stat& folder) {
     KeptAlias alias = aliases.at(i);
     if (alias.alias.find('~') != std::string_view::npos) unkept.aliases.emplace(alias.host, alias.alias);
   }
-  if (!unkept.aliases.empty()) note_unkept_aliases(std::move(unkept));
+  if (!unkept.aliases.empty()) hold_shown_aliases(std::move(unkept));
 }
 
 }  // namespace

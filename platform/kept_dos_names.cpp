@@ -431,7 +431,6 @@ struct HeldFolder {
   std::unordered_map<std::string, std::string> holders;  // alias to host name
 };
 std::vector<HeldFolder> held_folders;
-std::vector<FolderAliases> unkept;
 
 const HeldFolder* held(dev_t device, ino_t inode) {
   for (const HeldFolder& folder : held_folders)
@@ -442,14 +441,19 @@ const HeldFolder* held(dev_t device, ino_t inode) {
 }  // namespace
 
 void hold_shown_aliases(FolderAliases folder) {
-  HeldFolder held_folder;
-  for (const auto& [host, alias] : folder.aliases) held_folder.holders.emplace(alias, host);
-  note_unkept_aliases(folder);
-  std::erase_if(held_folders, [&](const HeldFolder& known) {
-    return known.aliases.device == folder.device && known.aliases.inode == folder.inode;
+  auto known = std::find_if(held_folders.begin(), held_folders.end(), [&](const HeldFolder& held_folder) {
+    return held_folder.aliases.device == folder.device && held_folder.aliases.inode == folder.inode;
   });
-  held_folder.aliases = std::move(folder);
-  held_folders.push_back(std::move(held_folder));
+  if (known == held_folders.end())
+    known = held_folders.insert(held_folders.end(), HeldFolder{{folder.device, folder.inode, {}}, {}});
+  for (auto& [host, alias] : folder.aliases) {
+    auto [at, fresh] = known->aliases.aliases.try_emplace(host, alias);
+    if (!fresh) {
+      known->holders.erase(at->second);
+      at->second = alias;
+    }
+    known->holders.insert_or_assign(alias, host);
+  }
 }
 
 std::optional<std::string> shown_alias_of(dev_t device, ino_t inode, std::string_view host_name) {
@@ -468,16 +472,10 @@ std::optional<std::string> shown_holder_of(dev_t device, ino_t inode, std::strin
   return found->second;
 }
 
-const std::vector<FolderAliases>& unkept_aliases() { return unkept; }
-
-void note_unkept_aliases(FolderAliases folder) {
-  for (FolderAliases& known : unkept) {
-    if (known.device == folder.device && known.inode == folder.inode) {
-      for (auto& [host, alias] : folder.aliases) known.aliases.insert_or_assign(host, std::move(alias));
-      return;
-    }
-  }
-  unkept.push_back(std::move(folder));
+std::vector<FolderAliases> unkept_aliases() {
+  std::vector<FolderAliases> unkept;
+  for (const HeldFolder& folder : held_folders) unkept.push_back(folder.aliases);
+  return unkept;
 }
 
 namespace {

@@ -73,7 +73,8 @@ struct AliasesToKeep {
 
 // Aliases that a run has shown and that its state folder could not keep: the run hands them to
 // each command it starts, and they hold in this process before any kept table, so that a name
-// once shown stays with its file for as long as the run lasts.
+// once shown stays with its file for as long as the run lasts. A process holds the aliases it
+// gives and cannot keep, and those it is handed.
 struct FolderAliases {
   dev_t device = 0;
   ino_t inode = 0;
@@ -83,9 +84,8 @@ void hold_shown_aliases(FolderAliases folder);
 // What this process holds for the folder: the alias of a host name, or the host name of an alias.
 std::optional<std::string> shown_alias_of(dev_t device, ino_t inode, std::string_view host_name);
 std::optional<std::string> shown_holder_of(dev_t device, ino_t inode, std::string_view alias);
-// The folders whose aliases this process gave out, or was handed, and could not keep.
-const std::vector<FolderAliases>& unkept_aliases();
-void note_unkept_aliases(FolderAliases folder);
+// Every folder's aliases that this process holds.
+std::vector<FolderAliases> unkept_aliases();
 
 // The folder that holds the kept tables, from XDG_STATE_HOME (absolute) or HOME; nothing when
 // neither is set, or when it or the state folder is another user's or may be written by others.

@@ -14,12 +14,7 @@
 
 int command_main(int argc, char** argv) {
   platform::install_stop_signals();
-  for (const platform::ReportRecord& handed : platform::take_report_channel())
-    if (auto aliases = platform::folder_aliases_of(handed)) {
-      platform::hold_shown_aliases(std::move(*aliases));
-    } else if (auto area = platform::area_kind_of(handed)) {
-      platform::know_area_kind(*area);
-    }
+  platform::take_names_known(platform::take_report_channel());
   std::string line;
   bool given = false;
   for (int i = 1; i < argc; ++i) {
@@ -39,10 +34,7 @@ int command_main(int argc, char** argv) {
     return 2;
   }
   int status = shell::run_command_line(platform::Drives::from_environment(), line);
-  for (const platform::FolderAliases& unkept : platform::unkept_aliases())
-    platform::report_effect(platform::aliases_record(unkept));
-  for (const platform::AreaKind& area : platform::known_area_kinds())
-    platform::report_effect(platform::area_record(area));
+  for (const platform::ReportRecord& known : platform::names_known()) platform::report_effect(known);
   platform::report_effect({"end", {std::to_string(status)}});
   return status;
 }
