@@ -70,26 +70,18 @@ std::optional<bool> any_entry(int folder_fd, Stop stop) {
 }
 
 // True when some entry of the folder is spelt as `upper_name` in any case, or when that cannot be
-// ruled out. Each letter doubles the spellings to try; past what reading the folder costs (its
-// size in bytes tells roughly how many entries it holds), the folder is read instead.
+// ruled out: by its spellings, or by reading the folder where that costs less.
 bool is_spelt_in(int folder_fd, std::string_view upper_name) {
   struct stat folder {};
   if (::fstat(folder_fd, &folder) != 0) return true;
-  std::vector<std::size_t> letters;
-  for (std::size_t i = 0; i < upper_name.size(); ++i)
-    if (is_ascii_letter(upper_name[i])) letters.push_back(i);
-  const std::uint64_t spellings = std::uint64_t{1} << letters.size();
-  if (spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64)
+  Spellings spellings(upper_name);
+  if (!spellings.cheaper_than_reading(folder))
     return any_entry(folder_fd, [&](std::string_view name) { return upper_ascii(name) == upper_name; })
         .value_or(true);
-  std::string spelling(upper_name);
-  for (std::uint64_t pattern = 0; pattern < spellings; ++pattern) {
-    for (std::size_t j = 0; j < letters.size(); ++j) {
-      char& c = spelling[letters[j]];
-      c = (pattern >> j) & 1u ? lower_ascii(c) : upper_ascii(c);
-    }
+  for (std::uint64_t number = 0; number < spellings.count(); ++number) {
     struct stat entry {};
-    if (::fstatat(folder_fd, spelling.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    if (::fstatat(folder_fd, spellings.spelling(number).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 ||
+        errno != ENOENT)
       return true;
   }
   return false;

@@ -155,6 +155,25 @@ std::vector<NamedEntry> read_entries(const std::filesystem::path& host_directory
 
 }  // namespace
 
+Spellings::Spellings(std::string_view name) : spelling_(upper_ascii(name)) {
+  for (std::size_t i = 0; i < spelling_.size(); ++i)
+    if (is_ascii_letter(spelling_[i])) letters_.push_back(i);
+}
+
+bool Spellings::cheaper_than_reading(const struct stat& folder) const {
+  return count() <= 32 || count() <= static_cast<std::uint64_t>(folder.st_size) / 64;
+}
+
+const std::string& Spellings::spelling(std::uint64_t number) {
+  // The first letter is the highest bit: 0 upper, 1 lower.
+  const std::size_t count = letters_.size();
+  for (std::size_t j = 0; j < count; ++j) {
+    char& c = spelling_[letters_[j]];
+    c = (number >> (count - 1 - j)) & 1u ? lower_ascii(c) : upper_ascii(c);
+  }
+  return spelling_;
+}
+
 NameParts name_parts(std::string_view host_name) {
   std::size_t last_dot = host_name.rfind('.');
   if (last_dot == std::string_view::npos || last_dot == 0) return {host_name, {}};
@@ -347,17 +366,11 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
     if (entry != nullptr) lookup.host_name = entry->host_name;
     return lookup;
   }
-  std::string spelling = upper_ascii(dos_name);
-  std::vector<std::size_t> letters;
-  for (std::size_t i = 0; i < spelling.size(); ++i)
-    if (is_ascii_letter(spelling[i])) letters.push_back(i);
-  // Each letter doubles the spellings. Past 2^5 of them, trying them all costs more than reading
-  // the folder, unless the folder is large: its size in bytes tells roughly how many entries it
-  // holds (some 20 to 30 bytes each), and trying a spelling costs about as much as reading two
-  // entries. The first spelling is tried even then: the name as it stands is the one most often
-  // there.
-  const std::uint64_t spellings = std::uint64_t{1} << letters.size();
-  const bool only_the_first = spellings > 32 && spellings > static_cast<std::uint64_t>(folder.st_size) / 64;
+  Spellings spellings(dos_name);
+  const std::string upper = spellings.spelling(0);
+  // Where trying every spelling costs more than reading the folder, the first is tried even so:
+  // the name as it stands is the one most often there.
+  const bool only_the_first = !spellings.cheaper_than_reading(folder);
   auto exists = [&](const std::string& name) {
     struct stat status {};
     return ::fstatat(directory_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -369,8 +382,8 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
     return *kept;
   };
   // Kept aliases come first; every alias has a "~", so a name without one is never kept.
-  if (spelling.find('~') != std::string::npos) {
-    KeptAliasIndex::Answer keeper = kept_table().host_keeping(spelling);
+  if (upper.find('~') != std::string::npos) {
+    KeptAliasIndex::Answer keeper = kept_table().host_keeping(upper);
     if (keeper.found == KeptAliasIndex::Found::unknown) return lookup;
     if (keeper.found == KeptAliasIndex::Found::yes && exists(keeper.name)) {
       lookup.holder = Holder::found;
@@ -378,16 +391,9 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
       return lookup;
     }
   }
-  // Upper-case letters sort before lower-case ones, so counting up with the first letter as the
-  // highest bit (0 upper, 1 lower) visits the spellings in host-name order.
-  const std::size_t count = letters.size();
-  for (std::uint64_t pattern = 0; pattern < spellings; ++pattern) {
-    if (pattern > 0 && only_the_first) return lookup;  // the rest is left to the whole table
-    for (std::size_t j = 0; j < count; ++j) {
-      char& c = spelling[letters[j]];
-      bool lower = (pattern >> (count - 1 - j)) & 1u;
-      c = lower ? lower_ascii(c) : upper_ascii(c);
-    }
+  for (std::uint64_t number = 0; number < spellings.count(); ++number) {
+    if (number > 0 && only_the_first) return lookup;  // the rest is left to the whole table
+    const std::string& spelling = spellings.spelling(number);
     if (!exists(spelling)) {
       if (errno != ENOENT) return lookup;  // the spelling may exist unseen: only the table can tell
       continue;

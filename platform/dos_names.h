@@ -25,6 +25,25 @@ struct NameParts {
 };
 NameParts name_parts(std::string_view host_name);
 
+// The upper/lower spellings of a name, as a host that tells case apart may hold it; each letter
+// doubles them. Numbered from 0 (all upper case) in host-name order, since upper-case letters sort
+// before lower-case ones.
+class Spellings {
+ public:
+  explicit Spellings(std::string_view name);
+  std::uint64_t count() const { return std::uint64_t{1} << letters_.size(); }
+  // Past 2^5 of them, trying them all costs more than reading the folder, unless the folder is
+  // large: its size in bytes tells roughly how many entries it holds (some 20 to 30 bytes each),
+  // and trying a spelling costs about as much as reading two entries.
+  bool cheaper_than_reading(const struct stat& folder) const;
+  // The spelling numbered so, made in place.
+  const std::string& spelling(std::uint64_t number);
+
+ private:
+  std::string spelling_;
+  std::vector<std::size_t> letters_;
+};
+
 // True for a host name that is a valid 8.3 name as it stands, in any case: one to eight name
 // characters, and a dot with one to three extension characters or no dot at all.
 bool is_short_name(std::string_view host_name);
