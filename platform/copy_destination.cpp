@@ -191,10 +191,11 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
         destination.host / (only_upper ? copy.dos_name : copy_host_name(destination.host, copy.dos_name));
   } else if (destination.status == Resolve::found && !names_folder) {
     copy.target = destination.host;
-    copy.dos_name = last_name(typed);
+    copy.dos_name = upper_ascii(last_name(typed));
   } else if (destination.status == Resolve::missing_leaf && !names_folder) {
     copy.target = destination.host;
-    if (copy.target.filename().string().find('~') != std::string::npos) {
+    copy.dos_name = upper_ascii(copy.target.filename().string());
+    if (copy.dos_name.find('~') != std::string::npos) {
       UniqueFd folder(::open(copy.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (!folder || !only_upper_short_names(folder.get())) copy.refusal = "Access denied";
     }
@@ -202,7 +203,7 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
     copy.refusal = "Path not found";
     return copy;
   }
-  if (!copy.dos_name.empty() && reached_by_alias(copy.target, copy.dos_name)) copy.refusal = "Access denied";
+  if (reached_by_alias(copy.target, copy.dos_name)) copy.refusal = "Access denied";
   return copy;
 }
 

@@ -17,7 +17,7 @@ struct CopyDestination {
   // DOS's message when COPY refuses the destination ("Path not found", "Access denied"), else "".
   std::string refusal;
   std::filesystem::path target;  // the host path that the copy is written to
-  std::string dos_name;          // the copy's DOS name; "" for a new file named as typed
+  std::string dos_name;          // the copy's DOS name
   bool renamed = false;          // dos_name is a plain name made for it, not the source's own
 };
 

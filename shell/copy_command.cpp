@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/ascii.h"
 #include "platform/command_report.h"
 #include "platform/copy_destination.h"
 #include "platform/dos_names.h"
@@ -69,11 +68,9 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   switch (outcome) {
     case platform::CopyOutcome::copied:
       out.line("        1 file(s) copied");
-      platform::report_effect(
-          {"copy",
-           {"copied", written.string(), replaces ? "replaced" : "new",
-            copy.dos_name.empty() ? platform::upper_ascii(target.filename().string()) : copy.dos_name,
-            copy.renamed ? "renamed" : "as-named"}});
+      platform::report_effect({"copy",
+                               {"copied", written.string(), replaces ? "replaced" : "new", copy.dos_name,
+                                copy.renamed ? "renamed" : "as-named"}});
       return 0;
     case platform::CopyOutcome::source_unreadable: return refuse(out, "File not found - " + typed_source);
     case platform::CopyOutcome::same_file: return refuse(out, "File cannot be copied onto itself");
