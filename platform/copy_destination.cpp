@@ -182,6 +182,7 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
       }
       copy.dos_name = *plain;
       copy.target = destination.host / *plain;
+      copy.written = copy.target;  // a name free in every case: nothing stands there
       copy.renamed = true;
       return copy;
     }
@@ -204,6 +205,12 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
     return copy;
   }
   if (reached_by_alias(copy.target, copy.dos_name)) copy.refusal = "Access denied";
+  std::error_code error;
+  copy.written = copy.target;
+  if (fs::is_symlink(fs::symlink_status(copy.target, error))) {
+    fs::path real = fs::canonical(copy.target, error);
+    if (!error) copy.written = std::move(real);
+  }
   return copy;
 }
 

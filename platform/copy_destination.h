@@ -17,8 +17,10 @@ struct CopyDestination {
   // DOS's message when COPY refuses the destination ("Path not found", "Access denied"), else "".
   std::string refusal;
   std::filesystem::path target;  // the host path that the copy is written to
-  std::string dos_name;          // the copy's DOS name
-  bool renamed = false;          // dos_name is a plain name made for it, not the source's own
+  // The file that gets the copy's bytes: the target, or the file that a link there leads to.
+  std::filesystem::path written;
+  std::string dos_name;  // the copy's DOS name
+  bool renamed = false;  // dos_name is a plain name made for it, not the source's own
 };
 
 // For a copy of the host file `source` to `destination`, resolved from the name as typed

@@ -253,17 +253,12 @@ std::optional<CopyTarget> copy_target(const fs::path& upload, const console::Tex
   platform::CopyDestination copy =
       platform::copy_destination(upload, drives.resolve(*dos), words.empty() ? "" : words[0]);
   if (!copy.refusal.empty()) return std::nullopt;
-  fs::path target = std::move(copy.target);
-  // A link is followed: its target is the file that the copy replaces.
+  // The file that the copy replaces, a link's target where a link stands there.
+  fs::path target = std::move(copy.written);
   struct stat entry {};
   if (::lstat(target.c_str(), &entry) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return CopyTarget{std::move(target), std::nullopt};
     return std::nullopt;
-  }
-  if (S_ISLNK(entry.st_mode)) {
-    std::error_code error;
-    target = fs::canonical(target, error);
-    if (error || ::stat(target.c_str(), &entry) != 0) return std::nullopt;
   }
   auto replaced = platform::stamp_from(entry);
   if (!replaced) return std::nullopt;

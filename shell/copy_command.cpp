@@ -56,11 +56,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   if (!copy.refusal.empty()) return refuse(out, copy.refusal);
   const fs::path& target = copy.target;
 
-  // A link is followed: the file written is its target.
   std::error_code error;
-  fs::file_status entry = fs::symlink_status(target, error);
-  const bool replaces = fs::exists(entry);
-  const fs::path written = fs::is_symlink(entry) ? fs::canonical(target, error) : target;
+  const bool replaces = fs::exists(fs::symlink_status(target, error));
   platform::CopyOutcome outcome =
       platform::copy_file_into_place(source_real, target, [] { return platform::stop_signal() != 0; });
   platform::forget_dos_name_table(target.parent_path());
@@ -69,7 +66,7 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
     case platform::CopyOutcome::copied:
       out.line("        1 file(s) copied");
       platform::report_effect({"copy",
-                               {"copied", written.string(), replaces ? "replaced" : "new", copy.dos_name,
+                               {"copied", copy.written.string(), replaces ? "replaced" : "new", copy.dos_name,
                                 copy.renamed ? "renamed" : "as-named"}});
       return 0;
     case platform::CopyOutcome::source_unreadable: return refuse(out, "File not found - " + typed_source);
