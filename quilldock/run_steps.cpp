@@ -526,9 +526,9 @@ void journal_copy_ran(bool copied, const platform::ReportRecord* reported) {
   j.line_coming = j.on && copied && !console::equals(j.line_destination, "0");
   record_work_line();
   // The copy as the interpreter reported it (none from an interpreter not ours).
-  copied = reported != nullptr && reported->field(0) == "copied";
+  const bool made = reported != nullptr && reported->field(0) == "copied";
   if (!j.pending) {
-    if (copied && j.on) j.note("a copy of " + program_values().current_name + " could not be followed");
+    if (made && j.on) j.note("a copy of " + program_values().current_name + " could not be followed");
     return;
   }
   PendingCopy pending = std::move(*j.pending);
@@ -541,7 +541,7 @@ void journal_copy_ran(bool copied, const platform::ReportRecord* reported) {
       remember_sha(hashing.path, hashing.stamp, pending.sha);
     }
   }
-  if (copied && fs::path(reported->field(1)) == pending.target) {
+  if (made && fs::path(reported->field(1)) == pending.target) {
     // Without a hash (the upload could not be read to its end) the undo compares with the upload.
     // No step that follows needs this record on the disk first, so it goes there with the next
     // flushed one: an undo after a crash that lost it checks the copy against the hash taken
@@ -551,7 +551,7 @@ void journal_copy_ran(bool copied, const platform::ReportRecord* reported) {
     if (reported->field(4) == "renamed") fields.push_back(reported->field(3));
     j.record("copy-done", std::move(fields), JournalFile::Flush::with_next);
   } else {
-    if (copied) j.note("the copy went to " + reported->field(1) + ", not to " + pending.target.string());
+    if (made) j.note("the copy went to " + reported->field(1) + ", not to " + pending.target.string());
     j.record("copy-failed", {pending.seq});
     if (!pending.kept.empty()) remove_durably(pending.kept);
   }
