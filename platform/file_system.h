@@ -7,32 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace platform {
-
-// What DOS answered when it refused; the console turns these into error numbers.
-enum class Refusal {
-  none,
-  file_not_found,
-  path_not_found,
-  access_denied,
-  sharing_violation,
-  no_room_for_entry,
-  no_handles,
-  disk_full,  // a write of fewer bytes than asked
-  write_protected,
-  not_ready,
-  unknown_unit,
-  write_fault,
-  bad_medium,
-  other,
-};
-
-template <class T>
-struct Answer {
-  T value{};
-  Refusal refusal = Refusal::none;
-  explicit operator bool() const { return refusal == Refusal::none; }
-};
 
 enum class Access { read, write, read_write };
 enum class Whence { start, current, end };

@@ -1,6 +1,7 @@
 #include "platform/host_refusal.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -25,6 +26,12 @@ Refusal refusal_of(int error_number, HostCall call, bool directory_missing) {
     case EBUSY: return Refusal::sharing_violation;
     default: return Refusal::other;
   }
+}
+
+Status status_of(int error_number, HostCall call, const std::filesystem::path& path, bool directory_missing) {
+  const Refusal refusal = refusal_of(error_number, call, directory_missing);
+  if (refusal == Refusal::none) return {};
+  return Status(refusal, path.string() + ": " + std::strerror(error_number));
 }
 
 }  // namespace platform

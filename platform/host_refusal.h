@@ -1,7 +1,9 @@
 // The one table from the host's error numbers to the kinds of refusal DOS gave.
 #pragma once
 
-#include "platform/file_system.h"
+#include <filesystem>
+
+#include "platform/status.h"
 
 namespace platform {
 
@@ -12,5 +14,9 @@ enum class HostCall { open, create, read, write, close, remove, list };
 // The refusal DOS would have given for a host error number. ENOENT is file_not_found unless a
 // directory of the path is missing (`directory_missing`), then path_not_found.
 Refusal refusal_of(int error_number, HostCall call, bool directory_missing = false);
+
+// The same refusal as a Status, whose message is the path and the host's words for the error.
+Status status_of(int error_number, HostCall call, const std::filesystem::path& path,
+                 bool directory_missing = false);
 
 }  // namespace platform

@@ -46,5 +46,13 @@ TEST(HostRefusal, EveryHostErrorHasItsDosKind) {
         << "errno " << c.error << " call " << static_cast<int>(c.call);
 }
 
+TEST(HostRefusal, AStatusNamesThePathAndTheHostsWords) {
+  const Status refused = status_of(EACCES, HostCall::open, "/srv/c/UPLOADS");
+  EXPECT_EQ(refused.refusal(), Refusal::access_denied);
+  EXPECT_EQ(refused.message(), "/srv/c/UPLOADS: Permission denied");
+  EXPECT_TRUE(status_of(0, HostCall::open, "/srv/c").ok());
+  EXPECT_EQ(status_of(0, HostCall::open, "/srv/c").message(), "");
+}
+
 }  // namespace
 }  // namespace platform
