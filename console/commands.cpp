@@ -128,12 +128,6 @@ platform::ProgramEnd run_onto_stream_terminal(platform::ProgramCall call) {
   return environment().programs().run_on_pseudo_terminal(call, handlers);
 }
 
-// A refused deletion: a device error by the device-error rule, access denied 75, all else 53.
-int delete_error(platform::Refusal refusal) {
-  if (is_device_error(refusal)) return device_error(refusal);
-  return refusal == platform::Refusal::access_denied ? error::path_file_access_error : error::file_not_found;
-}
-
 // The channel that every command of the run reports on, made at the first command.
 std::optional<platform::ReportChannel>& report_channel() {
   static std::optional<platform::ReportChannel> channel = platform::ReportChannel::make();
@@ -193,17 +187,12 @@ void delete_matching(const Text& pattern) {
   FullPath full = full_path(pattern);
   platform::FileSystem& files = file_system();
   auto found = files.find_files(full.path);
-  if (!found) {
-    if (is_device_error(found.refusal)) fail_about(device_error(found.refusal), full.path);
-    fail_about(error::file_not_found, full.path);
-  }
+  if (!found.ok()) fail_about(find_error(found.status), full.path);
   if (found.value.empty()) fail_about(error::file_not_found, full.path);
   // In the search order; what was deleted before a failure stays deleted.
   for (const std::string& name : found.value) {
     if (is_open_anywhere(name)) fail_about(error::file_already_open, name);
-    if (platform::Refusal refused = files.remove(name); refused != platform::Refusal::none) {
-      fail_about(delete_error(refused), name);
-    }
+    if (platform::Status removed = files.remove(name); !removed.ok()) fail_about(delete_error(removed), name);
   }
 }
 

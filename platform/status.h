@@ -1,6 +1,6 @@
 // How a host service ends: done, or refused. A refusal carries the kind of refusal DOS would have
 // given, which the console turns into an error number in one place (console/refusal_errors.h),
-// and the host's own words for standard error or a log.
+// and the host's own words for standard error or a log. The one way platform/ says "failed".
 #pragma once
 
 #include <string>
@@ -47,16 +47,8 @@ class Status {
 template <class T>
 struct Result {
   T value{};
-  Status status;
+  Status status = {};
   bool ok() const { return status.ok(); }
-};
-
-// The older form of a Result, with the refusal alone; being folded into Result.
-template <class T>
-struct Answer {
-  T value{};
-  Refusal refusal = Refusal::none;
-  explicit operator bool() const { return refusal == Refusal::none; }
 };
 
 }  // namespace platform
