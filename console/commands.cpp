@@ -52,14 +52,6 @@ std::filesystem::path interpreter(const std::vector<std::string>& variables) {
   return where.host;
 }
 
-void fail_to_start(platform::StartFailure failure) {
-  switch (failure) {
-    case platform::StartFailure::none: return;
-    case platform::StartFailure::no_memory: fail(error::out_of_memory);
-    case platform::StartFailure::cannot_start: fail(error::illegal_function_call);
-  }
-}
-
 // The bytes a key sends to a child on a terminal of its own, as a plain terminal would send them;
 // keys that such a terminal has no byte for (cursor keys, function keys) send nothing.
 std::string child_bytes(const platform::Key& key) {
@@ -175,7 +167,7 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
   if (last_report) platform::take_names_known(*last_report);
   // A command that cannot be started is named: "Illegal function call: DIR C:\UPLOADS".
   try {
-    fail_to_start(end.failure);
+    if (!end.started.ok()) fail(start_error(end.started));
   } catch (Failure& failure) {
     failure.subject = command;
     throw;

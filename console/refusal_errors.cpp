@@ -85,6 +85,10 @@ int delete_error(const Status& status) {
   return status.refusal() == Refusal::access_denied ? error::path_file_access_error : error::file_not_found;
 }
 
+int start_error(const Status& status) {
+  return status.refusal() == Refusal::no_memory ? error::out_of_memory : error::illegal_function_call;
+}
+
 int directory_check_error(const Status& status) {
   return is_device_error(status) ? device_error(status) : error::path_not_found;
 }

@@ -21,6 +21,8 @@ int transfer_error(const platform::Status& status);
 int find_error(const platform::Status& status);
 // Deleting one file.
 int delete_error(const platform::Status& status);
+// Starting a program.
+int start_error(const platform::Status& status);
 // Asking whether a directory is there.
 int directory_check_error(const platform::Status& status);
 

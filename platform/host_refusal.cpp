@@ -15,6 +15,8 @@ Refusal refusal_of(int error_number, HostCall call, bool directory_missing) {
     case EPERM:
     case EISDIR: return Refusal::access_denied;
     case EROFS: return Refusal::write_protected;
+    case ENOMEM: return Refusal::no_memory;
+    case EAGAIN: return call == HostCall::start ? Refusal::no_memory : Refusal::other;  // no process left
     case ENOSPC:
     case EDQUOT: return call == HostCall::create ? Refusal::no_room_for_entry : Refusal::disk_full;
     case EMFILE:
@@ -31,6 +33,7 @@ Refusal refusal_of(int error_number, HostCall call, bool directory_missing) {
 Status status_of(int error_number, HostCall call, const std::filesystem::path& path, bool directory_missing) {
   const Refusal refusal = refusal_of(error_number, call, directory_missing);
   if (refusal == Refusal::none) return {};
+  if (path.empty()) return Status(refusal, std::strerror(error_number));
   return Status(refusal, path.string() + ": " + std::strerror(error_number));
 }
 

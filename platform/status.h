@@ -23,6 +23,7 @@ enum class Refusal {
   unknown_unit,
   write_fault,
   bad_medium,
+  no_memory,  // no memory or processes left to start a program
   other,
 };
 
