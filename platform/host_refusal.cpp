@@ -30,11 +30,15 @@ Refusal refusal_of(int error_number, HostCall call, bool directory_missing) {
   }
 }
 
+std::string host_words(int error_number, const std::filesystem::path& path) {
+  if (path.empty()) return std::strerror(error_number);
+  return path.string() + ": " + std::strerror(error_number);
+}
+
 Status status_of(int error_number, HostCall call, const std::filesystem::path& path, bool directory_missing) {
   const Refusal refusal = refusal_of(error_number, call, directory_missing);
   if (refusal == Refusal::none) return {};
-  if (path.empty()) return Status(refusal, std::strerror(error_number));
-  return Status(refusal, path.string() + ": " + std::strerror(error_number));
+  return Status(refusal, host_words(error_number, path));
 }
 
 }  // namespace platform

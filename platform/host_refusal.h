@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "platform/status.h"
 
@@ -15,8 +16,11 @@ enum class HostCall { open, create, read, write, close, remove, list, start };
 // directory of the path is missing (`directory_missing`), then path_not_found.
 Refusal refusal_of(int error_number, HostCall call, bool directory_missing = false);
 
-// The same refusal as a Status, whose message is the path and the host's words for the error
-// (the words alone without a path).
+// A status's message: the path and the host's words for the error ("/srv/c/UPLOADS: Permission
+// denied"), the words alone without a path.
+std::string host_words(int error_number, const std::filesystem::path& path = {});
+
+// The same refusal as a Status, whose message is host_words.
 Status status_of(int error_number, HostCall call, const std::filesystem::path& path,
                  bool directory_missing = false);
 

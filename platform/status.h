@@ -24,6 +24,7 @@ enum class Refusal {
   write_fault,
   bad_medium,
   no_memory,  // no memory or processes left to start a program
+  stopped,    // a stop arrived before the work was done; what was there is left as it was
   other,
 };
 
