@@ -34,6 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusalTest,
                                            RefusalCase{Refusal::other, 53, 67, 75, 67, 75},
                                            RefusalCase{Refusal::no_memory, 53, 67, 75, 67, 75},
                                            RefusalCase{Refusal::stopped, 53, 67, 75, 67, 75},
+                                           RefusalCase{Refusal::reader_gone, 53, 67, 75, 67, 75},
                                            RefusalCase{Refusal::disk_full, 53, 67, 75, 67, 61},
                                            // The device-error rule, the same in every operation.
                                            RefusalCase{Refusal::write_protected, 70, 70, 70, 70, 70},

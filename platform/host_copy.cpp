@@ -27,25 +27,6 @@ namespace fs = std::filesystem;
 // Chunks small enough that a stop is answered soon, large enough that the kernel does the work.
 constexpr std::size_t chunk_bytes = 64u << 20;
 
-// The kind of a refused write of the copy, as COPY tells them apart: fewer than the file services
-// (a read-only disk is a refused file to it, a file size limit a full disk), in the host's words.
-Status write_refused(int error, const fs::path& path) {
-  Refusal refusal = Refusal::other;
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: refusal = Refusal::disk_full; break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: refusal = Refusal::access_denied; break;
-    case ENOENT:
-    case ENOTDIR: refusal = Refusal::path_not_found; break;
-    default: break;
-  }
-  return Status(refusal, host_words(error, path));
-}
-
 // Plain reads and writes, for files the kernel's copy calls refuse.
 int copy_by_reading(int from, int to, const std::function<bool()>& stop_requested, bool& stopped) {
   std::vector<char> buffer(1u << 20);
@@ -192,12 +173,12 @@ bool in_use_elsewhere(const fs::path& file) {
 
 Status copy_to_device(int from, const fs::path& destination, const std::function<bool()>& stop_requested) {
   UniqueFd to(open_without_waiting(destination, O_WRONLY));
-  if (to.get() < 0) return write_refused(errno, destination);
+  if (to.get() < 0) return command_write_refused(errno, destination);
   bool stopped = false;
   int error = copy_contents(from, to.get(), stop_requested, stopped);
   if (stopped) return Status(Refusal::stopped);
   if (error == 0) error = to.close_checked();
-  return error == 0 ? Status() : write_refused(error, destination);
+  return error == 0 ? Status() : command_write_refused(error, destination);
 }
 
 }  // namespace
@@ -230,7 +211,7 @@ Status copy_file_into_place(const fs::path& source, const fs::path& destination,
     fs::path real = fs::canonical(destination, error);
     if (!error) target = real;
   } else if (errno != ENOENT) {
-    return write_refused(errno, destination);
+    return command_write_refused(errno, destination);
   }
 
   fs::path folder = target.parent_path();
@@ -239,7 +220,7 @@ Status copy_file_into_place(const fs::path& source, const fs::path& destination,
   // The copy has its source's permission bits, never wider (and the umask still applies), as cp
   // gives them: a private file stays private.
   UniqueFd to = make_temporary(folder, source_status.st_mode & 0777, temporary, error);
-  if (to.get() < 0) return write_refused(error, folder);
+  if (to.get() < 0) return command_write_refused(error, folder);
   // Only a copy that passes through a hidden name (one that replaces a file, or any copy where the
   // host has no unnamed files) could have left one behind when killed, so only such a copy looks
   // for the leftovers of earlier ones: a copy of a new file into a full area reads no folder.
@@ -261,7 +242,7 @@ Status copy_file_into_place(const fs::path& source, const fs::path& destination,
     to.reset();
     if (!temporary.empty()) ::unlink(temporary.c_str());
     if (stopped) return Status(Refusal::stopped);
-    return write_refused(error, target);
+    return command_write_refused(error, target);
   }
   sync_folder(folder);
   return {};

@@ -30,6 +30,23 @@ Refusal refusal_of(int error_number, HostCall call, bool directory_missing) {
   }
 }
 
+Status command_write_refused(int error_number, const std::filesystem::path& path) {
+  Refusal refusal = Refusal::other;
+  switch (error_number) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: refusal = Refusal::disk_full; break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: refusal = Refusal::access_denied; break;
+    case ENOENT:
+    case ENOTDIR: refusal = Refusal::path_not_found; break;
+    default: break;
+  }
+  return Status(refusal, host_words(error_number, path));
+}
+
 std::string host_words(int error_number, const std::filesystem::path& path) {
   if (path.empty()) return std::strerror(error_number);
   return path.string() + ": " + std::strerror(error_number);

@@ -16,6 +16,12 @@ enum class HostCall { open, create, read, write, close, remove, list, start };
 // directory of the path is missing (`directory_missing`), then path_not_found.
 Refusal refusal_of(int error_number, HostCall call, bool directory_missing = false);
 
+// A refused write of a command (COPY's copy, the interpreter's output) in the kinds that the
+// interpreter tells apart, fewer than the file services': a file size limit is a full disk to it
+// (disk_full), a read-only disk or a file in use a refused file (access_denied), a missing folder
+// path_not_found, all else other; with host_words.
+Status command_write_refused(int error_number, const std::filesystem::path& path = {});
+
 // A status's message: the path and the host's words for the error ("/srv/c/UPLOADS: Permission
 // denied"), the words alone without a path.
 std::string host_words(int error_number, const std::filesystem::path& path = {});

@@ -46,6 +46,31 @@ TEST(HostRefusal, EveryHostErrorHasItsDosKind) {
         << "errno " << c.error << " call " << static_cast<int>(c.call);
 }
 
+// A command's write tells fewer kinds apart than the file services: a file size limit is a full
+// disk to it, a read-only disk a refused file.
+TEST(HostRefusal, ACommandsWriteHasTheInterpretersKinds) {
+  struct Case {
+    int error;
+    Refusal refusal;
+  } cases[] = {
+      {ENOSPC, Refusal::disk_full},
+      {EDQUOT, Refusal::disk_full},
+      {EFBIG, Refusal::disk_full},
+      {EACCES, Refusal::access_denied},
+      {EROFS, Refusal::access_denied},
+      {ETXTBSY, Refusal::access_denied},
+      {ENOENT, Refusal::path_not_found},
+      {ENOTDIR, Refusal::path_not_found},
+      {EIO, Refusal::other},
+      {EBADF, Refusal::other},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(command_write_refused(c.error).refusal(), c.refusal) << "errno " << c.error;
+  EXPECT_EQ(command_write_refused(EBADF).message(), "Bad file descriptor");
+  EXPECT_EQ(command_write_refused(EIO, "/srv/c/DEST/A.ZIP").message(),
+            "/srv/c/DEST/A.ZIP: Input/output error");
+}
+
 TEST(HostRefusal, AStatusNamesThePathAndTheHostsWords) {
   const Status refused = status_of(EACCES, HostCall::open, "/srv/c/UPLOADS");
   EXPECT_EQ(refused.refusal(), Refusal::access_denied);

@@ -23,8 +23,9 @@ enum class Refusal {
   unknown_unit,
   write_fault,
   bad_medium,
-  no_memory,  // no memory or processes left to start a program
-  stopped,    // a stop arrived before the work was done; what was there is left as it was
+  no_memory,    // no memory or processes left to start a program
+  stopped,      // a stop arrived before the work was done; what was there is left as it was
+  reader_gone,  // nobody reads the pipe any more: it took all it wanted
   other,
 };
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/host_io.h"
+#include "platform/host_refusal.h"
 #include "platform/stop_signals.h"
 
 namespace platform {
@@ -32,7 +33,10 @@ bool stdin_tty_echoes_lines() {
   return (settings.c_lflag & ICANON) && (settings.c_lflag & ECHO);
 }
 
-int write_stdout_or_error(std::string_view bytes) {
+namespace {
+
+// The host's error number of a refused write to standard output (EINTR: a stop arrived), or 0.
+int write_stdout_error(std::string_view bytes) {
   // A pipe that nobody reads must not hold a stop from outside up: each write waits for room or
   // the stop, and takes at most what a pipe with room for one write holds, so it never blocks.
   struct stat status {};
@@ -57,7 +61,18 @@ int write_stdout_or_error(std::string_view bytes) {
   return 0;
 }
 
-bool write_stdout_bytes(std::string_view bytes) { return write_stdout_or_error(bytes) == 0; }
+}  // namespace
+
+Status write_stdout_checked(std::string_view bytes) {
+  switch (int error = write_stdout_error(bytes)) {
+    case 0: return {};
+    case EPIPE: return Status(Refusal::reader_gone, host_words(error));
+    case EINTR: return Status(Refusal::stopped);
+    default: return command_write_refused(error);
+  }
+}
+
+bool write_stdout_bytes(std::string_view bytes) { return write_stdout_error(bytes) == 0; }
 
 bool write_stderr_bytes(std::string_view bytes) { return write_all(STDERR_FILENO, bytes).error == 0; }
 
