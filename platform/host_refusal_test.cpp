@@ -38,6 +38,9 @@ TEST(HostRefusal, EveryHostErrorHasItsDosKind) {
       {ENODEV, HostCall::open, false, Refusal::unknown_unit},
       {ETXTBSY, HostCall::open, false, Refusal::sharing_violation},
       {EBUSY, HostCall::remove, false, Refusal::sharing_violation},
+      {ENOMEM, HostCall::start, false, Refusal::no_memory},
+      {EAGAIN, HostCall::start, false, Refusal::no_memory},
+      {EAGAIN, HostCall::read, false, Refusal::other},
       {EINVAL, HostCall::write, false, Refusal::other},
       {ELOOP, HostCall::open, false, Refusal::other},
   };
