@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// What DOS answered when it refused.
+// What DOS answered when it refused; the last few are ends that DOS had no answer for.
 enum class Refusal {
   none,
   file_not_found,
