@@ -22,6 +22,7 @@ namespace {
 
 using platform::Access;
 using platform::Refusal;
+using platform::Status;
 using platform::Whence;
 
 // Reading ahead never changes what a program sees, so input always reads large blocks; output
@@ -76,7 +77,7 @@ Channel& open_record(int channel) {
 // channel still open.
 bool refill(Channel& record) {
   auto got = file_system().read(record.handle, record.buffer.get(), record.capacity);
-  if (!got) fail_about(transfer_error(got.refusal), record.full_name);
+  if (!got.ok()) fail_about(transfer_error(got.status), record.full_name);
   record.fill = got.value;
   record.bytes_read += got.value;
   record.position = 0;
@@ -104,7 +105,7 @@ inline int next_byte(Channel& record) {
 
 // The outcome of writing out a buffer: nothing refused, a refused write, or a short write.
 struct WriteOut {
-  Refusal refusal = Refusal::none;
+  Status status;
   bool short_write = false;
 };
 
@@ -116,8 +117,8 @@ WriteOut write_out(Channel& record) {
   // An append cuts only once it has a byte to write: opened and closed, the file stays as it was.
   if (record.cut_pending && (record.mode == Mode::output || record.position > 0)) {
     record.cut_pending = false;
-    outcome.refusal = files.truncate_here(record.handle);
-    if (outcome.refusal != Refusal::none) {
+    outcome.status = files.truncate_here(record.handle);
+    if (!outcome.status.ok()) {
       record.position = 0;
       record.following = false;
       return outcome;
@@ -127,13 +128,12 @@ WriteOut write_out(Channel& record) {
   record.position = 0;
   if (waiting == 0) return outcome;  // writing zero bytes would cut the file
   auto written = files.write(record.handle, record.buffer.get(), waiting);
-  if (written.refusal == Refusal::disk_full || (written && written.value < waiting)) {
+  if (written.status.refusal() == Refusal::disk_full || (written.ok() && written.value < waiting)) {
     outcome.short_write = true;
   } else {
-    outcome.refusal = written.refusal;
+    outcome.status = written.status;
   }
-  if (outcome.short_write || outcome.refusal != Refusal::none ||
-      record.tail.size() + waiting > followed_tail_length)
+  if (outcome.short_write || !outcome.status.ok() || record.tail.size() + waiting > followed_tail_length)
     record.following = false;
   if (record.following) record.tail.append(reinterpret_cast<const char*>(record.buffer.get()), waiting);
   return outcome;
@@ -151,16 +151,16 @@ void close_one(int channel) {
     WriteOut outcome = write_out(*record);
     if (outcome.short_write) {
       error = error::disk_full;
-    } else if (outcome.refusal != Refusal::none) {
-      error = transfer_error(outcome.refusal);
-    } else if (auto moved = files.seek(record->handle, 0, Whence::end); !moved) {
-      error = transfer_error(moved.refusal);
+    } else if (!outcome.status.ok()) {
+      error = transfer_error(outcome.status);
+    } else if (auto moved = files.seek(record->handle, 0, Whence::end); !moved.ok()) {
+      error = transfer_error(moved.status);
     } else {
       end = moved.value;
     }
   }
-  Refusal closed = files.close(record->handle);
-  if (error == 0 && closed != Refusal::none) error = transfer_error(closed);
+  Status closed = files.close(record->handle);
+  if (error == 0 && !closed.ok()) error = transfer_error(closed);
   if (error != 0) fail_about(error, record->full_name);
   // Bytes after a mark that no write cut away are still in the file, unread.
   if (record->mode == Mode::append && record->following && !record->cut_pending &&
@@ -170,12 +170,12 @@ void close_one(int channel) {
 
 // Opens an existing file, or creates it first when it is missing (output and append). The
 // created file is closed and opened again, so that it is opened as an existing file would be.
-platform::Answer<int> open_or_create(const Text& path, Access access, Mode mode) {
+platform::Result<int> open_or_create(const Text& path, Access access, Mode mode) {
   platform::FileSystem& files = file_system();
   auto opened = files.open(path, access);
-  if (opened.refusal != Refusal::file_not_found || mode == Mode::input) return opened;
+  if (opened.status.refusal() != Refusal::file_not_found || mode == Mode::input) return opened;
   auto created = files.create(path);
-  if (!created) fail_about(create_error(created.refusal, mode), path);
+  if (!created.ok()) fail_about(create_error(created.status, mode), path);
   files.close(created.value);
   return files.open(path, access);
 }
@@ -185,25 +185,26 @@ int open_file(const Text& path, Mode mode) {
   switch (mode) {
     case Mode::input: {
       auto opened = files.open(path, Access::read);
-      if (!opened) fail_about(open_error(opened.refusal, mode), path);
+      if (!opened.ok()) fail_about(open_error(opened.status, mode), path);
       return opened.value;
     }
     case Mode::output: {
       auto opened = open_or_create(path, Access::write, mode);
-      if (!opened) fail_about(open_error(opened.refusal, mode), path);
+      if (!opened.ok()) fail_about(open_error(opened.status, mode), path);
       return opened.value;
     }
     case Mode::append: break;
   }
   auto opened = open_or_create(path, Access::read_write, mode);
-  if (opened.refusal == Refusal::access_denied || opened.refusal == Refusal::sharing_violation) {
+  const Refusal refused = opened.status.refusal();
+  if (refused == Refusal::access_denied || refused == Refusal::sharing_violation) {
     // The scan needs to read; a file that may only be written cannot be appended to.
-    if (auto write_only = files.open(path, Access::write)) {
+    if (auto write_only = files.open(path, Access::write); write_only.ok()) {
       files.close(write_only.value);
       fail_about(error::path_file_access_error, path);
     }
   }
-  if (!opened) fail_about(open_error(opened.refusal, mode), path);
+  if (!opened.ok()) fail_about(open_error(opened.status, mode), path);
   return opened.value;
 }
 
@@ -214,16 +215,16 @@ int open_file(const Text& path, Mode mode) {
 void append_scan(int channel) {
   Channel& record = *table[static_cast<std::size_t>(channel)];
   platform::FileSystem& files = file_system();
-  auto discard = [&](Refusal refusal) {
+  auto discard = [&](const Status& status) {
     std::unique_ptr<Channel> gone = take(channel);
     files.close(gone->handle);
-    fail_about(transfer_error(refusal), gone->full_name);
+    fail_about(transfer_error(status), gone->full_name);
   };
   auto size = files.size(record.handle);
-  if (!size) discard(size.refusal);
+  if (!size.ok()) discard(size.status);
   std::int64_t start = std::max<std::int64_t>(0, size.value - append_scan_length);
   if (size.value > 0) {
-    if (auto moved = files.seek(record.handle, start, Whence::start); !moved) discard(moved.refusal);
+    if (auto moved = files.seek(record.handle, start, Whence::start); !moved.ok()) discard(moved.status);
     std::int64_t offset = start;
     try {
       for (int byte; (byte = next_byte(record)) >= 0; ++offset)
@@ -235,7 +236,7 @@ void append_scan(int channel) {
     }
     // The reads left the file at the end of what they took: only a mark before it needs a seek.
     if (offset != start + static_cast<std::int64_t>(record.bytes_read)) {
-      if (auto moved = files.seek(record.handle, offset, Whence::start); !moved) discard(moved.refusal);
+      if (auto moved = files.seek(record.handle, offset, Whence::start); !moved.ok()) discard(moved.status);
     }
     record.cut_pending = offset < size.value;
   }
@@ -350,7 +351,7 @@ void make_room(int channel, Channel& record) {
     file_system().close(gone->handle);
     fail_about(error::disk_full, gone->full_name);
   }
-  if (outcome.refusal != Refusal::none) fail_about(transfer_error(outcome.refusal), record.full_name);
+  if (!outcome.status.ok()) fail_about(transfer_error(outcome.status), record.full_name);
 }
 
 }  // namespace

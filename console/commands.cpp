@@ -52,14 +52,6 @@ std::filesystem::path interpreter(const std::vector<std::string>& variables) {
   return where.host;
 }
 
-void fail_to_start(platform::StartFailure failure) {
-  switch (failure) {
-    case platform::StartFailure::none: return;
-    case platform::StartFailure::no_memory: fail(error::out_of_memory);
-    case platform::StartFailure::cannot_start: fail(error::illegal_function_call);
-  }
-}
-
 // The bytes a key sends to a child on a terminal of its own, as a plain terminal would send them;
 // keys that such a terminal has no byte for (cursor keys, function keys) send nothing.
 std::string child_bytes(const platform::Key& key) {
@@ -128,12 +120,6 @@ platform::ProgramEnd run_onto_stream_terminal(platform::ProgramCall call) {
   return environment().programs().run_on_pseudo_terminal(call, handlers);
 }
 
-// A refused deletion: a device error by the device-error rule, access denied 75, all else 53.
-int delete_error(platform::Refusal refusal) {
-  if (is_device_error(refusal)) return device_error(refusal);
-  return refusal == platform::Refusal::access_denied ? error::path_file_access_error : error::file_not_found;
-}
-
 // The channel that every command of the run reports on, made at the first command.
 std::optional<platform::ReportChannel>& report_channel() {
   static std::optional<platform::ReportChannel> channel = platform::ReportChannel::make();
@@ -181,7 +167,7 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
   if (last_report) platform::take_names_known(*last_report);
   // A command that cannot be started is named: "Illegal function call: DIR C:\UPLOADS".
   try {
-    fail_to_start(end.failure);
+    if (!end.started.ok()) fail(start_error(end.started));
   } catch (Failure& failure) {
     failure.subject = command;
     throw;
@@ -193,17 +179,12 @@ void delete_matching(const Text& pattern) {
   FullPath full = full_path(pattern);
   platform::FileSystem& files = file_system();
   auto found = files.find_files(full.path);
-  if (!found) {
-    if (is_device_error(found.refusal)) fail_about(device_error(found.refusal), full.path);
-    fail_about(error::file_not_found, full.path);
-  }
+  if (!found.ok()) fail_about(find_error(found.status), full.path);
   if (found.value.empty()) fail_about(error::file_not_found, full.path);
   // In the search order; what was deleted before a failure stays deleted.
   for (const std::string& name : found.value) {
     if (is_open_anywhere(name)) fail_about(error::file_already_open, name);
-    if (platform::Refusal refused = files.remove(name); refused != platform::Refusal::none) {
-      fail_about(delete_error(refused), name);
-    }
+    if (platform::Status removed = files.remove(name); !removed.ok()) fail_about(delete_error(removed), name);
   }
 }
 

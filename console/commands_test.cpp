@@ -231,22 +231,22 @@ TEST_F(RunCommandTest, InterpreterThatCannotBeStartedIsIllegalFunctionCall) {
   fake.drive_map = platform::Drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}});
   struct Case {
     std::string comspec;
-    platform::StartFailure failure;  // what starting it gives
+    Refusal refused;  // what starting it gives
     int error;
   };
   const Case cases[] = {
-      {"/opt/bbs/missing", platform::StartFailure::cannot_start, 5},
-      {"/opt/bbs/command", platform::StartFailure::no_memory, 7},
-      {"", platform::StartFailure::none, 5},  // none of these is started at all
-      {"C:\\NO\\SUCH.COM", platform::StartFailure::none, 5},
-      {"C:\\BAD\"NAME", platform::StartFailure::none, 5},
+      {"/opt/bbs/missing", Refusal::file_not_found, 5},
+      {"/opt/bbs/command", Refusal::no_memory, 7},
+      {"", Refusal::none, 5},  // none of these is started at all
+      {"C:\\NO\\SUCH.COM", Refusal::none, 5},
+      {"C:\\BAD\"NAME", Refusal::none, 5},
   };
   for (const Case& c : cases) {
     fake.variable_entries = {"COMSPEC=" + c.comspec};
-    fake.starter.end.failure = c.failure;
+    fake.starter.end.started = platform::Status(c.refused);
     fake.starter.calls.clear();
     EXPECT_EQ(run("DIR"), c.error) << c.comspec;
-    EXPECT_EQ(fake.starter.calls.size(), c.failure == platform::StartFailure::none ? 0u : 1u) << c.comspec;
+    EXPECT_EQ(fake.starter.calls.size(), c.refused == Refusal::none ? 0u : 1u) << c.comspec;
   }
 }
 
@@ -393,7 +393,7 @@ TEST_F(ScreenCommandTest, StopKeyEndsTheChildAndTheRun) {
 }
 
 TEST_F(ScreenCommandTest, InterpreterThatCannotBeStartedIsIllegalFunctionCall) {
-  fake.starter.end.failure = platform::StartFailure::cannot_start;
+  fake.starter.end.started = platform::Status(Refusal::access_denied);
   EXPECT_EQ(error_of([] { run_command("DIR"); }), 5);
 }
 

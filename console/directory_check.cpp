@@ -7,8 +7,6 @@
 
 namespace console {
 
-using platform::Refusal;
-
 int directory_error(const Text& name) {
   FullPath full;
   try {
@@ -18,10 +16,8 @@ int directory_error(const Text& name) {
   }
   if (full.pattern || is_device_name(name)) return error::path_not_found;
   // Asked of the directory itself, so that a folder of many files is not read for it.
-  Refusal refused = file_system().check_directory(full.path);
-  if (refused == Refusal::none) return 0;
-  if (is_device_error(refused)) return device_error(refused);
-  return error::path_not_found;
+  platform::Status checked = file_system().check_directory(full.path);
+  return checked.ok() ? 0 : directory_check_error(checked);
 }
 
 std::optional<std::int64_t> file_size(const Text& name) {
@@ -33,7 +29,7 @@ std::optional<std::int64_t> file_size(const Text& name) {
   }
   if (full.pattern) return std::nullopt;
   auto size = file_system().file_size(full.path);
-  if (!size) return std::nullopt;
+  if (!size.ok()) return std::nullopt;
   return size.value;
 }
 

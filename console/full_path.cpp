@@ -51,7 +51,7 @@ FullPath full_path(const Text& name) {
     rest.remove_prefix(2);
   } else {
     auto current = files.current_drive();
-    if (!current) fail(error::device_unavailable);
+    if (!current.ok()) fail(error::device_unavailable);
     drive = upper_ascii(current.value);
   }
 
@@ -61,7 +61,7 @@ FullPath full_path(const Text& name) {
   path += ':';
   if (rest.empty() || !is_separator(rest[0])) {
     auto directory = files.current_directory(drive);
-    if (!directory) fail(error::device_unavailable);
+    if (!directory.ok()) fail(error::device_unavailable);
     path += '\\';
     path += directory.value;
     if (path.back() != '\\') path += '\\';

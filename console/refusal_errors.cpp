@@ -5,9 +5,10 @@
 namespace console {
 
 using platform::Refusal;
+using platform::Status;
 
-bool is_device_error(Refusal refusal) {
-  switch (refusal) {
+bool is_device_error(const Status& status) {
+  switch (status.refusal()) {
     case Refusal::write_protected:
     case Refusal::not_ready:
     case Refusal::unknown_unit:
@@ -17,8 +18,8 @@ bool is_device_error(Refusal refusal) {
   }
 }
 
-int device_error(Refusal refusal) {
-  switch (refusal) {
+int device_error(const Status& status) {
+  switch (status.refusal()) {
     case Refusal::sharing_violation:
     case Refusal::write_protected: return error::permission_denied;
     case Refusal::unknown_unit: return error::device_unavailable;
@@ -43,9 +44,9 @@ int other_open_error(Mode mode) {
 
 }  // namespace
 
-int open_error(Refusal refusal, Mode mode) {
-  if (is_device_error(refusal)) return device_error(refusal);
-  switch (refusal) {
+int open_error(const Status& status, Mode mode) {
+  if (is_device_error(status)) return device_error(status);
+  switch (status.refusal()) {
     case Refusal::file_not_found: return mode == Mode::input ? error::file_not_found : other_open_error(mode);
     case Refusal::path_not_found: return error::path_not_found;
     case Refusal::sharing_violation: return error::permission_denied;
@@ -54,9 +55,9 @@ int open_error(Refusal refusal, Mode mode) {
   }
 }
 
-int create_error(Refusal refusal, Mode mode) {
-  if (is_device_error(refusal)) return device_error(refusal);
-  switch (refusal) {
+int create_error(const Status& status, Mode mode) {
+  if (is_device_error(status)) return device_error(status);
+  switch (status.refusal()) {
     case Refusal::path_not_found: return error::path_not_found;
     case Refusal::no_room_for_entry: return error::too_many_files;
     case Refusal::access_denied: return error::path_file_access_error;
@@ -65,13 +66,31 @@ int create_error(Refusal refusal, Mode mode) {
   }
 }
 
-int transfer_error(Refusal refusal) {
-  if (is_device_error(refusal)) return device_error(refusal);
-  switch (refusal) {
+int transfer_error(const Status& status) {
+  if (is_device_error(status)) return device_error(status);
+  switch (status.refusal()) {
     case Refusal::disk_full: return error::disk_full;
     case Refusal::sharing_violation: return error::permission_denied;
     default: return error::path_file_access_error;
   }
+}
+
+int find_error(const Status& status) {
+  return is_device_error(status) ? device_error(status) : error::file_not_found;
+}
+
+// A device error by the device-error rule, access denied 75, all else 53.
+int delete_error(const Status& status) {
+  if (is_device_error(status)) return device_error(status);
+  return status.refusal() == Refusal::access_denied ? error::path_file_access_error : error::file_not_found;
+}
+
+int start_error(const Status& status) {
+  return status.refusal() == Refusal::no_memory ? error::out_of_memory : error::illegal_function_call;
+}
+
+int directory_check_error(const Status& status) {
+  return is_device_error(status) ? device_error(status) : error::path_not_found;
 }
 
 }  // namespace console

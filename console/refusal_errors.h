@@ -1,4 +1,4 @@
-// The one table from the file services' refusals to error numbers, per operation and mode.
+// The one table from the platform's statuses to error numbers, per operation and mode.
 #pragma once
 
 #include "console/channels.h"
@@ -8,14 +8,22 @@ namespace console {
 
 // Drive not ready, a write-protected disk, an unreadable medium and their kind: the error they
 // give at once, without asking the operator anything.
-bool is_device_error(platform::Refusal refusal);
-int device_error(platform::Refusal refusal);
+bool is_device_error(const platform::Status& status);
+int device_error(const platform::Status& status);
 
 // Opening an existing file on a channel of this mode.
-int open_error(platform::Refusal refusal, Mode mode);
+int open_error(const platform::Status& status, Mode mode);
 // Creating a missing file for output or append.
-int create_error(platform::Refusal refusal, Mode mode);
+int create_error(const platform::Status& status, Mode mode);
 // Reading, writing out, cutting, moving the position of and closing an open file.
-int transfer_error(platform::Refusal refusal);
+int transfer_error(const platform::Status& status);
+// Finding the files that a pattern matches, to delete them.
+int find_error(const platform::Status& status);
+// Deleting one file.
+int delete_error(const platform::Status& status);
+// Starting a program.
+int start_error(const platform::Status& status);
+// Asking whether a directory is there.
+int directory_check_error(const platform::Status& status);
 
 }  // namespace console

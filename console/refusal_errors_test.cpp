@@ -18,11 +18,11 @@ class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, GivesTheErrorOfEachOperation) {
   const RefusalCase& c = GetParam();
-  EXPECT_EQ(open_error(c.refusal, Mode::input), c.input);
-  EXPECT_EQ(open_error(c.refusal, Mode::output), c.output);
-  EXPECT_EQ(open_error(c.refusal, Mode::append), c.append);
-  EXPECT_EQ(create_error(c.refusal, Mode::output), c.create);
-  EXPECT_EQ(transfer_error(c.refusal), c.transfer);
+  EXPECT_EQ(open_error(platform::Status(c.refusal), Mode::input), c.input);
+  EXPECT_EQ(open_error(platform::Status(c.refusal), Mode::output), c.output);
+  EXPECT_EQ(open_error(platform::Status(c.refusal), Mode::append), c.append);
+  EXPECT_EQ(create_error(platform::Status(c.refusal), Mode::output), c.create);
+  EXPECT_EQ(transfer_error(platform::Status(c.refusal)), c.transfer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusalTest,
@@ -32,6 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusalTest,
                                            RefusalCase{Refusal::no_room_for_entry, 53, 67, 75, 67, 75},
                                            RefusalCase{Refusal::no_handles, 53, 67, 75, 67, 75},
                                            RefusalCase{Refusal::other, 53, 67, 75, 67, 75},
+                                           RefusalCase{Refusal::no_memory, 53, 67, 75, 67, 75},
+                                           RefusalCase{Refusal::stopped, 53, 67, 75, 67, 75},
+                                           RefusalCase{Refusal::reader_gone, 53, 67, 75, 67, 75},
                                            RefusalCase{Refusal::disk_full, 53, 67, 75, 67, 61},
                                            // The device-error rule, the same in every operation.
                                            RefusalCase{Refusal::write_protected, 70, 70, 70, 70, 70},
@@ -41,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusalTest,
                                            RefusalCase{Refusal::bad_medium, 72, 72, 72, 72, 72}));
 
 TEST(Refusal, CreatingForAppendGives75ForOtherRefusals) {
-  EXPECT_EQ(create_error(Refusal::other, Mode::append), 75);
-  EXPECT_EQ(create_error(Refusal::no_room_for_entry, Mode::append), 67);
+  EXPECT_EQ(create_error(platform::Status(Refusal::other), Mode::append), 75);
+  EXPECT_EQ(create_error(platform::Status(Refusal::no_room_for_entry), Mode::append), 67);
 }
 
 }  // namespace

@@ -17,31 +17,31 @@ enum class Whence { start, current, end };
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  virtual Answer<int> open(const std::string& dos_path, Access access) = 0;  // an existing file
-  virtual Answer<int> create(const std::string& dos_path) = 0;  // empty, DOS spelling, open for writing
-  virtual Answer<std::size_t> read(int handle, void* buffer, std::size_t count) = 0;
-  virtual Answer<std::size_t> write(int handle, const void* buffer, std::size_t count) = 0;
-  virtual Refusal truncate_here(int handle) = 0;  // DOS's write of zero bytes
-  virtual Answer<std::int64_t> seek(int handle, std::int64_t offset, Whence whence) = 0;
-  virtual Answer<std::int64_t> size(int handle) = 0;
+  virtual Result<int> open(const std::string& dos_path, Access access) = 0;  // an existing file
+  virtual Result<int> create(const std::string& dos_path) = 0;  // empty, DOS spelling, open for writing
+  virtual Result<std::size_t> read(int handle, void* buffer, std::size_t count) = 0;
+  virtual Result<std::size_t> write(int handle, const void* buffer, std::size_t count) = 0;
+  virtual Status truncate_here(int handle) = 0;  // DOS's write of zero bytes
+  virtual Result<std::int64_t> seek(int handle, std::int64_t offset, Whence whence) = 0;
+  virtual Result<std::int64_t> size(int handle) = 0;
   // The size of an existing file as open and size find it, with the file closed again.
-  virtual Answer<std::int64_t> file_size(const std::string& dos_path) {
-    Answer<int> opened = open(dos_path, Access::read);
-    if (!opened) return {0, opened.refusal};
-    Answer<std::int64_t> answer = size(opened.value);
+  virtual Result<std::int64_t> file_size(const std::string& dos_path) {
+    Result<int> opened = open(dos_path, Access::read);
+    if (!opened.ok()) return {0, opened.status};
+    Result<std::int64_t> answer = size(opened.value);
     close(opened.value);
     return answer;
   }
-  virtual Refusal close(int handle) = 0;  // flushes the file to the disk first
-  virtual Refusal remove(const std::string& dos_path) = 0;
+  virtual Status close(int handle) = 0;  // flushes the file to the disk first
+  virtual Status remove(const std::string& dos_path) = 0;
   // Ordinary files (no directories, no hidden entries) matching a DOS pattern, as full DOS paths,
   // in the directory's order.
-  virtual Answer<std::vector<std::string>> find_files(const std::string& dos_pattern) = 0;
-  // None when the path names an existing directory (a drive's root included), without reading
+  virtual Result<std::vector<std::string>> find_files(const std::string& dos_pattern) = 0;
+  // Done when the path names an existing directory (a drive's root included), without reading
   // it; path not found for a missing one or for a file.
-  virtual Refusal check_directory(const std::string& dos_path) = 0;
-  virtual Answer<char> current_drive() = 0;
-  virtual Answer<std::string> current_directory(char drive) = 0;
+  virtual Status check_directory(const std::string& dos_path) = 0;
+  virtual Result<char> current_drive() = 0;
+  virtual Result<std::string> current_directory(char drive) = 0;
 };
 
 class Drives;
@@ -52,7 +52,7 @@ FileSystem& host_file_system();
 // The host's file services over the given drives, which must outlive them (tests make their own).
 // Handles are the host's file descriptors, opened close-on-exec so that started programs do not
 // inherit them. find_files lists in the directory's DOS order (list_dos_entries'), and gives
-// Refusal::file_not_found, with no names, when nothing matches.
+// a Status of Refusal::file_not_found, with no names, when nothing matches.
 std::unique_ptr<FileSystem> make_host_file_system(const Drives& drives);
 
 }  // namespace platform

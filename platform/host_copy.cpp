@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/host_io.h"
+#include "platform/host_refusal.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -25,21 +26,6 @@ namespace fs = std::filesystem;
 
 // Chunks small enough that a stop is answered soon, large enough that the kernel does the work.
 constexpr std::size_t chunk_bytes = 64u << 20;
-
-CopyOutcome outcome_of_write_error(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return CopyOutcome::no_room;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return CopyOutcome::access_denied;
-    case ENOENT:
-    case ENOTDIR: return CopyOutcome::destination_missing;
-    default: return CopyOutcome::failed;
-  }
-}
 
 // Plain reads and writes, for files the kernel's copy calls refuse.
 int copy_by_reading(int from, int to, const std::function<bool()>& stop_requested, bool& stopped) {
@@ -185,46 +171,47 @@ bool in_use_elsewhere(const fs::path& file) {
   return errno == EWOULDBLOCK;
 }
 
-CopyOutcome copy_to_device(int from, const fs::path& destination,
-                           const std::function<bool()>& stop_requested) {
+Status copy_to_device(int from, const fs::path& destination, const std::function<bool()>& stop_requested) {
   UniqueFd to(open_without_waiting(destination, O_WRONLY));
-  if (to.get() < 0) return outcome_of_write_error(errno);
+  if (to.get() < 0) return command_write_refused(errno, destination);
   bool stopped = false;
   int error = copy_contents(from, to.get(), stop_requested, stopped);
-  if (stopped) return CopyOutcome::stopped;
+  if (stopped) return Status(Refusal::stopped);
   if (error == 0) error = to.close_checked();
-  return error == 0 ? CopyOutcome::copied : outcome_of_write_error(error);
+  return error == 0 ? Status() : command_write_refused(error, destination);
 }
 
 }  // namespace
 
-CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destination,
-                                 const std::function<bool()>& stop_requested) {
+Status copy_file_into_place(const fs::path& source, const fs::path& destination,
+                            const std::function<bool()>& stop_requested) {
   // The source is named by its real path, so a link put in its place after the caller looked
   // is not followed.
   UniqueFd from(open_without_waiting(source, O_RDONLY | O_NOFOLLOW));
-  if (from.get() < 0) return errno == EACCES ? CopyOutcome::access_denied : CopyOutcome::source_unreadable;
+  if (from.get() < 0) {
+    const int error = errno;
+    return Status(error == EACCES ? Refusal::access_denied : Refusal::file_not_found,
+                  host_words(error, source));
+  }
   struct stat source_status {};
   if (::fstat(from.get(), &source_status) != 0 || !S_ISREG(source_status.st_mode))
-    return CopyOutcome::source_unreadable;
+    return Status(Refusal::file_not_found);
 
   fs::path target = destination;
   struct stat target_status {};
   bool replaces = false;
   if (::stat(destination.c_str(), &target_status) == 0) {
-    if (target_status.st_dev == source_status.st_dev && target_status.st_ino == source_status.st_ino)
-      return CopyOutcome::same_file;
-    if (S_ISDIR(target_status.st_mode)) return CopyOutcome::access_denied;
+    if (S_ISDIR(target_status.st_mode)) return Status(Refusal::access_denied);
     if (!S_ISREG(target_status.st_mode)) return copy_to_device(from.get(), destination, stop_requested);
     // A file without write permission is DOS's read-only file.
-    if ((target_status.st_mode & 0222) == 0) return CopyOutcome::access_denied;
-    if (in_use_elsewhere(destination)) return CopyOutcome::access_denied;
+    if ((target_status.st_mode & 0222) == 0) return Status(Refusal::access_denied);
+    if (in_use_elsewhere(destination)) return Status(Refusal::access_denied);
     replaces = true;
     std::error_code error;
     fs::path real = fs::canonical(destination, error);
     if (!error) target = real;
   } else if (errno != ENOENT) {
-    return outcome_of_write_error(errno);
+    return command_write_refused(errno, destination);
   }
 
   fs::path folder = target.parent_path();
@@ -233,7 +220,7 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
   // The copy has its source's permission bits, never wider (and the umask still applies), as cp
   // gives them: a private file stays private.
   UniqueFd to = make_temporary(folder, source_status.st_mode & 0777, temporary, error);
-  if (to.get() < 0) return outcome_of_write_error(error);
+  if (to.get() < 0) return command_write_refused(error, folder);
   // Only a copy that passes through a hidden name (one that replaces a file, or any copy where the
   // host has no unnamed files) could have left one behind when killed, so only such a copy looks
   // for the leftovers of earlier ones: a copy of a new file into a full area reads no folder.
@@ -254,11 +241,11 @@ CopyOutcome copy_file_into_place(const fs::path& source, const fs::path& destina
   if (error != 0 || stopped) {
     to.reset();
     if (!temporary.empty()) ::unlink(temporary.c_str());
-    if (stopped) return CopyOutcome::stopped;
-    return outcome_of_write_error(error);
+    if (stopped) return Status(Refusal::stopped);
+    return command_write_refused(error, target);
   }
   sync_folder(folder);
-  return CopyOutcome::copied;
+  return {};
 }
 
 }  // namespace platform

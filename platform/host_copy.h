@@ -6,26 +6,22 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/status.h"
+
 namespace platform {
 
-enum class CopyOutcome {
-  copied,
-  source_unreadable,  // cannot be opened, or is no ordinary file
-  same_file,          // the destination is the source (one file under two names, or a link)
-  no_room,            // the disk (or the file size limit) took fewer bytes than the source holds
-  access_denied,      // the destination or its folder refuses writing
-  destination_missing,
-  failed,   // any other refusal of the host
-  stopped,  // a stop arrived while copying
-};
-
 // Copies `source` (a path without a link in its last name: a link there is refused as
-// source_unreadable) to `destination`, overwriting an existing file; the copy has the source's
-// permission bits (less the umask). A destination that is a link is
-// followed (the link stays, its target gets the new contents); one that is a device or a pipe is
-// written directly, as DOS wrote to a device. `stop_requested` is asked between chunks.
-CopyOutcome copy_file_into_place(const std::filesystem::path& source,
-                                 const std::filesystem::path& destination,
-                                 const std::function<bool()>& stop_requested);
+// file_not_found) to `destination`, overwriting an existing file; the copy has the source's
+// permission bits (less the umask). A destination that is a link is followed (the link stays, its
+// target gets the new contents); one that is a device or a pipe is written directly, as DOS wrote
+// to a device. The caller has made sure that the destination is not the source itself.
+// `stop_requested` is asked between chunks; a stop ends the copy with Refusal::stopped.
+// A refusal is one of the kinds that COPY tells apart: file_not_found (the source cannot be
+// opened, or is no ordinary file), disk_full (the disk or the file size limit took fewer bytes
+// than the source holds), access_denied (the source, the destination or its folder refuses),
+// path_not_found (the destination's folder is missing), stopped, or other; its message is the
+// host's words about the path they concern.
+Status copy_file_into_place(const std::filesystem::path& source, const std::filesystem::path& destination,
+                            const std::function<bool()>& stop_requested);
 
 }  // namespace platform

@@ -38,11 +38,11 @@ class HostFiles : public ::testing::Test {
     scratch.folder("TEMP");
   }
   std::string write_and_close(const std::string& dos, const std::string& bytes) {
-    Answer<int> handle = files->create(dos);
-    if (!handle) return "create refused";
-    Answer<std::size_t> put = files->write(handle.value, bytes.data(), bytes.size());
-    if (!put || put.value != bytes.size()) return "write refused";
-    if (files->close(handle.value) != Refusal::none) return "close refused";
+    Result<int> handle = files->create(dos);
+    if (!handle.ok()) return "create refused";
+    Result<std::size_t> put = files->write(handle.value, bytes.data(), bytes.size());
+    if (!put.ok() || put.value != bytes.size()) return "write refused";
+    if (!files->close(handle.value).ok()) return "close refused";
     return "";
   }
 
@@ -61,20 +61,20 @@ TEST_F(HostFiles, CreatedFilesTakeTheirDosSpelling) {
 }
 
 TEST_F(HostFiles, ReadsWritesSeeksAndCuts) {
-  Answer<int> handle = files->open("C:\\README.TXT", Access::read_write);
-  ASSERT_TRUE(handle);
+  Result<int> handle = files->open("C:\\README.TXT", Access::read_write);
+  ASSERT_TRUE(handle.ok());
   char buffer[64];
-  Answer<std::size_t> got = files->read(handle.value, buffer, sizeof buffer);
-  ASSERT_TRUE(got);
+  Result<std::size_t> got = files->read(handle.value, buffer, sizeof buffer);
+  ASSERT_TRUE(got.ok());
   EXPECT_EQ(std::string(buffer, got.value), "hello world");
   EXPECT_EQ(files->read(handle.value, buffer, sizeof buffer).value, 0u) << "the end gives no bytes";
   EXPECT_EQ(files->size(handle.value).value, 11);
   EXPECT_EQ(files->seek(handle.value, 5, Whence::start).value, 5);
-  EXPECT_EQ(files->truncate_here(handle.value), Refusal::none);
+  EXPECT_TRUE(files->truncate_here(handle.value).ok());
   EXPECT_EQ(files->seek(handle.value, 0, Whence::end).value, 5);
   EXPECT_EQ(files->write(handle.value, "!", 1).value, 1u);
   EXPECT_EQ(files->seek(handle.value, -2, Whence::current).value, 4);
-  EXPECT_EQ(files->close(handle.value), Refusal::none);
+  EXPECT_TRUE(files->close(handle.value).ok());
   EXPECT_EQ(read_file(scratch.path() / "ReadMe.txt"), "hello!");
 }
 
@@ -84,41 +84,44 @@ TEST_F(HostFiles, RefusalsAsDosGaveThem) {
     Refusal got;
     Refusal expected;
   } cases[] = {
-      {"open a missing file", files->open("C:\\MISSING.TXT", Access::read).refusal, Refusal::file_not_found},
-      {"open in a missing folder", files->open("C:\\NOPE\\A.TXT", Access::read).refusal,
+      {"open a missing file", files->open("C:\\MISSING.TXT", Access::read).status.refusal(),
+       Refusal::file_not_found},
+      {"open in a missing folder", files->open("C:\\NOPE\\A.TXT", Access::read).status.refusal(),
        Refusal::path_not_found},
-      {"open through a file", files->open("C:\\README.TXT\\A", Access::read).refusal,
+      {"open through a file", files->open("C:\\README.TXT\\A", Access::read).status.refusal(),
        Refusal::path_not_found},
-      {"open a folder", files->open("C:\\UPLOADS", Access::read).refusal, Refusal::access_denied},
-      {"open on an unmapped drive", files->open("Q:\\A.TXT", Access::read).refusal, Refusal::path_not_found},
-      {"create in a missing folder", files->create("C:\\NOPE\\A.TXT").refusal, Refusal::path_not_found},
-      {"create over a folder", files->create("C:\\TEMP").refusal, Refusal::access_denied},
-      {"remove a folder", files->remove("C:\\UPLOADS\\ARCHIVE.ZIP"), Refusal::access_denied},
-      {"remove a missing file", files->remove("C:\\MISSING.TXT"), Refusal::file_not_found},
-      {"remove in a missing folder", files->remove("C:\\NOPE\\A.TXT"), Refusal::path_not_found},
-      {"read an unknown handle", files->read(9999, nullptr, 0).refusal, Refusal::other},
-      {"close an unknown handle", files->close(9999), Refusal::other},
+      {"open a folder", files->open("C:\\UPLOADS", Access::read).status.refusal(), Refusal::access_denied},
+      {"open on an unmapped drive", files->open("Q:\\A.TXT", Access::read).status.refusal(),
+       Refusal::path_not_found},
+      {"create in a missing folder", files->create("C:\\NOPE\\A.TXT").status.refusal(),
+       Refusal::path_not_found},
+      {"create over a folder", files->create("C:\\TEMP").status.refusal(), Refusal::access_denied},
+      {"remove a folder", files->remove("C:\\UPLOADS\\ARCHIVE.ZIP").refusal(), Refusal::access_denied},
+      {"remove a missing file", files->remove("C:\\MISSING.TXT").refusal(), Refusal::file_not_found},
+      {"remove in a missing folder", files->remove("C:\\NOPE\\A.TXT").refusal(), Refusal::path_not_found},
+      {"read an unknown handle", files->read(9999, nullptr, 0).status.refusal(), Refusal::other},
+      {"close an unknown handle", files->close(9999).refusal(), Refusal::other},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
   EXPECT_TRUE(fs::is_directory(scratch.path() / "TEMP"));
 }
 
 TEST_F(HostFiles, RemoveDeletesByDosName) {
-  EXPECT_EQ(files->remove("C:\\UPLOADS\\NEWGAM~1.ZIP"), Refusal::none);
+  EXPECT_TRUE(files->remove("C:\\UPLOADS\\NEWGAM~1.ZIP").ok());
   EXPECT_FALSE(fs::exists(scratch.path() / "uploads/newgame-deluxe-v2.zip"));
-  EXPECT_EQ(files->open("C:\\UPLOADS\\NEWGAM~1.ZIP", Access::read).refusal, Refusal::file_not_found);
+  EXPECT_EQ(files->open("C:\\UPLOADS\\NEWGAM~1.ZIP", Access::read).status.refusal(), Refusal::file_not_found);
 }
 
 TEST_F(HostFiles, HandlesAreNotInheritedAndCloseOnce) {
-  Answer<int> read = files->open("C:\\README.TXT", Access::read);
-  Answer<int> made = files->create("C:\\TEMP\\X.DAT");
-  ASSERT_TRUE(read);
-  ASSERT_TRUE(made);
+  Result<int> read = files->open("C:\\README.TXT", Access::read);
+  Result<int> made = files->create("C:\\TEMP\\X.DAT");
+  ASSERT_TRUE(read.ok());
+  ASSERT_TRUE(made.ok());
   EXPECT_TRUE(::fcntl(read.value, F_GETFD) & FD_CLOEXEC);
   EXPECT_TRUE(::fcntl(made.value, F_GETFD) & FD_CLOEXEC);
-  EXPECT_EQ(files->close(read.value), Refusal::none);
-  EXPECT_EQ(files->close(read.value), Refusal::other);
-  EXPECT_EQ(files->close(made.value), Refusal::none);
+  EXPECT_TRUE(files->close(read.value).ok());
+  EXPECT_EQ(files->close(read.value).refusal(), Refusal::other);
+  EXPECT_TRUE(files->close(made.value).ok());
 }
 
 TEST_F(HostFiles, FindsOrdinaryFilesByPattern) {
@@ -139,16 +142,16 @@ TEST_F(HostFiles, FindsOrdinaryFilesByPattern) {
   };
   for (const Case& c : cases) {
     auto found = files->find_files(c.pattern);
-    EXPECT_EQ(found.refusal, c.refusal) << c.pattern;
+    EXPECT_EQ(found.status.refusal(), c.refusal) << c.pattern;
     EXPECT_EQ(found.value, c.names) << c.pattern;
   }
 }
 
 TEST_F(HostFiles, ChecksADirectoryWithoutReadingIt) {
   for (const char* directory : {"C:\\", "C:", "C:\\UPLOADS", "C:\\uploads\\", "C:\\UPLOADS\\ARCHIVE.ZIP"})
-    EXPECT_EQ(files->check_directory(directory), Refusal::none) << directory;
+    EXPECT_TRUE(files->check_directory(directory).ok()) << directory;
   for (const char* other : {"C:\\README.TXT", "C:\\UPLAODS", "C:\\UPLOADS\\NOTES\\X", "E:\\UPLOADS"})
-    EXPECT_EQ(files->check_directory(other), Refusal::path_not_found) << other;
+    EXPECT_EQ(files->check_directory(other).refusal(), Refusal::path_not_found) << other;
 }
 
 TEST_F(HostFiles, CurrentDriveAndDirectory) {
@@ -156,21 +159,23 @@ TEST_F(HostFiles, CurrentDriveAndDirectory) {
   WorkingIn working(scratch.path() / "uploads/new-files");
   EXPECT_EQ(files->current_drive().value, 'C');
   EXPECT_EQ(files->current_directory('C').value, "UPLOADS\\NEW-FI~1");
-  EXPECT_EQ(files->current_directory('Q').refusal, Refusal::unknown_unit);
+  EXPECT_EQ(files->current_directory('Q').status.refusal(), Refusal::unknown_unit);
   WorkingIn elsewhere("/usr");
-  EXPECT_EQ(files->current_drive().refusal, Refusal::unknown_unit) << "Z: is unmapped here";
+  EXPECT_EQ(files->current_drive().status.refusal(), Refusal::unknown_unit) << "Z: is unmapped here";
 }
 
-// A drive folder holding /dev/full: every write fails as on a full disk.
+// A drive folder holding /dev/full: every write fails as on a full disk, in the host's words.
 TEST_F(HostFiles, FullDiskIsAShortWrite) {
   fs::create_symlink("/dev/full", scratch.path() / "TEMP/full.dat");
-  Answer<int> handle = files->create("C:\\TEMP\\FULL.DAT");
-  ASSERT_TRUE(handle);
-  EXPECT_EQ(files->truncate_here(handle.value), Refusal::none) << "a device has no end to cut";
-  Answer<std::size_t> put = files->write(handle.value, "0123456789", 10);
-  EXPECT_EQ(put.refusal, Refusal::disk_full);
+  Result<int> handle = files->create("C:\\TEMP\\FULL.DAT");
+  ASSERT_TRUE(handle.ok());
+  EXPECT_TRUE(files->truncate_here(handle.value).ok()) << "a device has no end to cut";
+  Result<std::size_t> put = files->write(handle.value, "0123456789", 10);
+  EXPECT_EQ(put.status.refusal(), Refusal::disk_full);
+  EXPECT_EQ(put.status.message(), (scratch.path() / "TEMP/full.dat").string() + ": No space left on device")
+      << "the host's words name the file they are about";
   EXPECT_LT(put.value, 10u);
-  EXPECT_EQ(files->close(handle.value), Refusal::none);
+  EXPECT_TRUE(files->close(handle.value).ok());
   EXPECT_TRUE(fs::is_symlink(scratch.path() / "TEMP/full.dat"));
 }
 
@@ -195,9 +200,9 @@ TEST_F(HostFiles, ReadOnlyFileAndFolder) {
                               fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec);
   fs::permissions(locked / "old.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  auto open_for_writing = [&] { return files->open("C:\\LOCKED\\OLD.DAT", Access::write).refusal; };
-  auto create_in_folder = [&] { return files->create("C:\\LOCKED\\NEW.DAT").refusal; };
-  auto remove_from_folder = [&] { return files->remove("C:\\LOCKED\\OLD.DAT"); };
+  auto open_for_writing = [&] { return files->open("C:\\LOCKED\\OLD.DAT", Access::write).status.refusal(); };
+  auto create_in_folder = [&] { return files->create("C:\\LOCKED\\NEW.DAT").status.refusal(); };
+  auto remove_from_folder = [&] { return files->remove("C:\\LOCKED\\OLD.DAT").refusal(); };
   if (::geteuid() != 0) {
     EXPECT_EQ(open_for_writing(), Refusal::access_denied);
     EXPECT_EQ(create_in_folder(), Refusal::access_denied);
@@ -219,11 +224,11 @@ TEST_F(HostFiles, AFifoIsNoFileToOpenFindOrDelete) {
   ASSERT_EQ(::mkfifo((scratch.path() / "TEMP/FILE_ID.DIZ").c_str(), 0644), 0);
   scratch.file("TEMP/OTHER.DIZ", "d");
   for (Access access : {Access::read, Access::write, Access::read_write})
-    EXPECT_EQ(files->open("C:\\TEMP\\FILE_ID.DIZ", access).refusal, Refusal::access_denied);
-  EXPECT_EQ(files->create("C:\\TEMP\\FILE_ID.DIZ").refusal, Refusal::access_denied);
-  Answer<std::vector<std::string>> found = files->find_files("C:\\TEMP\\*.DIZ");
+    EXPECT_EQ(files->open("C:\\TEMP\\FILE_ID.DIZ", access).status.refusal(), Refusal::access_denied);
+  EXPECT_EQ(files->create("C:\\TEMP\\FILE_ID.DIZ").status.refusal(), Refusal::access_denied);
+  Result<std::vector<std::string>> found = files->find_files("C:\\TEMP\\*.DIZ");
   EXPECT_EQ(found.value, std::vector<std::string>{"C:\\TEMP\\OTHER.DIZ"});
-  EXPECT_EQ(files->remove("C:\\TEMP\\FILE_ID.DIZ"), Refusal::access_denied);
+  EXPECT_EQ(files->remove("C:\\TEMP\\FILE_ID.DIZ").refusal(), Refusal::access_denied);
   EXPECT_TRUE(fs::is_fifo(scratch.path() / "TEMP/FILE_ID.DIZ"));
 }
 

@@ -15,6 +15,8 @@ Refusal refusal_of(int error_number, HostCall call, bool directory_missing) {
     case EPERM:
     case EISDIR: return Refusal::access_denied;
     case EROFS: return Refusal::write_protected;
+    case ENOMEM: return Refusal::no_memory;
+    case EAGAIN: return call == HostCall::start ? Refusal::no_memory : Refusal::other;  // no process left
     case ENOSPC:
     case EDQUOT: return call == HostCall::create ? Refusal::no_room_for_entry : Refusal::disk_full;
     case EMFILE:
@@ -28,10 +30,32 @@ Refusal refusal_of(int error_number, HostCall call, bool directory_missing) {
   }
 }
 
+Status command_write_refused(int error_number, const std::filesystem::path& path) {
+  Refusal refusal = Refusal::other;
+  switch (error_number) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: refusal = Refusal::disk_full; break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: refusal = Refusal::access_denied; break;
+    case ENOENT:
+    case ENOTDIR: refusal = Refusal::path_not_found; break;
+    default: break;
+  }
+  return Status(refusal, host_words(error_number, path));
+}
+
+std::string host_words(int error_number, const std::filesystem::path& path) {
+  if (path.empty()) return std::strerror(error_number);
+  return path.string() + ": " + std::strerror(error_number);
+}
+
 Status status_of(int error_number, HostCall call, const std::filesystem::path& path, bool directory_missing) {
   const Refusal refusal = refusal_of(error_number, call, directory_missing);
   if (refusal == Refusal::none) return {};
-  return Status(refusal, path.string() + ": " + std::strerror(error_number));
+  return Status(refusal, host_words(error_number, path));
 }
 
 }  // namespace platform

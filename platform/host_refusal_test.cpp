@@ -38,12 +38,40 @@ TEST(HostRefusal, EveryHostErrorHasItsDosKind) {
       {ENODEV, HostCall::open, false, Refusal::unknown_unit},
       {ETXTBSY, HostCall::open, false, Refusal::sharing_violation},
       {EBUSY, HostCall::remove, false, Refusal::sharing_violation},
+      {ENOMEM, HostCall::start, false, Refusal::no_memory},
+      {EAGAIN, HostCall::start, false, Refusal::no_memory},
+      {EAGAIN, HostCall::read, false, Refusal::other},
       {EINVAL, HostCall::write, false, Refusal::other},
       {ELOOP, HostCall::open, false, Refusal::other},
   };
   for (const Case& c : cases)
     EXPECT_EQ(refusal_of(c.error, c.call, c.directory_missing), c.refusal)
         << "errno " << c.error << " call " << static_cast<int>(c.call);
+}
+
+// A command's write tells fewer kinds apart than the file services: a file size limit is a full
+// disk to it, a read-only disk a refused file.
+TEST(HostRefusal, ACommandsWriteHasTheInterpretersKinds) {
+  struct Case {
+    int error;
+    Refusal refusal;
+  } cases[] = {
+      {ENOSPC, Refusal::disk_full},
+      {EDQUOT, Refusal::disk_full},
+      {EFBIG, Refusal::disk_full},
+      {EACCES, Refusal::access_denied},
+      {EROFS, Refusal::access_denied},
+      {ETXTBSY, Refusal::access_denied},
+      {ENOENT, Refusal::path_not_found},
+      {ENOTDIR, Refusal::path_not_found},
+      {EIO, Refusal::other},
+      {EBADF, Refusal::other},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(command_write_refused(c.error).refusal(), c.refusal) << "errno " << c.error;
+  EXPECT_EQ(command_write_refused(EBADF).message(), "Bad file descriptor");
+  EXPECT_EQ(command_write_refused(EIO, "/srv/c/DEST/A.ZIP").message(),
+            "/srv/c/DEST/A.ZIP: Input/output error");
 }
 
 TEST(HostRefusal, AStatusNamesThePathAndTheHostsWords) {

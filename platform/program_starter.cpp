@@ -20,6 +20,7 @@
 
 #include "platform/command_report.h"
 #include "platform/host_io.h"
+#include "platform/host_refusal.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -71,8 +72,9 @@ struct ChildSetup {
   bool input_from_nothing = false;  // /dev/null as its standard input
 };
 
-StartFailure failure_of(int error) {
-  return error == ENOMEM || error == EAGAIN ? StartFailure::no_memory : StartFailure::cannot_start;
+// Why the program could not be started, in the host's words about it.
+Status start_refused(int error, const std::filesystem::path& program = {}) {
+  return status_of(error, HostCall::start, program);
 }
 
 int status_of(int wait_status) {
@@ -251,8 +253,8 @@ void write_keys(int master, const std::string& bytes) { write_all(master, bytes)
 
 // Starts the program in a child that shares our memory and runs `setup` before its exec, as vfork
 // does: we go on once it has made its exec (or failed to), so that none of our memory is copied
-// for it. The child's process id once the exec has succeeded, else -1 with the start failure in
-// `end` (and the child reaped). `pidfd`, when given, gets a descriptor that becomes readable when
+// for it. The child's process id once the exec has succeeded, else -1 with why in
+// `end.started` (and the child reaped). `pidfd`, when given, gets a descriptor that becomes readable when
 // the child ends (made by the same call, close-on-exec), or -1 where the host has none.
 pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd = nullptr) {
   ExecPlan plan(call);
@@ -279,13 +281,13 @@ pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& se
   int clone_error = errno;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &before, nullptr, sizeof before);
   if (pid < 0) {
-    end.failure = failure_of(clone_error);
+    end.started = start_refused(clone_error, call.program);
     return -1;
   }
   if (child.exec_error != 0) {
     if (made_pidfd >= 0) close(made_pidfd);
     reap(pid, end.status);
-    end.failure = failure_of(child.exec_error);
+    end.started = start_refused(child.exec_error, call.program);
     return -1;
   }
   if (pidfd != nullptr) *pidfd = made_pidfd >= 0 ? made_pidfd : open_pidfd(pid);
@@ -355,7 +357,7 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
   int master = -1;
   int slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-    end.failure = failure_of(errno);
+    end.started = start_refused(errno);
     return end;
   }
   ChildSetup setup;
@@ -475,7 +477,7 @@ ProgramEnd run_captured(const ProgramCall& call, const std::function<void(std::s
   ProgramEnd end;
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
-    end.failure = failure_of(errno);
+    end.started = start_refused(errno);
     return end;
   }
   UniqueFd from_child(pipe_ends[0]);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace platform {
 
 inline constexpr int child_rows = 25;
@@ -24,14 +26,11 @@ struct ProgramCall {
   int report_channel = -1;
 };
 
-enum class StartFailure {
-  none,
-  no_memory,     // the system lacked memory or processes to start it
-  cannot_start,  // no such program, not executable, no pseudo-terminal ...
-};
-
 struct ProgramEnd {
-  StartFailure failure = StartFailure::none;
+  // Done once the program ran; else why it could not be started: Refusal::no_memory when the
+  // system lacked memory or processes for it, another refusal for no such program, one not
+  // executable, no pseudo-terminal ...
+  Status started = {};
   int status = 0;       // its exit code, or 128 plus the signal that ended it
   int stop_signal = 0;  // a stop that arrived while it ran; its process group was ended then
 };

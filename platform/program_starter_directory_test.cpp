@@ -40,10 +40,10 @@ TEST(ProgramStarterDirectory, EachWayStartsTheProgramInTheGivenFolderAndLeavesOu
 TEST(ProgramStarterDirectory, AMissingFolderIsAProgramThatCannotStart) {
   ScratchFolder scratch;
   const ProgramCall call{"/bin/true", {}, {}, scratch.path() / "gone"};
-  EXPECT_EQ(run_with_inherited_output(call, nullptr).failure, StartFailure::cannot_start);
-  EXPECT_EQ(run_captured(call, nullptr, true).failure, StartFailure::cannot_start);
+  EXPECT_FALSE(run_with_inherited_output(call, nullptr).started.ok());
+  EXPECT_FALSE(run_captured(call, nullptr, true).started.ok());
   PseudoTerminalHandlers handlers;
-  EXPECT_EQ(run_on_pseudo_terminal(call, handlers).failure, StartFailure::cannot_start);
+  EXPECT_FALSE(run_on_pseudo_terminal(call, handlers).started.ok());
 }
 
 }  // namespace

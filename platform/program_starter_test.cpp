@@ -81,7 +81,7 @@ TEST(ProgramStarterPty, OutputArgumentsEnvironmentAndStatusComeThrough) {
   for (const Case& c : cases) {
     Session session;
     ProgramEnd end = run_on_pseudo_terminal(c.call, session.handlers());
-    EXPECT_EQ(end.failure, StartFailure::none) << c.name;
+    EXPECT_TRUE(end.started.ok()) << c.name;
     EXPECT_EQ(session.output, c.expected_output) << c.name;
     EXPECT_EQ(end.status, c.expected_status) << c.name;
   }
@@ -93,13 +93,15 @@ TEST(ProgramStarter, ProgramThatCannotStartIsReported) {
   for (const std::filesystem::path& program : {scratch.path() / "missing", plain, scratch.path()}) {
     Session session;
     ProgramEnd on_terminal = run_on_pseudo_terminal({program, {}, {}}, session.handlers());
-    EXPECT_EQ(on_terminal.failure, StartFailure::cannot_start) << program;
+    EXPECT_FALSE(on_terminal.started.ok()) << program;
     ProgramEnd inherited = run_with_inherited_output({program, {}, {}}, nullptr);
-    EXPECT_EQ(inherited.failure, StartFailure::cannot_start) << program;
+    EXPECT_FALSE(inherited.started.ok()) << program;
+    EXPECT_TRUE(inherited.started.message().starts_with(program.string() + ": "))
+        << inherited.started.message();
     bool any_output = false;
     ProgramEnd captured = run_captured(
         {program, {}, {}}, [&](std::string_view) { any_output = true; }, true);
-    EXPECT_EQ(captured.failure, StartFailure::cannot_start) << program;
+    EXPECT_FALSE(captured.started.ok()) << program;
     EXPECT_FALSE(any_output) << program;
   }
 }
@@ -294,7 +296,7 @@ TEST(ProgramStarterInherited, ChildWritesToOurOutputAndNeverReadsOurInput) {
   ssize_t got = read(replies[0], left, sizeof left);
   close(replies[0]);
 
-  EXPECT_EQ(end.failure, StartFailure::none);
+  EXPECT_TRUE(end.started.ok());
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(test_support::read_file(transcript), "out\nx\n");
   EXPECT_EQ(std::string(left, got > 0 ? static_cast<std::size_t>(got) : 0), "reply\n");
@@ -354,7 +356,7 @@ TEST(ProgramStarterInherited, InAScriptedRunTheChildHasNoTerminalAndReadsNothing
           script("if (: </dev/tty) 2>/dev/null; then echo reached the terminal; else echo no terminal; fi; "
                  "read line && echo \"read $line\" || echo input ended; echo an error >&2; echo written"),
           nullptr);
-      return end.failure == StartFailure::none ? end.status : 91;
+      return end.started.ok() ? end.status : 91;
     });
   });
   EXPECT_EQ(status, 0);
@@ -374,7 +376,7 @@ TEST(ProgramStarterInherited, OnATerminalTheChildIsItsForegroundJobAndGivesItBac
       ProgramEnd end = run_with_inherited_output(
           script("set -- $(cat /proc/$$/stat); [ \"$5\" = \"$8\" ] && echo foreground; echo drawn >&2"),
           nullptr);
-      if (end.failure != StartFailure::none || end.status != 0) return 91;
+      if (!end.started.ok() || end.status != 0) return 91;
       if (tcgetpgrp(STDOUT_FILENO) != getpgrp()) return 92;
       char buffer[256];
       ssize_t got = read(master, buffer, sizeof buffer);
@@ -416,7 +418,7 @@ std::string captured_output(const ProgramCall& call, bool keep_errors, int* stat
   std::string output;
   ProgramEnd end = run_captured(
       call, [&](std::string_view chunk) { output.append(chunk); }, keep_errors);
-  EXPECT_EQ(end.failure, StartFailure::none);
+  EXPECT_TRUE(end.started.ok());
   if (status) *status = end.status;
   return output;
 }

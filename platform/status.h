@@ -1,6 +1,6 @@
 // How a host service ends: done, or refused. A refusal carries the kind of refusal DOS would have
 // given, which the console turns into an error number in one place (console/refusal_errors.h),
-// and the host's own words for standard error or a log.
+// and the host's own words for standard error or a log. The one way platform/ says "failed".
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// What DOS answered when it refused.
+// What DOS answered when it refused; the last few are ends that DOS had no answer for.
 enum class Refusal {
   none,
   file_not_found,
@@ -23,6 +23,9 @@ enum class Refusal {
   unknown_unit,
   write_fault,
   bad_medium,
+  no_memory,    // no memory or processes left to start a program
+  stopped,      // a stop arrived before the work was done; what was there is left as it was
+  reader_gone,  // nobody reads the pipe any more: it took all it wanted
   other,
 };
 
@@ -47,16 +50,8 @@ class Status {
 template <class T>
 struct Result {
   T value{};
-  Status status;
+  Status status = {};
   bool ok() const { return status.ok(); }
-};
-
-// The older form of a Result, with the refusal alone; being folded into Result.
-template <class T>
-struct Answer {
-  T value{};
-  Refusal refusal = Refusal::none;
-  explicit operator bool() const { return refusal == Refusal::none; }
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/host_io.h"
+#include "platform/host_refusal.h"
 #include "platform/stop_signals.h"
 
 namespace platform {
@@ -32,7 +33,7 @@ bool stdin_tty_echoes_lines() {
   return (settings.c_lflag & ICANON) && (settings.c_lflag & ECHO);
 }
 
-int write_stdout_or_error(std::string_view bytes) {
+Status write_stdout_checked(std::string_view bytes) {
   // A pipe that nobody reads must not hold a stop from outside up: each write waits for room or
   // the stop, and takes at most what a pipe with room for one write holds, so it never blocks.
   struct stat status {};
@@ -40,24 +41,25 @@ int write_stdout_or_error(std::string_view bytes) {
       ::fstat(STDOUT_FILENO, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
   while (!bytes.empty()) {
     if (pipe_like) {
-      if (stop_signal() != 0) return EINTR;
+      if (stop_signal() != 0) return Status(Refusal::stopped);
       pollfd waits[2] = {{STDOUT_FILENO, POLLOUT, 0}, {stop_signal_fd(), POLLIN, 0}};
-      if (::poll(waits, 2, -1) < 0 && errno != EINTR) return errno;
-      if (stop_signal() != 0) return EINTR;
+      if (::poll(waits, 2, -1) < 0 && errno != EINTR) return command_write_refused(errno);
+      if (stop_signal() != 0) return Status(Refusal::stopped);
       if (waits[0].revents == 0) continue;
     }
     std::size_t count = pipe_like ? std::min<std::size_t>(bytes.size(), PIPE_BUF) : bytes.size();
     ssize_t written = ::write(STDOUT_FILENO, bytes.data(), count);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      if (errno == EPIPE) return Status(Refusal::reader_gone, host_words(errno));
+      return command_write_refused(errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  return 0;
+  return {};
 }
 
-bool write_stdout_bytes(std::string_view bytes) { return write_stdout_or_error(bytes) == 0; }
+bool write_stdout_bytes(std::string_view bytes) { return write_stdout_checked(bytes).ok(); }
 
 bool write_stderr_bytes(std::string_view bytes) { return write_all(STDERR_FILENO, bytes).error == 0; }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/status.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -22,9 +23,10 @@ bool stdin_tty_echoes_lines();
 // failure report and the end of a run, past the screen, pay no heed to the answer: there is
 // nowhere left to tell.
 bool write_stdout_bytes(std::string_view bytes);
-// The same, with the host's error number for a refusal (EPIPE: nobody reads the pipe any more;
-// ENOSPC: the disk is full; EINTR: a stop arrived), or 0 when every byte was written.
-int write_stdout_or_error(std::string_view bytes);
+// The same, with why it was refused: Refusal::reader_gone when nobody reads the pipe any more,
+// Refusal::stopped when a stop arrived, else a command's write refusal (disk_full: the disk is
+// full) in the host's words.
+Status write_stdout_checked(std::string_view bytes);
 // The same for standard error (the command line's usage).
 bool write_stderr_bytes(std::string_view bytes);
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -32,6 +35,44 @@ class PipedStdin {
  private:
   int saved_ = -1;
 };
+
+// What writing to standard output says when it is the given descriptor (SIGPIPE ignored, as the
+// interpreter has it); standard output is given back before anything is checked.
+Status written_onto(int fd) {
+  std::fflush(stdout);
+  int saved = dup(STDOUT_FILENO);
+  dup2(fd, STDOUT_FILENO);
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  Status written = write_stdout_checked("a line\r\n");
+  sigaction(SIGPIPE, &before, nullptr);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  return written;
+}
+
+TEST(StdStreams, ARefusedWriteToStandardOutputSaysWhy) {
+  int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  Status onto_full = written_onto(full);
+  close(full);
+  EXPECT_EQ(onto_full.refusal(), Refusal::disk_full);
+  EXPECT_EQ(onto_full.message(), "No space left on device");
+
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  close(ends[0]);
+  Status nobody_reads = written_onto(ends[1]);
+  close(ends[1]);
+  EXPECT_EQ(nobody_reads.refusal(), Refusal::reader_gone);
+
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  EXPECT_TRUE(written_onto(null).ok());
+  close(null);
+}
 
 TEST(StdStreams, ReadsStandardInputByteByByteToItsEnd) {
   PipedStdin in(std::string("a\r\xff", 3));

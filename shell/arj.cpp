@@ -82,7 +82,7 @@ int run_arj(const std::vector<std::string>& arguments) {
   call.environment = platform::own_environment();
   platform::ProgramEnd end =
       platform::run_with_inherited_output(call, [] { return platform::stop_signal(); });
-  if (end.failure != platform::StartFailure::none) {
+  if (!end.started.ok()) {
     platform::write_stdout_bytes("ARJ: arj could not be started\r\n");
     return 4;
   }

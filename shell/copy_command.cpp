@@ -27,6 +27,18 @@ int refuse(Output& out, const std::string& message) {
   return 1;
 }
 
+// What COPY says of a copy that the host refused.
+std::string refusal_message(const platform::Status& refused, const std::string& typed_source) {
+  switch (refused.refusal()) {
+    case platform::Refusal::file_not_found: return "File not found - " + typed_source;
+    case platform::Refusal::disk_full: return "Insufficient disk space";
+    case platform::Refusal::access_denied: return "Access denied";
+    case platform::Refusal::path_not_found: return "Path not found";
+    case platform::Refusal::stopped: return "Copy stopped";
+    default: return "File creation error";
+  }
+}
+
 }  // namespace
 
 int run_copy(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
@@ -57,27 +69,20 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   const fs::path& target = copy.target;
 
   std::error_code error;
+  // DOS compared the two names before it opened anything: one file under two names, or a link
+  // to the source, is the source itself.
+  if (fs::equivalent(source_real, target, error)) return refuse(out, "File cannot be copied onto itself");
   const bool replaces = fs::exists(fs::symlink_status(target, error));
-  platform::CopyOutcome outcome =
+  platform::Status copied =
       platform::copy_file_into_place(source_real, target, [] { return platform::stop_signal() != 0; });
   platform::forget_dos_name_table(target.parent_path());
-  if (outcome == platform::CopyOutcome::copied) platform::copied_into_area(target.parent_path());
-  switch (outcome) {
-    case platform::CopyOutcome::copied:
-      out.line("        1 file(s) copied");
-      platform::report_effect({"copy",
-                               {"copied", copy.written.string(), replaces ? "replaced" : "new", copy.dos_name,
-                                copy.renamed ? "renamed" : "as-named"}});
-      return 0;
-    case platform::CopyOutcome::source_unreadable: return refuse(out, "File not found - " + typed_source);
-    case platform::CopyOutcome::same_file: return refuse(out, "File cannot be copied onto itself");
-    case platform::CopyOutcome::no_room: return refuse(out, "Insufficient disk space");
-    case platform::CopyOutcome::access_denied: return refuse(out, "Access denied");
-    case platform::CopyOutcome::destination_missing: return refuse(out, "Path not found");
-    case platform::CopyOutcome::failed: return refuse(out, "File creation error");
-    case platform::CopyOutcome::stopped: return refuse(out, "Copy stopped");
-  }
-  return 1;
+  if (!copied.ok()) return refuse(out, refusal_message(copied, typed_source));
+  platform::copied_into_area(target.parent_path());
+  out.line("        1 file(s) copied");
+  platform::report_effect({"copy",
+                           {"copied", copy.written.string(), replaces ? "replaced" : "new", copy.dos_name,
+                            copy.renamed ? "renamed" : "as-named"}});
+  return 0;
 }
 
 }  // namespace shell

@@ -57,10 +57,10 @@ int run_external(const platform::Drives& drives, const std::vector<std::string>&
   call.environment = platform::own_environment();
   platform::ProgramEnd end =
       platform::run_with_inherited_output(call, [] { return platform::stop_signal(); });
-  switch (end.failure) {
-    case platform::StartFailure::none: break;
-    case platform::StartFailure::no_memory: out.line("Insufficient memory"); return 1;
-    case platform::StartFailure::cannot_start: out.line("Bad command or file name"); return 1;
+  if (!end.started.ok()) {
+    out.line(end.started.refusal() == platform::Refusal::no_memory ? "Insufficient memory"
+                                                                   : "Bad command or file name");
+    return 1;
   }
   return end.status;
 }

@@ -1,7 +1,5 @@
 #include "shell/interpreter.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "platform/std_streams.h"
@@ -16,10 +14,10 @@ namespace shell {
 
 namespace {
 
-// What a refused write of the command's output says, by the host's error.
-std::string refused_output_message(int error) {
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return "Insufficient disk space";
-  return std::string("Write fault: ") + std::strerror(error);
+// What a refused write of the command's output says, in the host's words but for a full disk.
+std::string refused_output_message(const platform::Status& refused) {
+  if (refused.refusal() == platform::Refusal::disk_full) return "Insufficient disk space";
+  return "Write fault: " + refused.message();
 }
 
 }  // namespace
@@ -45,11 +43,15 @@ int run_command_line(const platform::Drives& drives, std::string_view line) {
   bool flushed = redirection ? redirection->finish() : true;
   // A pipe whose reader is gone (quilldock | head) took all it wanted: the command did its work,
   // and its own status stands. A stop that cut a write is told by the status below.
-  bool refused = out.failed() && out.error() != EPIPE && out.error() != EINTR;
+  const platform::Refusal refusal = out.status().refusal();
+  bool refused =
+      out.failed() && refusal != platform::Refusal::reader_gone && refusal != platform::Refusal::stopped;
   if (refused || !flushed) {
     if (redirection) redirection->discard_made_file();
     // Standard output is what refused, so the message goes to the error stream.
-    platform::write_stderr_bytes(refused_output_message(flushed ? out.error() : ENOSPC) + "\r\n");
+    // A redirected file that cannot be flushed at its close is a disk that filled up.
+    const platform::Status full(platform::Refusal::disk_full);
+    platform::write_stderr_bytes(refused_output_message(flushed ? out.status() : full) + "\r\n");
     if (status == 0) status = 1;
   }
   if (int stop = platform::stop_signal(); stop != 0 && status == 0) status = 128 + stop;

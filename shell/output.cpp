@@ -8,7 +8,7 @@ namespace shell {
 
 void Output::write(std::string_view bytes) {
   if (failed() || bytes.empty()) return;
-  error_ = platform::write_stdout_or_error(bytes);
+  status_ = platform::write_stdout_checked(bytes);
 }
 
 void Output::line(std::string_view text) {

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace shell {
 
 // DOS's answer to a drive letter that names no drive, as DIR, COPY and TYPE give it.
@@ -16,12 +18,12 @@ class Output {
   void line(std::string_view text);
   // True once a write was refused (a full disk under a redirection, a closed pipe); nothing more
   // is written then.
-  bool failed() const { return error_ != 0; }
-  // The host's error number of that refusal (EPIPE for a pipe that nobody reads any more), or 0.
-  int error() const { return error_; }
+  bool failed() const { return !status_.ok(); }
+  // Why (Refusal::reader_gone for a pipe that nobody reads any more); done while none was.
+  const platform::Status& status() const { return status_; }
 
  private:
-  int error_ = 0;
+  platform::Status status_;
 };
 
 }  // namespace shell

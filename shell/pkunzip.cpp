@@ -335,8 +335,8 @@ int run_pkunzip(const std::vector<std::string>& arguments) {
       arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
       platform::ProgramEnd written = platform::run_captured(
           {*unzip, arguments, environment}, [&](std::string_view chunk) { stream.feed(chunk); }, true);
-      extracted = written.failure == platform::StartFailure::none && written.status == 0;
-      extracted_none = written.failure != platform::StartFailure::none || written.status == unzip_no_match;
+      extracted = written.started.ok() && written.status == 0;
+      extracted_none = !written.started.ok() || written.status == unzip_no_match;
     }
     if (!stream.finish(extracted_none) || !extracted) status = 2;
   }

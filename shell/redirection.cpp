@@ -21,20 +21,20 @@ std::optional<Redirection> Redirection::open(const platform::Drives& drives,
     return drives.current_directory(letter).value_or(std::string());
   });
   if (!full) return std::nullopt;
-  platform::Answer<int> file{-1, platform::Refusal::file_not_found};
+  platform::Result<int> file{-1, platform::Status(platform::Refusal::file_not_found)};
   if (wanted.append) {
     file = files().open(*full, platform::Access::write);
-    if (file && !files().seek(file.value, 0, platform::Whence::end)) {
+    if (file.ok() && !files().seek(file.value, 0, platform::Whence::end).ok()) {
       files().close(file.value);
       return std::nullopt;
     }
   }
   std::string made_file;
-  if (!file) {
+  if (!file.ok()) {
     file = files().create(*full);
     if (!wanted.append) made_file = *full;
   }
-  if (!file) return std::nullopt;
+  if (!file.ok()) return std::nullopt;
   auto swapped = platform::SwappedStdout::onto(file.value);
   if (!swapped) {
     files().close(file.value);
@@ -55,7 +55,7 @@ Redirection::~Redirection() { finish(); }
 bool Redirection::finish() {
   if (file_ < 0) return true;
   swapped_.reset();
-  bool flushed = files().close(file_) == platform::Refusal::none;
+  bool flushed = files().close(file_).ok();
   file_ = -1;
   return flushed;
 }

@@ -104,7 +104,7 @@ Captured capture(const fs::path& program, std::vector<std::string> arguments) {
   platform::ProgramEnd end = platform::run_captured(
       {program, std::move(arguments), platform::own_environment()},
       [&](std::string_view chunk) { captured.output.append(chunk); }, false);
-  captured.ended_well = end.failure == platform::StartFailure::none && end.status == 0;
+  captured.ended_well = end.started.ok() && end.status == 0;
   return captured;
 }
 
@@ -199,7 +199,7 @@ Shown show_member(const Kind& kind, const fs::path& extractor, const fs::path& a
   if (bytes.written() == 0 && member.size != 0)
     return not_shown(kind, "not extracted by " + reader + ", not shown", member, out);
   bool whole = bytes.end(member.size);
-  return Shown{end.failure == platform::StartFailure::none && end.status == 0 && whole, 0};
+  return Shown{end.started.ok() && end.status == 0 && whole, 0};
 }
 
 // Which matching members have a turn (the first most_members_shown), and the status that the
@@ -348,7 +348,7 @@ int view_tar(const Kind& kind, TarSource source, const fs::path& archive, const 
         {*gzip, {"-dc", "--", archive.string()}, platform::own_environment()},
         [&](std::string_view chunk) { stream.feed(chunk); }, false);
     // gzip's status 2 is a warning (trailing bytes after the data), the tar itself read whole.
-    read_well = end.failure == platform::StartFailure::none && (end.status == 0 || end.status == 2);
+    read_well = end.started.ok() && (end.status == 0 || end.status == 2);
   } else {
     platform::UniqueFd file(platform::open_file_to_read(archive, O_NOFOLLOW));
     read_well = file && platform::read_chunks(file.get(), [&](std::string_view chunk) {

@@ -33,7 +33,7 @@ class FakeProgramStarter final : public platform::ProgramStarter {
   platform::ProgramEnd run_on_pseudo_terminal(const platform::ProgramCall& call,
                                               const platform::PseudoTerminalHandlers& handlers) override {
     calls.push_back({Way::pseudo_terminal, call});
-    if (end.failure != platform::StartFailure::none) return end;
+    if (!end.started.ok()) return end;
     for (const std::string& chunk : output) handlers.output(chunk);
     platform::ProgramEnd ended = end;
     for (;;) {
@@ -48,7 +48,7 @@ class FakeProgramStarter final : public platform::ProgramStarter {
   platform::ProgramEnd run_with_inherited_output(const platform::ProgramCall& call,
                                                  const std::function<int()>& stop_requested) override {
     calls.push_back({Way::inherited_output, call});
-    if (end.failure != platform::StartFailure::none) return end;
+    if (!end.started.ok()) return end;
     for (const std::string& chunk : output) inherited_output += chunk;
     if (int stop = stop_requested ? stop_requested() : 0) return stopped(stop);
     return end;
@@ -56,7 +56,7 @@ class FakeProgramStarter final : public platform::ProgramStarter {
   platform::ProgramEnd run_captured(const platform::ProgramCall& call,
                                     const std::function<void(std::string_view)>& handler, bool) override {
     calls.push_back({Way::captured, call});
-    if (end.failure != platform::StartFailure::none) return end;
+    if (!end.started.ok()) return end;
     for (const std::string& chunk : output) handler(chunk);
     return end;
   }

@@ -17,6 +17,7 @@ namespace test_support {
 class MemoryFileSystem final : public platform::FileSystem {
  public:
   using Refusal = platform::Refusal;
+  using Status = platform::Status;
 
   MemoryFileSystem() { folders.insert("C:"); }
 
@@ -38,35 +39,35 @@ class MemoryFileSystem final : public platform::FileSystem {
 
   std::size_t open_handles() const { return handles_.size(); }
 
-  platform::Answer<int> open(const std::string& path, platform::Access access) override {
+  platform::Result<int> open(const std::string& path, platform::Access access) override {
     if (auto refused = open_refusals.find(path);
         refused != open_refusals.end() &&
         (!refuse_read_write_only || access == platform::Access::read_write)) {
-      return {0, refused->second};
+      return {0, Status(refused->second)};
     }
-    if (!folders.count(parent(path))) return {0, Refusal::path_not_found};
-    if (!files.count(path)) return {0, Refusal::file_not_found};
-    return {add_handle(path), Refusal::none};
+    if (!folders.count(parent(path))) return {0, Status(Refusal::path_not_found)};
+    if (!files.count(path)) return {0, Status(Refusal::file_not_found)};
+    return {add_handle(path)};
   }
-  platform::Answer<int> create(const std::string& path) override {
+  platform::Result<int> create(const std::string& path) override {
     if (auto refused = create_refusals.find(path); refused != create_refusals.end())
-      return {0, refused->second};
-    if (!folders.count(parent(path))) return {0, Refusal::path_not_found};
+      return {0, Status(refused->second)};
+    if (!folders.count(parent(path))) return {0, Status(Refusal::path_not_found)};
     files[path].clear();
-    return {add_handle(path), Refusal::none};
+    return {add_handle(path)};
   }
-  platform::Answer<std::size_t> read(int handle, void* buffer, std::size_t count) override {
-    if (read_refusal != Refusal::none) return {0, read_refusal};
+  platform::Result<std::size_t> read(int handle, void* buffer, std::size_t count) override {
+    if (read_refusal != Refusal::none) return {0, Status(read_refusal)};
     Handle& h = handles_.at(handle);
     const std::string& bytes = files[h.path];
     std::size_t from = std::min(h.position, bytes.size());
     std::size_t got = std::min({count, bytes.size() - from, most_per_read});
     std::memcpy(buffer, bytes.data() + from, got);
     h.position = from + got;
-    return {got, Refusal::none};
+    return {got};
   }
-  platform::Answer<std::size_t> write(int handle, const void* buffer, std::size_t count) override {
-    if (write_refusal != Refusal::none) return {0, write_refusal};
+  platform::Result<std::size_t> write(int handle, const void* buffer, std::size_t count) override {
+    if (write_refusal != Refusal::none) return {0, Status(write_refusal)};
     Handle& h = handles_.at(handle);
     std::string& bytes = files[h.path];
     std::size_t taken = std::min(count, room);
@@ -74,61 +75,62 @@ class MemoryFileSystem final : public platform::FileSystem {
     if (bytes.size() < h.position + taken) bytes.resize(h.position + taken);
     bytes.replace(h.position, taken, static_cast<const char*>(buffer), taken);
     h.position += taken;
-    return {taken, Refusal::none};
+    return {taken};
   }
-  Refusal truncate_here(int handle) override {
+  Status truncate_here(int handle) override {
     Handle& h = handles_.at(handle);
     files[h.path].resize(h.position);
-    return Refusal::none;
+    return {};
   }
-  platform::Answer<std::int64_t> seek(int handle, std::int64_t offset, platform::Whence whence) override {
+  platform::Result<std::int64_t> seek(int handle, std::int64_t offset, platform::Whence whence) override {
     Handle& h = handles_.at(handle);
     std::int64_t base = whence == platform::Whence::start ? 0
                         : whence == platform::Whence::current
                             ? static_cast<std::int64_t>(h.position)
                             : static_cast<std::int64_t>(files[h.path].size());
     h.position = static_cast<std::size_t>(base + offset);
-    return {base + offset, Refusal::none};
+    return {base + offset};
   }
-  platform::Answer<std::int64_t> size(int handle) override {
-    return {static_cast<std::int64_t>(files[handles_.at(handle).path].size()), Refusal::none};
+  platform::Result<std::int64_t> size(int handle) override {
+    return {static_cast<std::int64_t>(files[handles_.at(handle).path].size())};
   }
-  Refusal close(int handle) override {
+  Status close(int handle) override {
     ++closes;
     handles_.erase(handle);
-    return close_refusal;
+    return Status(close_refusal);
   }
-  Refusal remove(const std::string& path) override {
-    if (auto refused = remove_refusals.find(path); refused != remove_refusals.end()) return refused->second;
-    return files.erase(path) ? Refusal::none : Refusal::file_not_found;
+  Status remove(const std::string& path) override {
+    if (auto refused = remove_refusals.find(path); refused != remove_refusals.end())
+      return Status(refused->second);
+    return Status(files.erase(path) ? Refusal::none : Refusal::file_not_found);
   }
   // As the host's: the folder's files (no folders, no names beginning with a dot) that match the
   // pattern's last component, in name order; path not found for a missing folder, file not found
   // when none matches.
-  platform::Answer<std::vector<std::string>> find_files(const std::string& dos_pattern) override {
-    if (find_refusal != Refusal::none) return {{}, find_refusal};
+  platform::Result<std::vector<std::string>> find_files(const std::string& dos_pattern) override {
+    if (find_refusal != Refusal::none) return {{}, Status(find_refusal)};
     std::string folder = parent(dos_pattern);
-    if (!folders.count(folder)) return {{}, Refusal::path_not_found};
+    if (!folders.count(folder)) return {{}, Status(Refusal::path_not_found)};
     std::string pattern = dos_pattern.substr(std::min(dos_pattern.size(), folder.size() + 1));
-    platform::Answer<std::vector<std::string>> answer;
+    platform::Result<std::vector<std::string>> answer;
     for (const auto& [path, bytes] : files) {
       if (parent(path) != folder) continue;
       std::string name = path.substr(folder.size() + 1);
       if (!name.starts_with('.') && platform::dos_pattern_matches(pattern, name))
         answer.value.push_back(path);
     }
-    if (answer.value.empty()) answer.refusal = Refusal::file_not_found;
+    if (answer.value.empty()) answer.status = Status(Refusal::file_not_found);
     return answer;
   }
-  Refusal check_directory(const std::string& path) override {
+  Status check_directory(const std::string& path) override {
     std::string folder = path.ends_with('\\') ? path.substr(0, path.size() - 1) : path;
-    return folders.count(folder) ? Refusal::none : Refusal::path_not_found;
+    return Status(folders.count(folder) ? Refusal::none : Refusal::path_not_found);
   }
-  platform::Answer<char> current_drive() override { return {drive, Refusal::none}; }
-  platform::Answer<std::string> current_directory(char letter) override {
+  platform::Result<char> current_drive() override { return {drive}; }
+  platform::Result<std::string> current_directory(char letter) override {
     auto found = directories.find(letter);
-    if (found == directories.end()) return {"", Refusal::not_ready};
-    return {found->second, Refusal::none};
+    if (found == directories.end()) return {"", Status(Refusal::not_ready)};
+    return {found->second};
   }
 
  private:

@@ -35,10 +35,10 @@ TEST(MemoryFileSystem, FindsFilesAsTheHostDoes) {
             (std::vector<std::string>{"C:\\TEMP\\A.DIZ", "C:\\TEMP\\B.DIZ"}));
   for (const char* pattern : {"C:\\TEMP\\*.DIZ", "C:\\TEMP\\*.*", "C:\\TEMP\\*", "C:\\TEMP\\?.TXT",
                               "C:\\TEMP\\NONE.*", "C:\\MISSING\\*.*", "C:\\TEMP\\SUB\\*.DIZ", "C:\\*.*"}) {
-    platform::Answer<std::vector<std::string>> on_disk = host->find_files(pattern);
-    platform::Answer<std::vector<std::string>> in_memory = memory.find_files(pattern);
+    platform::Result<std::vector<std::string>> on_disk = host->find_files(pattern);
+    platform::Result<std::vector<std::string>> in_memory = memory.find_files(pattern);
     EXPECT_EQ(in_memory.value, on_disk.value) << pattern;
-    EXPECT_EQ(in_memory.refusal, on_disk.refusal) << pattern;
+    EXPECT_EQ(in_memory.status.refusal(), on_disk.status.refusal()) << pattern;
   }
 }
 
