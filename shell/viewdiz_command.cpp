@@ -1,14 +1,18 @@
 #include "shell/viewdiz_command.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/held_program.h"
 #include "platform/host_io.h"
 #include "platform/program_starter.h"
 #include "platform/stop_signals.h"
@@ -28,7 +32,10 @@ namespace fs = std::filesystem;
 // The reader of a kind. The Unarchiver's lsar and unar read every old board format and the newer
 // ones (LHA, ARC and PAK's own methods, ZOO, RAR up to 5, 7-Zip, CAB) with one listing that tells
 // size, encryption and kind of every member, and unar gives out a member by its index, so that
-// how a name is spelt or converted never decides which bytes are shown. A tar, plain or gzip'd
+// how a name is spelt or converted never decides which bytes are shown. For the description by
+// its plain name unar starts beside lsar, by that name, and its bytes are shown only once the
+// listing proves that the name picks out that one member and that it may be shown: each of the
+// two spends most of its time starting up. A tar, plain or gzip'd
 // (TGZ, and GZ for x.tar.gz), is read through once by our own tar reader, over gzip -dc for a
 // gzip'd one: one pass and one program where a listing and a run per member would be three or
 // more. GNU tar reads the rest: a tar under another compression, and a sparse member's bytes.
@@ -182,15 +189,15 @@ class MemberBytes {
   char last_ = '\n';
 };
 
-// The member, under its " Extracting:" line, as a run of the reader gives it out, or why not.
-Shown show_member(const Kind& kind, const fs::path& extractor, const fs::path& archive,
-                  const ArchiveMember& member, int occurrence, Output& out) {
-  const std::string reader = extractor.filename().string();
+// A run of the reader that hands the member's bytes to `output` as they come.
+using ReaderRun = std::function<platform::ProgramEnd(const std::function<void(std::string_view)>& output)>;
+
+// The member, under its " Extracting:" line, as the reader's run gives it out, or why not.
+Shown show_member(const Kind& kind, const std::string& reader, const ArchiveMember& member,
+                  const ReaderRun& run, Output& out) {
   if (auto refusal = refused(kind, reader, member, out)) return *refusal;
   MemberBytes bytes(out);
-  platform::ProgramEnd end = platform::run_captured(
-      {extractor, extract_arguments(kind.reader, archive, member, occurrence), platform::own_environment()},
-      [&](std::string_view chunk) { bytes.write(chunk); }, true);
+  platform::ProgramEnd end = run([&](std::string_view chunk) { bytes.write(chunk); });
   // Ctrl-C (on a bomb of a description, say) ended the reader, and ends the view with it.
   if (int stop = platform::stop_signal(); stop != 0) {
     out.line("");
@@ -200,6 +207,29 @@ Shown show_member(const Kind& kind, const fs::path& extractor, const fs::path& a
     return not_shown(kind, "not extracted by " + reader + ", not shown", member, out);
   bool whole = bytes.end(member.size);
   return Shown{end.started.ok() && end.status == 0 && whole, 0};
+}
+
+// A run of the reader of the member's own, started when it is asked to give the bytes out.
+ReaderRun run_of_its_own(const Kind& kind, const fs::path& extractor, const fs::path& archive,
+                         const ArchiveMember& member, int occurrence) {
+  return [&kind, &extractor, &archive, &member,
+          occurrence](const std::function<void(std::string_view)>& output) {
+    return platform::run_captured(
+        {extractor, extract_arguments(kind.reader, archive, member, occurrence), platform::own_environment()},
+        output, true);
+  };
+}
+
+// The member by a run of the reader of its own.
+Shown show_member(const Kind& kind, const fs::path& extractor, const fs::path& archive,
+                  const ArchiveMember& member, int occurrence, Output& out) {
+  return show_member(kind, extractor.filename().string(), member,
+                     run_of_its_own(kind, extractor, archive, member, occurrence), out);
+}
+
+// Whether the member is one the patterns ask for: a folder never is.
+bool is_asked_for(const std::vector<std::string>& patterns, const ArchiveMember& member) {
+  return !member.is_folder && member_matches(patterns, member.name);
 }
 
 // Which matching members have a turn (the first most_members_shown), and the status that the
@@ -213,7 +243,7 @@ class Turns {
   // it has a turn; nothing when it does not.
   std::optional<int> turn_of(const ArchiveMember& member) {
     int occurrence = ++occurrences_[member.name];
-    if (member.is_folder || !member_matches(patterns_, member.name)) return std::nullopt;
+    if (!is_asked_for(patterns_, member)) return std::nullopt;
     if (status_ == 1) status_ = 0;
     if (shown_ == most_members_shown) {
       ++passed_over_;
@@ -368,6 +398,75 @@ int view_tar(const Kind& kind, TarSource source, const fs::path& archive, const 
   return turns.finish();
 }
 
+// The one pattern when it is a plain name: letters, digits, "_", "." and "-" not first.
+std::optional<std::string> plain_name(const std::vector<std::string>& patterns) {
+  if (patterns.size() != 1 || patterns[0].empty() || patterns[0][0] == '-') return std::nullopt;
+  for (char c : patterns[0])
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != '-') return std::nullopt;
+  return patterns[0];
+}
+
+// unar's pattern for a member whose whole path is the plain name in any case: unar matches a
+// pattern against the whole path, case and all, and takes "[Ff]" as either letter.
+std::string unar_pattern_of(const std::string& name) {
+  std::string pattern;
+  for (char c : name) {
+    if (std::isalpha(static_cast<unsigned char>(c)))
+      pattern += std::string("[") + platform::upper_ascii(c) + platform::lower_ascii(c) + "]";
+    else
+      pattern += c;
+  }
+  return pattern;
+}
+
+// The member that a run of unar by the plain name gives out, and only it, when it is the one
+// member asked for and one to show: its path is the name in some case and no other member's is,
+// so unar picks it alone. Nothing when the listing shows anything else (two members of the name,
+// the name in a folder, a link, an encrypted member): such a view goes member by member as ever.
+const ArchiveMember* member_picked_by(const std::string& name, const std::vector<std::string>& patterns,
+                                      const std::vector<ArchiveMember>& members) {
+  const std::string wanted = platform::upper_ascii(name);
+  const ArchiveMember* asked = nullptr;
+  const ArchiveMember* named = nullptr;
+  for (const ArchiveMember& member : members) {
+    if (is_asked_for(patterns, member)) {
+      if (asked) return nullptr;
+      asked = &member;
+    }
+    if (platform::upper_ascii(member.name) == wanted) {
+      if (named) return nullptr;
+      named = &member;
+    }
+  }
+  if (!asked || asked != named || !asked->is_file || asked->encrypted || asked->index.empty()) return nullptr;
+  return asked;
+}
+
+// The member as the unar started beside lsar gives it out. Should that run give none of its bytes
+// (unar spelt its path otherwise), the member is given out by a run of its own as ever, and the
+// first run's complaint is not shown.
+Shown show_held_member(const Kind& kind, platform::HeldProgram& held, const fs::path& extractor,
+                       const fs::path& archive, const ArchiveMember& member, Output& out) {
+  ReaderRun own_run = run_of_its_own(kind, extractor, archive, member, 1);
+  return show_member(
+      kind, extractor.filename().string(), member,
+      [&](const std::function<void(std::string_view)>& output) {
+        std::uint64_t given = 0;
+        std::string errors;
+        platform::ProgramEnd end = held.take(
+            [&](std::string_view chunk) {
+              given += chunk.size();
+              output(chunk);
+            },
+            errors);
+        bool gave_none = given == 0 && (member.size != 0 || !end.started.ok() || end.status != 0);
+        if (gave_none && platform::stop_signal() == 0) return own_run(output);
+        platform::write_all(STDERR_FILENO, errors);
+        return end;
+      },
+      out);
+}
+
 }  // namespace
 
 int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
@@ -384,6 +483,7 @@ int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& 
   const std::string& given = arguments[1];
   std::vector<std::string> patterns(arguments.begin() + 2, arguments.end());
   if (patterns.empty()) patterns.push_back("FILE_ID.DIZ");
+  const std::vector<std::string> patterns_asked = patterns;
 
   auto archive = find_archive(drives, given);
   if (!archive) {
@@ -403,6 +503,14 @@ int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& 
   Turns turns(*kind, std::move(patterns), out);
   if (source != TarSource::gnu_tar) return view_tar(*kind, source, *archive, given, gzip, turns, out);
 
+  // unar is started at once beside lsar for a plain name, the review's FILE_ID.DIZ: two programs
+  // that each spend most of their time starting up then take the time of one.
+  std::optional<std::string> name = plain_name(patterns_asked);
+  std::optional<platform::HeldProgram> held;
+  if (name && kind->reader == Reader::unar)
+    held.emplace(platform::ProgramCall{tools->extractor,
+                                       {"-q", "-o", "-", archive->string(), unar_pattern_of(*name)},
+                                       platform::own_environment()});
   auto members = list_members(kind->reader, *tools, *archive);
   // Ctrl-C while a long listing ran (a bomb's) ended the lister: the view ends, as in a member.
   if (int stop = platform::stop_signal(); stop != 0) return 128 + stop;
@@ -410,10 +518,14 @@ int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& 
     out.line(tag + "not an archive of that kind, or a damaged one - " + shown_name(given));
     return 2;
   }
+  const ArchiveMember* held_member = held ? member_picked_by(*name, patterns_asked, *members) : nullptr;
+  if (!held_member) held.reset();
   for (const ArchiveMember& member : *members) {
     std::optional<int> occurrence = turns.turn_of(member);
     if (!occurrence) continue;
-    Shown turn = show_member(*kind, tools->extractor, *archive, member, *occurrence, out);
+    Shown turn = &member == held_member
+                     ? show_held_member(*kind, *held, tools->extractor, *archive, member, out)
+                     : show_member(*kind, tools->extractor, *archive, member, *occurrence, out);
     if (turn.stop_signal != 0) return 128 + turn.stop_signal;
     turns.ended(turn.whole);
   }

@@ -239,6 +239,113 @@ TEST_F(Viewdiz, ReportsWhatItDoesNotShowAndGoesOn) {
   EXPECT_FALSE(fs::exists(c().parent_path().parent_path() / "\x1b[2J"));
 }
 
+// unar, started beside lsar by the description's name, gives out the member only when lsar's
+// listing proves that the name picks out that one member and that it may be shown; every other
+// archive is shown member by member as ever: a link of the name, the name in two cases, the name
+// in a folder (which unar's name does not reach), and the name in lower case alone (which it does).
+TEST_F(Viewdiz, ShowsOnlyWhatTheListingProvesThoughUnarStartsBesideIt) {
+  fs::path work = c() / "WORK";
+  fs::create_symlink("/etc/passwd", scratch_.folder("WORK/LINK") / "FILE_ID.DIZ");
+  scratch_.file("WORK/CASES/FILE_ID.DIZ", "the upper one\r\n");
+  scratch_.file("WORK/CASES/file_id.diz", "the lower one\r\n");
+  scratch_.file("WORK/FOLDER/docs/FILE_ID.DIZ", description);
+  scratch_.file("WORK/LOWER/file_id.diz", description);
+  const std::vector<std::string> seven_zip{"7zz", "a", "-bd", "-bso0", "-snl", "ARCHIVE"};
+  struct Case {
+    const char* folder;
+    const char* archive;
+    std::vector<std::string> members;
+    std::string shown;
+    int status;
+  };
+  const Case cases[] = {
+      {"LINK",
+       "LINK.7Z",
+       {"FILE_ID.DIZ"},
+       " Extracting: FILE_ID.DIZ\r\n7Z: not a file, not shown - FILE_ID.DIZ\r\n",
+       2},
+      {"CASES",
+       "CASES.7Z",
+       {"FILE_ID.DIZ", "file_id.diz"},
+       " Extracting: FILE_ID.DIZ\r\nthe upper one\r\n Extracting: file_id.diz\r\nthe lower one\r\n",
+       0},
+      {"FOLDER", "FOLDER.7Z", {"docs/FILE_ID.DIZ"}, " Extracting: docs/FILE_ID.DIZ\r\n" + description, 0},
+      {"LOWER", "LOWER.7Z", {"file_id.diz"}, " Extracting: file_id.diz\r\n" + description, 0},
+  };
+  for (const Case& one : cases) {
+    std::vector<std::string> command = seven_zip;
+    command.insert(command.end(), one.members.begin(), one.members.end());
+    for (std::string& word : command)
+      if (word == "ARCHIVE") word = (c() / "UPLOADS" / one.archive).string();
+    ChildResult made = test_support::run_archiver(work / one.folder, command);
+    ASSERT_EQ(made.status, 0) << one.archive << made.errors;
+  }
+  test_support::Tree before = test_support::tree_of(c());
+  for (const Case& one : cases) {
+    ChildResult got = run(std::string("VIEWDIZ 7Z C:\\UPLOADS\\") + one.archive);
+    EXPECT_EQ(got.output, std::string("Searching 7Z: ") + one.archive + "\r\n" + one.shown) << one.archive;
+    EXPECT_EQ(got.errors, "") << one.archive;
+    EXPECT_EQ(got.status, one.status) << one.archive;
+  }
+  EXPECT_TRUE(test_support::tree_of(c()) == before);
+}
+
+// The description's reader starts beside the lister, not after it: here a lister that waits for
+// unar to have started (and gives up after a long while, so that a view that lists first fails
+// and never hangs), and a unar that notes each of its runs. A plain description takes one run
+// of unar; with two members of the name, the first run is ended and each member has its own; and
+// a first run that misses the name (a unar that spelt the path otherwise) is followed by a run by
+// the member's index, its complaint unseen.
+TEST_F(Viewdiz, StartsUnarBesideLsarAndRunsItOnceForTheDescription) {
+  scratch_.file("WORK/docs/FILE_ID.DIZ", "the inner one\r\n");
+  make({"lha", "a", "ARCHIVE", "FILE_ID.DIZ", "PROGRAM.EXE"}, "TOOLS.LZH");
+  make({"lha", "a", "ARCHIVE", "FILE_ID.DIZ", "docs/FILE_ID.DIZ"}, "TWO.LZH");
+  test_support::ScratchFolder tools;
+  const fs::path started = tools.path() / "unar started";
+  const fs::path runs = tools.path() / "unar runs";
+  const fs::path misses = tools.path() / "unar misses the name";
+  auto script = [&](const char* name, const std::string& body) {
+    fs::path where = tools.file(std::string("bin/") + name, "#!/bin/sh\n" + body);
+    fs::permissions(where, fs::perms::owner_all);
+  };
+  script("unar", "echo run >>'" + runs.string() + "'\n: >'" + started.string() + "'\nif [ -e '" +
+                     misses.string() +
+                     "' ]; then case \"$*\" in *'['*) echo 'no such member' >&2; exit 1 ;; esac; fi\n"
+                     "exec /usr/bin/unar \"$@\"\n");
+  script("lsar", "i=0\nwhile [ ! -e '" + started.string() +
+                     "' ]; do i=$((i + 1)); [ $i -gt 3000 ] && exit 1; sleep 0.01; done\n"
+                     "exec /usr/bin/lsar \"$@\"\n");
+  ChildSettings settings;
+  settings.environment["PATH"] = (tools.path() / "bin").string() + ":/usr/bin:/bin";
+  auto runs_of_unar = [&] {
+    std::ifstream noted(runs);
+    int count = 0;
+    for (std::string line; std::getline(noted, line);) ++count;
+    return count;
+  };
+  struct Case {
+    const char* archive;
+    bool unar_misses_the_name;
+    std::string shown;
+    int unar_runs;
+  };
+  for (const Case& one : {Case{"TOOLS.LZH", false, " Extracting: FILE_ID.DIZ\r\n" + description, 1},
+                          Case{"TWO.LZH", false,
+                               " Extracting: FILE_ID.DIZ\r\n" + description +
+                                   " Extracting: docs/FILE_ID.DIZ\r\nthe inner one\r\n",
+                               3},
+                          Case{"TOOLS.LZH", true, " Extracting: FILE_ID.DIZ\r\n" + description, 2}}) {
+    fs::remove(started);
+    fs::remove(runs);
+    if (one.unar_misses_the_name) std::ofstream{misses};
+    ChildResult got = run(std::string("VIEWDIZ LZH C:\\UPLOADS\\") + one.archive, settings);
+    EXPECT_EQ(got.output, std::string("Searching LZH: ") + one.archive + "\r\n" + one.shown) << one.archive;
+    EXPECT_EQ(got.errors, "") << one.archive;
+    EXPECT_EQ(got.status, 0) << one.archive;
+    EXPECT_EQ(runs_of_unar(), one.unar_runs) << one.archive;
+  }
+}
+
 // True while a process of the group runs the program of that name.
 bool group_runs(pid_t group, const std::string& name) {
   for (const auto& entry : fs::directory_iterator("/proc")) {

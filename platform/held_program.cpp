@@ -1,0 +1,134 @@
+#include "platform/held_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/host_refusal.h"
+#include "platform/stop_signals.h"
+
+namespace platform {
+
+namespace {
+
+// A reader's complaint is a line or a few; more is kept to this many bytes.
+constexpr std::size_t most_error_bytes = 64 * 1024;
+
+int wait_for(pid_t pid) {
+  int raw = 0;
+  while (waitpid(pid, &raw, 0) < 0)
+    if (errno != EINTR) return 127;
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : 127;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+HeldProgram::HeldProgram(const ProgramCall& call) {
+  int output[2];
+  int errors[2];
+  if (pipe2(output, O_CLOEXEC) != 0) {
+    started_ = status_of(errno, HostCall::start, call.program);
+    return;
+  }
+  output_.reset(output[0]);
+  UniqueFd output_end(output[1]);
+  if (pipe2(errors, O_CLOEXEC) != 0) {
+    started_ = status_of(errno, HostCall::start, call.program);
+    return;
+  }
+  errors_.reset(errors[0]);
+  UniqueFd errors_end(errors[1]);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output_end.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errors_end.get(), STDERR_FILENO);
+  // No handler or held signal of ours reaches the reader: it starts as a program started from a
+  // shell does.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t every;
+  sigset_t none;
+  sigfillset(&every);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &every);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<std::string> argv{call.program.string()};
+  argv.insert(argv.end(), call.arguments.begin(), call.arguments.end());
+  std::vector<std::string> envp = call.environment;
+  std::vector<char*> argv_pointers = pointers_to(argv);
+  std::vector<char*> envp_pointers = pointers_to(envp);
+  int error = posix_spawn(&pid_, call.program.c_str(), &actions, &attributes, argv_pointers.data(),
+                          envp_pointers.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    pid_ = -1;
+    started_ = status_of(error, HostCall::start, call.program);
+  }
+}
+
+HeldProgram::~HeldProgram() {
+  if (pid_ < 0) return;
+  kill(pid_, SIGKILL);
+  wait_for(pid_);
+}
+
+ProgramEnd HeldProgram::take(const std::function<void(std::string_view)>& output, std::string& errors) {
+  ProgramEnd end;
+  end.started = started_;
+  if (pid_ < 0) return end;
+  // The reader's output, its errors, and a stop from outside, which wakes the wait.
+  pollfd ends[3] = {{output_.get(), POLLIN, 0}, {errors_.get(), POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
+  char buffer[64 * 1024];
+  while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+    if (int stop = stop_signal(); stop != 0) {
+      kill(pid_, stop);
+      break;
+    }
+    if (poll(ends, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int which = 0; which < 2; ++which) {
+      if (ends[which].fd < 0 || ends[which].revents == 0) continue;
+      ssize_t got = read(ends[which].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        ends[which].fd = -1;
+        continue;
+      }
+      std::string_view chunk(buffer, static_cast<std::size_t>(got));
+      if (which == 0)
+        output(chunk);
+      else
+        errors.append(chunk.substr(0, most_error_bytes - std::min(errors.size(), most_error_bytes)));
+    }
+  }
+  output_.reset();
+  errors_.reset();
+  end.status = wait_for(pid_);
+  pid_ = -1;
+  return end;
+}
+
+}  // namespace platform
