@@ -1,6 +1,5 @@
 // A FileService in memory: host paths to files and folders, hard links as names that share one
-// file, and a crash that a test arranges: the program stops (by an exception) before the Nth
-// change of the files, as a kill at that point leaves them.
+// file, owners, and run locks that another process holds.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +29,9 @@ class MemoryFileService final : public platform::FileService {
     std::string owner;  // another user's, or "" for the user the program runs as
     bool others_may_write = false;
   };
-  // What the program met before it stopped at the arranged change.
-  struct Crash {};
-
   std::map<path, std::shared_ptr<Node>> entries;
   std::set<path> held_folders;  // folders whose run lock another process holds
   path standard_input;          // the file standard input reads, if any
-  // The change (counted from 1) that the program never makes; 0 for none.
-  int crash_at_change = 0;
-  int changes = 0;
 
   MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, {}, false}); }
 
@@ -101,7 +94,6 @@ class MemoryFileService final : public platform::FileService {
     if (!parent_is_folder(file)) return {nullptr, missing(file)};
     auto node = find(file);
     if (!node || start == Start::empty) {
-      change();
       put(file, "");
     }
     return {std::make_unique<Appending>(*this, normal(file)), {}};
@@ -109,7 +101,6 @@ class MemoryFileService final : public platform::FileService {
 
   Status replace_file(const path& file, std::string_view bytes) override {
     if (!parent_is_folder(file)) return missing(file);
-    change();
     // A new file under the name: a link to the old one keeps the old content.
     entries.erase(normal(file));
     put(file, std::string(bytes));
@@ -119,7 +110,6 @@ class MemoryFileService final : public platform::FileService {
     auto node = find(original);
     if (!node) return missing(original);
     if (!parent_is_folder(kept) || find(kept)) return Status(Refusal::access_denied, "File exists");
-    change();
     entries[normal(kept)] = node;
     return {};
   }
@@ -130,21 +120,18 @@ class MemoryFileService final : public platform::FileService {
     auto node = find(from);
     if (!node) return missing(from);
     if (!parent_is_folder(to)) return missing(to);
-    change();
     entries.erase(normal(from));
     entries[normal(to)] = node;
     return {};
   }
   Status remove_file(const path& file) override {
     if (!find(file)) return {};
-    change();
     entries.erase(normal(file));
     return {};
   }
   Status cut_file(const path& file, std::uint64_t length, std::string_view tail) override {
     auto node = find(file);
     if (!node) return missing(file);
-    change();
     node->bytes.resize(static_cast<std::size_t>(length));
     node->bytes += tail;
     node->modified_ns = ++clock_;
@@ -154,20 +141,17 @@ class MemoryFileService final : public platform::FileService {
   Status make_own_folder(const path& folder) override {
     if (auto node = find(folder))
       return node->folder ? Status() : Status(Refusal::access_denied, "File exists");
-    change();
     make_folders(folder);
     return {};
   }
   platform::Result<bool> make_new_folder(const path& folder) override {
     if (find(folder)) return {false, {}};
     if (!parent_is_folder(folder)) return {false, missing(folder)};
-    change();
     make_folders(folder);
     return {true, {}};
   }
   Status remove_tree(const path& folder) override {
     const path at = normal(folder);
-    change();
     for (auto it = entries.begin(); it != entries.end();) {
       const std::string name = it->first.string();
       if (it->first == at || name.starts_with(at.string() + "/"))
@@ -189,7 +173,6 @@ class MemoryFileService final : public platform::FileService {
     Status append(std::string_view bytes, Flush) override {
       auto node = files_.find(file_);
       if (!node) return Status(Refusal::file_not_found, "No such file or directory");
-      files_.change();
       node->bytes += bytes;
       node->modified_ns = ++files_.clock_;
       return {};
@@ -238,10 +221,6 @@ class MemoryFileService final : public platform::FileService {
     entry.others_may_write = node->others_may_write;
     return {entry, {}};
   }
-  void change() {
-    if (++changes == crash_at_change) throw Crash{};
-  }
-
   std::uint64_t next_inode_ = 1;
   std::int64_t clock_ = 0;
 };
