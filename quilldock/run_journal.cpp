@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "quilldock/journal_steps.h"
 #include "quilldock/sha256.h"
 
 namespace quilldock {
@@ -188,12 +187,10 @@ bool JournalFile::open(const std::filesystem::path& path) {
 
 bool JournalFile::append(const JournalRecord& record, Flush flush) {
   if (!file_) return false;
-  reached_journal_step();
   if (!file_->append(encode_record(record), flush).ok()) {
     file_.reset();
     return false;
   }
-  reached_journal_step();
   return true;
 }
 

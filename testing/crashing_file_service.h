@@ -1,9 +1,11 @@
 // A FileService that hands every call to another one and stops the program before the Nth change
-// of the files (counted from 1), as a kill at that point would leave them: the call throws Crash
-// and changes nothing. Reads pass as they are.
+// of the files (counted from 1), as a kill at that point would leave them: by default the call
+// throws Crash and changes nothing; a test build of a program may end the process there instead.
+// Reads pass as they are.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,8 +21,9 @@ class CrashingFileService final : public platform::FileService {
   using Status = platform::Status;
   struct Crash {};
 
-  CrashingFileService(platform::FileService& target, int crash_at_change)
-      : target_(target), crash_at_(crash_at_change) {}
+  CrashingFileService(
+      platform::FileService& target, int crash_at_change, std::function<void()> crash = [] { throw Crash{}; })
+      : target_(target), crash_at_(crash_at_change), crash_(std::move(crash)) {}
 
   // The changes made (or, the last one, tried).
   int changes() const { return changes_; }
@@ -102,11 +105,12 @@ class CrashingFileService final : public platform::FileService {
   };
 
   void change() {
-    if (++changes_ == crash_at_) throw Crash{};
+    if (++changes_ == crash_at_) crash_();
   }
 
   platform::FileService& target_;
   int crash_at_;
+  std::function<void()> crash_;
   int changes_ = 0;
 };
 
