@@ -32,11 +32,14 @@ struct HostEntry {
   enum class Kind { file, directory, link, other };
   Kind kind = Kind::other;
   FileStamp stamp;  // size and times for a file; device and inode for every kind
-  // Whose it is: the user the program runs as, or another (named); and whether others than its
-  // owner may write it.
+  // Whose it is (the user the program runs as, or another, by number: user_names.h names it),
+  // and its permission bits (07777).
   bool own = true;
-  std::string owner;
-  bool others_may_write = false;
+  unsigned owner_id = 0;
+  unsigned permissions = 0;
+
+  bool others_may_write() const { return (permissions & 022) != 0; }
+  bool executable() const { return (permissions & 0111) != 0; }
 
   bool is_file() const { return kind == Kind::file; }
   // Both are one entry (by device and inode): a link or a second name of a file is that file.
@@ -84,12 +87,18 @@ class FileService {
   // The names in a folder (without "." and ".."), in no order.
   virtual Result<std::vector<std::string>> list_folder(const std::filesystem::path& folder) = 0;
 
-  // The file's bytes from `from` on.
-  virtual Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t from = 0) = 0;
-  // An ordinary file's first `limit` bytes, chunk by chunk, opened without waiting (a FIFO is
-  // refused, never hung on); the bytes handed over.
+  // The file's bytes from `from` on, at most `count` of them.
+  virtual Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t from = 0,
+                                        std::uint64_t count = UINT64_MAX) = 0;
+  // An ordinary file's first `limit` bytes, chunk by chunk until `chunk` answers false, opened
+  // without waiting (a FIFO is refused, never hung on); the bytes handed over. `Links::refuse`
+  // opens no symbolic link: a path checked before is not swapped for a link since.
+  enum class Links { follow, refuse };
   virtual Result<std::uint64_t> read_chunks(const std::filesystem::path& path, std::uint64_t limit,
-                                            const std::function<void(std::string_view)>& chunk) = 0;
+                                            const std::function<bool(std::string_view)>& chunk,
+                                            Links links = Links::follow) = 0;
+  // The bytes free for this user on the file system that holds the path.
+  virtual Result<std::uint64_t> free_space(const std::filesystem::path& path) = 0;
   // Opens (creating it with these permissions, its folder's new entry flushed) for appending
   // after what it holds, or emptied first.
   virtual Result<std::unique_ptr<AppendFile>> open_append(const std::filesystem::path& path, Start start,
@@ -135,6 +144,18 @@ inline std::optional<FileStamp> stamp_of(FileService& files, const std::filesyst
   Result<HostEntry> entry = files.stat(path);
   if (!entry.ok() || !entry.value.is_file()) return std::nullopt;
   return entry.value.stamp;
+}
+
+// True for a path that names a folder, links followed.
+inline bool is_folder(FileService& files, const std::filesystem::path& path) {
+  Result<HostEntry> entry = files.stat(path);
+  return entry.ok() && entry.value.kind == HostEntry::Kind::directory;
+}
+
+// True for a path that names an ordinary file, links followed.
+inline bool is_file(FileService& files, const std::filesystem::path& path) {
+  Result<HostEntry> entry = files.stat(path);
+  return entry.ok() && entry.value.is_file();
 }
 
 // True when both paths name one entry, links followed.

@@ -14,7 +14,6 @@
 #include "platform/host_refusal.h"
 #include "platform/run_lock.h"
 #include "platform/unique_fd.h"
-#include "platform/user_names.h"
 
 namespace platform {
 
@@ -45,8 +44,8 @@ HostEntry entry_from(const struct stat& info) {
                                        : HostEntry::Kind::other;
   entry.stamp = stamp_of_status(info);
   entry.own = info.st_uid == ::geteuid();
-  if (!entry.own) entry.owner = user_name(info.st_uid);
-  entry.others_may_write = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  entry.owner_id = info.st_uid;
+  entry.permissions = info.st_mode & 07777;
   return entry;
 }
 
@@ -150,24 +149,26 @@ class HostFileService final : public FileService {
     return {std::move(names), {}};
   }
 
-  Result<std::string> read_file(const fs::path& path, std::uint64_t from) override {
+  Result<std::string> read_file(const fs::path& path, std::uint64_t from, std::uint64_t count) override {
     UniqueFd fd(open_retrying(path.c_str(), O_RDONLY));
     if (!fd) return {{}, refused_now()};
     if (from > 0 && ::lseek(fd.get(), static_cast<off_t>(from), SEEK_SET) < 0)
       return {{}, refused_now(HostCall::read)};
     std::string bytes;
     int error = platform::read_chunks(fd.get(), [&](std::string_view chunk) {
-      bytes.append(chunk);
-      return true;
+      bytes.append(chunk.substr(
+          0, static_cast<std::size_t>(std::min<std::uint64_t>(count - bytes.size(), chunk.size()))));
+      return bytes.size() < count;
     });
     if (error != 0) return {{}, refused(error, HostCall::read)};
     return {std::move(bytes), {}};
   }
 
   Result<std::uint64_t> read_chunks(const fs::path& path, std::uint64_t limit,
-                                    const std::function<void(std::string_view)>& chunk) override {
+                                    const std::function<bool(std::string_view)>& chunk,
+                                    Links links) override {
     struct stat info {};
-    UniqueFd fd(open_file_to_read(path, 0, &info));
+    UniqueFd fd(open_file_to_read(path, links == Links::refuse ? O_NOFOLLOW : 0, &info));
     if (!fd) return {0, refused_now()};
     // Large files are read a MiB at a time, the host told to read ahead; a small one (most uploads)
     // needs no more than its size, and one in between (the work and cost files of a long review)
@@ -188,10 +189,16 @@ class HostFileService final : public FileService {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return {total, refused_now(HostCall::read)};
       if (got == 0) break;
-      chunk(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
       total += static_cast<std::uint64_t>(got);
+      if (!chunk(std::string_view(buffer.get(), static_cast<std::size_t>(got)))) break;
     }
     return {total, {}};
+  }
+  Result<std::uint64_t> free_space(const fs::path& path) override {
+    std::error_code error;
+    fs::space_info space = fs::space(path, error);
+    if (error) return {0, refused(error.value())};
+    return {space.available, {}};
   }
 
   Result<std::unique_ptr<AppendFile>> open_append(const fs::path& path, Start start,

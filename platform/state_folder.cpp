@@ -21,8 +21,9 @@ std::string foreign_entry(FileService& files, const std::filesystem::path& path,
     return entry.status.refusal() == Refusal::file_not_found ? "" : path.string() + " cannot be looked at";
   if (entry.value.kind == HostEntry::Kind::link) return path.string() + " is a symbolic link";
   if (!entry.value.own)
-    return path.string() + " belongs to user " + entry.value.owner + ", not to user " + own_user_name();
-  if (entry.value.others_may_write) return path.string() + " may be written by others than its owner";
+    return path.string() + " belongs to user " + user_name(entry.value.owner_id) + ", not to user " +
+           own_user_name();
+  if (entry.value.others_may_write()) return path.string() + " may be written by others than its owner";
   return "";
 }
 

@@ -166,6 +166,7 @@ bool for_each_record(const std::filesystem::path& path,
       }
       each(*record);
     }
+    return !stopped;
   });
   return read.ok();
 }

@@ -67,8 +67,10 @@ bool is_sha256(std::string_view text) {
 std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std::uint64_t limit) {
   // An ordinary file only, opened without waiting: an upload that is a FIFO is never hung on.
   Sha256 hash;
-  platform::Result<std::uint64_t> read =
-      host_files().read_chunks(path, limit, [&](std::string_view chunk) { hash.add(chunk); });
+  platform::Result<std::uint64_t> read = host_files().read_chunks(path, limit, [&](std::string_view chunk) {
+    hash.add(chunk);
+    return true;
+  });
   if (!read.ok()) return std::nullopt;
   return FileDigest{read.value, hash.hex_digest()};
 }

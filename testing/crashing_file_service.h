@@ -35,13 +35,16 @@ class CrashingFileService final : public platform::FileService {
   platform::Result<std::vector<std::string>> list_folder(const path& folder) override {
     return target_.list_folder(folder);
   }
-  platform::Result<std::string> read_file(const path& file, std::uint64_t from) override {
-    return target_.read_file(file, from);
+  platform::Result<std::string> read_file(const path& file, std::uint64_t from,
+                                          std::uint64_t count) override {
+    return target_.read_file(file, from, count);
   }
   platform::Result<std::uint64_t> read_chunks(const path& file, std::uint64_t limit,
-                                              const std::function<void(std::string_view)>& chunk) override {
-    return target_.read_chunks(file, limit, chunk);
+                                              const std::function<bool(std::string_view)>& chunk,
+                                              Links links) override {
+    return target_.read_chunks(file, limit, chunk, links);
   }
+  platform::Result<std::uint64_t> free_space(const path& file) override { return target_.free_space(file); }
   platform::Result<std::unique_ptr<platform::AppendFile>> open_append(const path& file, Start start,
                                                                       unsigned permissions) override {
     change();

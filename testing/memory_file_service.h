@@ -26,20 +26,19 @@ class MemoryFileService final : public platform::FileService {
     std::string bytes;
     std::uint64_t inode = 0;
     std::int64_t modified_ns = 0;
-    std::string owner;  // another user's, or "" for the user the program runs as
-    bool others_may_write = false;
+    unsigned permissions = 0644;
   };
   std::map<path, std::shared_ptr<Node>> entries;
   std::set<path> held_folders;  // folders whose run lock another process holds
   path standard_input;          // the file standard input reads, if any
 
-  MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, {}, false}); }
+  MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755}); }
 
   // Puts a file (and its folders) in place, as the host had it before the program ran.
   void put(const path& file, std::string bytes) {
     make_folders(file.parent_path());
     auto& node = entries[normal(file)];
-    if (!node) node = std::make_shared<Node>(Node{false, {}, next_inode_++, 0, {}, false});
+    if (!node) node = std::make_shared<Node>(Node{false, {}, next_inode_++, 0, 0644});
     node->bytes = std::move(bytes);
     node->modified_ns = ++clock_;
   }
@@ -48,7 +47,7 @@ class MemoryFileService final : public platform::FileService {
     for (const path& part : normal(folder).relative_path()) {
       at /= part;
       auto& node = entries[at];
-      if (!node) node = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, {}, false});
+      if (!node) node = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755});
     }
   }
   bool has(const path& file) const { return entries.count(normal(file)) > 0; }
@@ -73,14 +72,20 @@ class MemoryFileService final : public platform::FileService {
     return {std::move(names), {}};
   }
 
-  platform::Result<std::string> read_file(const path& file, std::uint64_t from) override {
+  platform::Result<std::string> read_file(const path& file, std::uint64_t from,
+                                          std::uint64_t count) override {
     auto node = find(file);
     if (!node) return {{}, missing(file)};
     if (node->folder) return {{}, Status(Refusal::access_denied, "Is a directory")};
-    return {from >= node->bytes.size() ? std::string() : node->bytes.substr(from), {}};
+    if (from >= node->bytes.size()) return {{}, {}};
+    return {node->bytes.substr(from,
+                               static_cast<std::size_t>(std::min<std::uint64_t>(count, node->bytes.size()))),
+            {}};
   }
+  // Memory holds no links: `links` changes nothing.
   platform::Result<std::uint64_t> read_chunks(const path& file, std::uint64_t limit,
-                                              const std::function<void(std::string_view)>& chunk) override {
+                                              const std::function<bool(std::string_view)>& chunk,
+                                              Links) override {
     auto node = find(file);
     if (!node) return {0, missing(file)};
     if (node->folder) return {0, Status(Refusal::access_denied, "Permission denied")};
@@ -89,6 +94,8 @@ class MemoryFileService final : public platform::FileService {
     if (!bytes.empty()) chunk(bytes);
     return {bytes.size(), {}};
   }
+  std::uint64_t room = 1u << 30;  // what free_space answers
+  platform::Result<std::uint64_t> free_space(const path&) override { return {room, {}}; }
   platform::Result<std::unique_ptr<platform::AppendFile>> open_append(const path& file, Start start,
                                                                       unsigned) override {
     if (!parent_is_folder(file)) return {nullptr, missing(file)};
@@ -216,9 +223,7 @@ class MemoryFileService final : public platform::FileService {
     platform::HostEntry entry;
     entry.kind = node->folder ? platform::HostEntry::Kind::directory : platform::HostEntry::Kind::file;
     entry.stamp = {node->bytes.size(), node->modified_ns, 1, node->inode};
-    entry.own = node->owner.empty();
-    entry.owner = node->owner;
-    entry.others_may_write = node->others_may_write;
+    entry.permissions = node->permissions;
     return {entry, {}};
   }
   std::uint64_t next_inode_ = 1;
