@@ -27,6 +27,7 @@ class MemoryFileService final : public platform::FileService {
     std::uint64_t inode = 0;
     std::int64_t modified_ns = 0;
     unsigned permissions = 0644;
+    bool another_users = false;  // owned by root, not by the user the program runs as
   };
   std::map<path, std::shared_ptr<Node>> entries;
   std::set<path> held_folders;  // folders whose run lock another process holds
@@ -51,6 +52,8 @@ class MemoryFileService final : public platform::FileService {
     }
   }
   bool has(const path& file) const { return entries.count(normal(file)) > 0; }
+  // The entry there, for a test to change its owner or permissions.
+  Node& at(const path& file) { return *entries.at(normal(file)); }
   // The file's bytes; "" for none.
   std::string bytes_of(const path& file) const {
     auto found = entries.find(normal(file));
@@ -224,6 +227,7 @@ class MemoryFileService final : public platform::FileService {
     entry.kind = node->folder ? platform::HostEntry::Kind::directory : platform::HostEntry::Kind::file;
     entry.stamp = {node->bytes.size(), node->modified_ns, 1, node->inode};
     entry.permissions = node->permissions;
+    entry.own = !node->another_users;
     return {entry, {}};
   }
   std::uint64_t next_inode_ = 1;
