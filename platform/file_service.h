@@ -1,8 +1,8 @@
-// The one door to the host's files for the run journal, its undo, the history and the reply
-// record: host paths, each step on the disk before a call that changes something returns, so that
-// a crash after a call never finds it half done. The host's is host_file_service(); a test puts
-// in testing/memory_file_service.h. A refusal's message is the host's words alone ("Permission
-// denied"): the caller names the file.
+// The one door to the host's files by host path: for the run journal, its undo, the history and
+// the reply record, and for the interpreter's own looks at the host. A call that changes a file
+// has it on the disk before it returns, so that a crash after a call never finds it half done.
+// The host's is host_file_service(); a test puts in testing/memory_file_service.h. A refusal's
+// message is the host's words alone ("Permission denied"): the caller names the file.
 #pragma once
 
 #include <cstdint>
