@@ -28,18 +28,21 @@ int run_type(const platform::Drives& drives, const std::vector<std::string>& arg
   }
   // The real path that was checked, never a link put there since; never a FIFO or a device.
   platform::FileService& files = platform::host_file_service();
-  if (located.where.status != platform::Resolve::found || platform::is_dos_pattern(typed) ||
-      !platform::is_file(files, real) ||
-      !files
-           .read_chunks(
-               real, UINT64_MAX,
-               [&](std::string_view bytes) {
-                 std::size_t mark = bytes.find('\x1a');
-                 out.write(bytes.substr(0, mark));
-                 return mark == std::string_view::npos;
-               },
-               platform::FileService::Links::refuse)
-           .status.ok()) {
+  bool shown = false;
+  if (located.where.status == platform::Resolve::found && !platform::is_dos_pattern(typed) &&
+      platform::is_file(files, real)) {
+    auto read = files.read_chunks(
+        real, UINT64_MAX,
+        [&](std::string_view bytes) {
+          std::size_t mark = bytes.find('\x1a');
+          out.write(bytes.substr(0, mark));
+          return mark == std::string_view::npos;
+        },
+        platform::FileService::Links::refuse);
+    // A file that opened is shown as far as it can be read.
+    shown = read.ok() || read.value > 0;
+  }
+  if (!shown) {
     out.line("File not found - " + typed);
     return 1;
   }
