@@ -437,15 +437,15 @@ void journal_files_before_scan() {
       j.note(cost_dos + " could not be read");
       return;
     }
-    const std::string* bytes = &read.value;
+    const std::string& bytes = read.value;
     // The append starts at the first end-of-file mark in the file's last bytes and cuts what
     // follows it: the part before stays, the part from the mark on is kept here to be put back.
-    std::uint64_t prefix = append_start(*bytes, 0);
+    std::uint64_t prefix = append_start(bytes, 0);
     j.cost_hash = std::make_unique<Sha256>();
-    j.cost_hash->add(std::string_view(*bytes).substr(0, prefix));
+    j.cost_hash->add(std::string_view(bytes).substr(0, prefix));
     j.cost_hashed = prefix;
-    j.record("cost-before", {cost_dos, cost.host.string(), "present", decimal(bytes->size()), decimal(prefix),
-                             j.cost_hash->hex_digest_with(""), bytes->substr(prefix)});
+    j.record("cost-before", {cost_dos, cost.host.string(), "present", decimal(bytes.size()), decimal(prefix),
+                             j.cost_hash->hex_digest_with(""), bytes.substr(prefix)});
   } else {
     return;
   }
