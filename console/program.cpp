@@ -12,7 +12,6 @@
 #include "console/environment.h"
 #include "platform/any_key.h"
 #include "platform/drives.h"
-#include "platform/run_lock.h"
 #include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 
@@ -78,7 +77,7 @@ int run_program(std::string_view program, std::string_view module_name, void (*m
   // The closed standard descriptors are opened first, so that the lock cannot take one of them.
   platform::install_stop_signals();
   // Two runs on one C:\TEMP would lose each other's cost lines and review each other's file list.
-  std::optional<platform::RunLock> lock = lock_work_folder();
+  std::unique_ptr<platform::FolderLock> lock = lock_work_folder();
   if (lock && lock->held_by_another()) {
     environment().write_stdout("\r\n" + work_folder_holder(*lock) +
                                "; this one ends without touching it\r\n");
@@ -88,13 +87,13 @@ int run_program(std::string_view program, std::string_view module_name, void (*m
   return run_program(program, module_name, main_sequence, host);
 }
 
-std::optional<platform::RunLock> lock_work_folder() {
+std::unique_ptr<platform::FolderLock> lock_work_folder() {
   platform::Resolution temp = environment().drives().resolve("C:\\TEMP");
-  if (temp.status != platform::Resolve::found) return std::nullopt;
-  return std::optional<platform::RunLock>(std::in_place, temp.host);
+  if (temp.status != platform::Resolve::found) return nullptr;
+  return environment().file_service().lock_folder(temp.host);
 }
 
-std::string work_folder_holder(const platform::RunLock& lock) {
+std::string work_folder_holder(const platform::FolderLock& lock) {
   std::string by = lock.other_user().empty() ? "" : " (a run of user " + lock.other_user() + ")";
   return "Another run of quilldock or tollsum" + by + " holds C:\\TEMP";
 }

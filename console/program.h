@@ -1,12 +1,13 @@
 // A program's entry point: the console set up, the main sequence run, and the one end of a run.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/failure.h"
-#include "platform/run_lock.h"
+#include "platform/file_service.h"
 
 namespace console {
 
@@ -24,9 +25,9 @@ inline constexpr int work_folder_held_status = 73;
 
 // The lock that keeps one run at a time on C:\TEMP, tried without waiting; none when C:\TEMP
 // names no folder (the run then meets the missing folder where it always did). Held while it lives.
-std::optional<platform::RunLock> lock_work_folder();
+std::unique_ptr<platform::FolderLock> lock_work_folder();
 // "Another run of quilldock or tollsum holds C:\TEMP", with the holder's user when it is not this one.
-std::string work_folder_holder(const platform::RunLock& lock);
+std::string work_folder_holder(const platform::FolderLock& lock);
 
 // The normal end, from inside the main sequence; never returns.
 [[noreturn]] void end_program();

@@ -30,6 +30,7 @@ class HostProgramStarter final : public ProgramStarter {
 class HostEnvironment final : public Environment {
  public:
   FileSystem& files() override { return host_file_system(); }
+  FileService& file_service() override { return host_file_service(); }
   ProgramStarter& programs() override { return programs_; }
   const Drives& drives() override { return Drives::from_environment(); }
   // Found once: the helpers are installed beside the program, which does not move while it runs.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "platform/file_service.h"
 #include "platform/file_system.h"
 #include "platform/program_starter.h"
 #include "platform/terminal.h"
@@ -34,6 +35,9 @@ class Environment {
   virtual ~Environment() = default;
 
   virtual FileSystem& files() = 0;
+  // The host's files by host path, for what the programs keep beside the drives (the run journal,
+  // the reply record) and their checks of the drives' files.
+  virtual FileService& file_service() = 0;
   virtual ProgramStarter& programs() = 0;
   virtual const Drives& drives() = 0;
   // The folder of the programs that quilldock starts (self_location.h).
@@ -66,6 +70,7 @@ class EnvironmentWrapper : public Environment {
   Environment& target() const { return target_; }
 
   FileSystem& files() override { return target_.files(); }
+  FileService& file_service() override { return target_.file_service(); }
   ProgramStarter& programs() override { return target_.programs(); }
   const Drives& drives() override { return target_.drives(); }
   std::filesystem::path helper_folder() override { return target_.helper_folder(); }

@@ -11,25 +11,21 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_service.h"
+
 namespace platform {
 
-// The lock file's name in the folder.
-inline constexpr const char* run_lock_file_name = ".quilldock-run-lock";
-
-class RunLock {
+class RunLock final : public FolderLock {
  public:
   // Tries the lock without waiting. A folder that cannot be opened is not locked: the run then
   // meets the missing folder where it always did.
   explicit RunLock(const std::filesystem::path& folder);
-  ~RunLock();
+  ~RunLock() override;
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
 
-  // True when another process holds the folder's lock, or the lock file is another user's
-  // that this one may not write (its holder then may be running).
-  bool held_by_another() const { return held_by_another_; }
-  // The holder's user name when it is another user's run, else "".
-  const std::string& other_user() const { return other_user_; }
+  bool held_by_another() const override { return held_by_another_; }
+  const std::string& other_user() const override { return other_user_; }
 
  private:
   std::filesystem::path file_;

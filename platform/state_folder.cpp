@@ -1,11 +1,6 @@
 #include "platform/state_folder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <system_error>
 
 #include "platform/user_names.h"
 
@@ -20,24 +15,20 @@ std::optional<std::filesystem::path> state_folder() {
   return std::nullopt;
 }
 
-std::string foreign_entry(const std::filesystem::path& path, bool follow) {
-  struct stat status {};
-  if ((follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0)
-    return errno == ENOENT ? "" : path.string() + " cannot be looked at";
-  if (S_ISLNK(status.st_mode)) return path.string() + " is a symbolic link";
-  if (status.st_uid != ::geteuid())
-    return path.string() + " belongs to user " + user_name(status.st_uid) + ", not to user " +
-           user_name(::geteuid());
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return path.string() + " may be written by others than its owner";
+std::string foreign_entry(FileService& files, const std::filesystem::path& path, bool follow) {
+  Result<HostEntry> entry = follow ? files.stat(path) : files.lstat(path);
+  if (!entry.ok())
+    return entry.status.refusal() == Refusal::file_not_found ? "" : path.string() + " cannot be looked at";
+  if (entry.value.kind == HostEntry::Kind::link) return path.string() + " is a symbolic link";
+  if (!entry.value.own)
+    return path.string() + " belongs to user " + user_name(entry.value.owner_id) + ", not to user " +
+           own_user_name();
+  if (entry.value.others_may_write()) return path.string() + " may be written by others than its owner";
   return "";
 }
 
-bool make_own_folder(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return true;
-  std::filesystem::create_directories(path.parent_path(), error);
-  return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+std::string foreign_entry(const std::filesystem::path& path, bool follow) {
+  return foreign_entry(host_file_service(), path, follow);
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_service.h"
+
 namespace platform {
 
 // XDG_STATE_HOME counts only when it is an absolute path, as the XDG rules say; nothing when
@@ -17,10 +19,8 @@ std::optional<std::filesystem::path> state_folder();
 // What the programs do on the strength of such a folder (take a run back) must not be in
 // another user's hands, as a shared XDG_STATE_HOME would put it. `follow`: a link is judged by
 // what it names (a link itself is refused where the program never makes one).
+std::string foreign_entry(FileService& files, const std::filesystem::path& path, bool follow);
+// The same on the host's files.
 std::string foreign_entry(const std::filesystem::path& path, bool follow);
-
-// Makes the folder, for this user alone, where it is missing (its parents as the host makes
-// them); false when the host refuses.
-bool make_own_folder(const std::filesystem::path& path);
 
 }  // namespace platform

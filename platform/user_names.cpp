@@ -1,5 +1,7 @@
 #include "platform/user_names.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
 namespace platform {
@@ -18,5 +20,7 @@ std::string user_name(uid_t uid) {
   }
   return number;
 }
+
+std::string own_user_name() { return user_name(::geteuid()); }
 
 }  // namespace platform

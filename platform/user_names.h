@@ -10,5 +10,7 @@
 namespace platform {
 
 std::string user_name(uid_t uid);
+// The name of the user the program runs as.
+std::string own_user_name();
 
 }  // namespace platform

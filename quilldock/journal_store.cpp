@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 
-#include "platform/host_io.h"
 #include "platform/state_folder.h"
 
 namespace quilldock {
@@ -41,11 +39,8 @@ std::optional<RunNumber> run_number_of(const std::string& name) {
 
 std::vector<std::pair<RunNumber, fs::path>> run_folders(const fs::path& journal) {
   std::vector<std::pair<RunNumber, fs::path>> folders;
-  std::error_code error;
-  for (fs::directory_iterator it(journal, error), end; !error && it != end; it.increment(error)) {
-    if (auto number = run_number_of(it->path().filename().string()))
-      folders.emplace_back(*number, it->path());
-  }
+  for (const std::string& name : host_files().list_folder(journal).value)
+    if (auto number = run_number_of(name)) folders.emplace_back(*number, journal / name);
   std::sort(folders.begin(), folders.end());
   return folders;
 }
@@ -69,11 +64,13 @@ std::string StoredRun::when() const {
 }
 
 std::string journal_refusal(const fs::path& journal) {
+  platform::FileService& files = host_files();
   for (const fs::path& folder : {journal.parent_path(), journal})
-    if (std::string refusal = platform::foreign_entry(folder, true); !refusal.empty()) return refusal;
+    if (std::string refusal = platform::foreign_entry(files, folder, true); !refusal.empty()) return refusal;
   for (const auto& [number, folder] : run_folders(journal)) {
     for (const fs::path& entry : {folder, folder / "steps"})
-      if (std::string refusal = platform::foreign_entry(entry, false); !refusal.empty()) return refusal;
+      if (std::string refusal = platform::foreign_entry(files, entry, false); !refusal.empty())
+        return refusal;
   }
   return "";
 }
@@ -101,30 +98,26 @@ std::vector<StoredRun> stored_runs(const fs::path& journal) {
 }
 
 std::optional<StoredRun> make_run_folder(const fs::path& journal) {
-  if (!platform::make_own_folder(journal.parent_path()) || !platform::make_own_folder(journal))
+  platform::FileService& files = host_files();
+  if (!files.make_own_folder(journal.parent_path()).ok() || !files.make_own_folder(journal).ok())
     return std::nullopt;
-  std::error_code error;
   auto folders = run_folders(journal);
   if (!folders.empty() && folders.back().first > last_run_number - 100) return std::nullopt;
   RunNumber number = folders.empty() ? 1 : folders.back().first + 1;
   // Two runs starting at once both try a number; the one that makes the folder has it.
   for (int attempt = 0; attempt < 100; ++attempt, ++number) {
     fs::path folder = journal / run_folder_name(number);
-    if (fs::create_directory(folder, error)) {
-      fs::permissions(folder, fs::perms::owner_all, error);
-      if (error || !platform::sync_folder(journal)) return std::nullopt;
-      return StoredRun{number, folder, {}};
-    }
-    if (error) return std::nullopt;
+    platform::Result<bool> made = files.make_new_folder(folder);
+    if (!made.ok()) return std::nullopt;
+    if (made.value) return StoredRun{number, folder, {}};
   }
   return std::nullopt;
 }
 
 void remove_old_runs(const fs::path& journal, int keep) {
   auto folders = run_folders(journal);
-  std::error_code ignored;
   for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < folders.size(); ++i)
-    fs::remove_all(folders[i].second, ignored);
+    host_files().remove_tree(folders[i].second);
 }
 
 std::string stamp_text(const platform::FileStamp& stamp) {
@@ -134,13 +127,13 @@ std::string stamp_text(const platform::FileStamp& stamp) {
 
 std::uint64_t journal_space(const fs::path& journal) {
   std::uint64_t bytes = 0;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(journal, error), end; !error && it != end; it.increment(error)) {
-    std::error_code size_error;
-    if (it->is_regular_file(size_error)) {
-      std::uintmax_t size = it->file_size(size_error);
-      if (!size_error) bytes += size;
-    }
+  for (const std::string& name : host_files().list_folder(journal).value) {
+    auto entry = host_files().lstat(journal / name);
+    if (!entry.ok()) continue;
+    if (entry.value.kind == platform::HostEntry::Kind::directory)
+      bytes += journal_space(journal / name);
+    else if (auto file = platform::stamp_of(host_files(), journal / name))
+      bytes += file->size;
   }
   return bytes;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/durable_files.h"
+#include "platform/file_service.h"
 #include "quilldock/run_journal.h"
 
 namespace quilldock {

@@ -1,20 +1,20 @@
 #include "quilldock/reply_recording.h"
 
-#include <cstring>
+#include <memory>
 
 #include "console/environment.h"
 #include "console/reply_observer.h"
 #include "platform/ascii.h"
 #include "platform/drives.h"
-#include "platform/durable_files.h"
-#include "platform/run_lock.h"
+#include "platform/file_service.h"
+#include "quilldock/host_files.h"
 
 namespace quilldock {
 
 namespace {
 
-platform::FlushedAppendFile& record_file() {
-  static platform::FlushedAppendFile file;
+std::unique_ptr<platform::AppendFile>& record_file() {
+  static std::unique_ptr<platform::AppendFile> file;
   return file;
 }
 
@@ -26,20 +26,23 @@ std::string& first_fault() {
 // The run's own files in C:\TEMP, which a record would empty and then mix replies into.
 std::string run_file_named(const std::filesystem::path& file) {
   const platform::Drives& drives = console::environment().drives();
+  platform::FileService& files = host_files();
+  auto is_same_entry = [&files](const std::filesystem::path& a, const std::filesystem::path& b) {
+    return platform::is_same_entry(files, a, b);
+  };
   platform::Resolution temp = drives.resolve("C:\\TEMP");
   if (temp.status != platform::Resolve::found) return "";
   // A file not there yet that the run would make under this name, too.
   std::string name = platform::upper_ascii(file.filename().string());
-  bool in_temp = file.has_parent_path() ? platform::is_same_entry(file.parent_path(), temp.host)
-                                        : platform::is_same_entry(".", temp.host);
+  bool in_temp = is_same_entry(file.has_parent_path() ? file.parent_path() : ".", temp.host);
   for (const char* own : {"WORKFILE.DAT", "COSTFILE.DAT", "FILES.BBS", "FILELIST.BBS"}) {
     platform::Resolution where = drives.resolve(std::string("C:\\TEMP\\") + own);
     if ((in_temp && name == own) ||
-        (where.status == platform::Resolve::found && platform::is_same_entry(file, where.host)))
+        (where.status == platform::Resolve::found && is_same_entry(file, where.host)))
       return std::string("it is C:\\TEMP\\") + own + ", which the run itself writes";
   }
   if ((in_temp && name == platform::upper_ascii(platform::run_lock_file_name)) ||
-      platform::is_same_entry(file, temp.host / platform::run_lock_file_name))
+      is_same_entry(file, temp.host / platform::run_lock_file_name))
     return "it is the lock file of C:\\TEMP";
   return "";
 }
@@ -48,15 +51,18 @@ std::string run_file_named(const std::filesystem::path& file) {
 
 std::string start_reply_recording(const std::string& file) {
   // Emptying the file that standard input replays from would lose the replies being replayed.
-  if (platform::is_standard_input(file)) return "it is the file that standard input reads the replies from";
+  if (host_files().is_standard_input(file))
+    return "it is the file that standard input reads the replies from";
   if (std::string own = run_file_named(file); !own.empty()) return own;
-  if (int error = record_file().open(file, platform::FlushedAppendFile::Start::empty, 0644))
-    return std::strerror(error);
+  auto opened = host_files().open_append(file, platform::FileService::Start::empty, 0644);
+  if (!opened.ok()) return opened.status.message();
+  record_file() = std::move(opened.value);
   // After the first reply that cannot be written the record stops: a record with a gap would
   // replay another run.
   console::set_reply_observer([](const console::Text& reply) {
     if (!first_fault().empty()) return;
-    if (int error = record_file().append(reply + "\r\n")) first_fault() = std::strerror(error);
+    if (platform::Status written = record_file()->append(reply + "\r\n"); !written.ok())
+      first_fault() = written.message();
   });
   return "";
 }

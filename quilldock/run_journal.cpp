@@ -2,11 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
-#include "platform/durable_files.h"
-#include "quilldock/journal_steps.h"
 #include "quilldock/sha256.h"
 
 namespace quilldock {
@@ -152,21 +149,31 @@ std::vector<JournalRecord> decode_records(std::string_view bytes) { return decod
 
 bool for_each_record(const std::filesystem::path& path,
                      const std::function<void(const JournalRecord&)>& each) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
   std::string line;
-  // A last line without its line end is torn: getline gives it, but the file ends there.
-  while (std::getline(file, line) && !file.eof()) {
-    std::optional<JournalRecord> record = decode_line(line);
-    if (!record) break;
-    each(*record);
-  }
-  return true;
+  bool stopped = false;
+  // A last line without its line end is torn: it stays in `line`, never decoded.
+  auto read = host_files().read_chunks(path, UINT64_MAX, [&](std::string_view chunk) {
+    for (std::size_t at = 0; !stopped && at < chunk.size();) {
+      std::size_t end = chunk.find('\n', at);
+      line.append(chunk.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+      if (end == std::string_view::npos) break;
+      at = end + 1;
+      std::optional<JournalRecord> record = decode_line(line);
+      line.clear();
+      if (!record) {
+        stopped = true;
+        break;
+      }
+      each(*record);
+    }
+    return !stopped;
+  });
+  return read.ok();
 }
 
 DecodedJournal read_decoded_journal(const std::filesystem::path& path) {
-  std::optional<std::string> bytes = platform::read_whole_file(path);
-  return bytes ? decode_journal(*bytes) : DecodedJournal{};
+  auto bytes = host_files().read_file(path);
+  return bytes.ok() ? decode_journal(bytes.value) : DecodedJournal{};
 }
 
 std::vector<JournalRecord> read_journal(const std::filesystem::path& path) {
@@ -174,14 +181,17 @@ std::vector<JournalRecord> read_journal(const std::filesystem::path& path) {
 }
 
 bool JournalFile::open(const std::filesystem::path& path) {
-  return file_.open(path, platform::FlushedAppendFile::Start::keep, 0600) == 0;
+  auto opened = host_files().open_append(path, platform::FileService::Start::keep, 0600);
+  file_ = std::move(opened.value);
+  return opened.ok();
 }
 
 bool JournalFile::append(const JournalRecord& record, Flush flush) {
-  if (!file_.is_open()) return false;
-  reached_journal_step();
-  if (file_.append(encode_record(record), flush) != 0) return false;
-  reached_journal_step();
+  if (!file_) return false;
+  if (!file_->append(encode_record(record), flush).ok()) {
+    file_.reset();
+    return false;
+  }
   return true;
 }
 

@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/durable_files.h"
+#include "platform/file_service.h"
+#include "quilldock/host_files.h"
 
 namespace quilldock {
 
@@ -60,16 +62,16 @@ std::vector<JournalRecord> read_journal(const std::filesystem::path& path);
 // record before it; one made `with_next` goes along with the next flushed one.
 class JournalFile {
  public:
-  using Flush = platform::FlushedAppendFile::Flush;
+  using Flush = platform::AppendFile::Flush;
   // Opens the file, creating it (and flushing its folder) when it is new; false when the host refuses.
   bool open(const std::filesystem::path& path);
-  bool is_open() const { return file_.is_open(); }
+  bool is_open() const { return file_ != nullptr; }
   // Writes the record's line and flushes it (or leaves it to the next flush); false (and the
   // file closed) when the host refuses.
   bool append(const JournalRecord& record, Flush flush = Flush::now);
 
  private:
-  platform::FlushedAppendFile file_;
+  std::unique_ptr<platform::AppendFile> file_;
 };
 
 }  // namespace quilldock

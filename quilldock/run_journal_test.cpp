@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/durable_files.h"
 #include "testing/scratch_folder.h"
 
 namespace quilldock {

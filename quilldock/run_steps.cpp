@@ -1,17 +1,14 @@
 #include "quilldock/run_steps.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -26,8 +23,9 @@
 #include "platform/copy_destination.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
-#include "platform/durable_files.h"
+#include "platform/file_service.h"
 #include "platform/process_identity.h"
+#include "quilldock/host_files.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/program_values.h"
 #include "quilldock/run_journal.h"
@@ -37,11 +35,6 @@ namespace quilldock {
 
 namespace fs = std::filesystem;
 using platform::FileStamp;
-using platform::keep_file;
-using platform::read_whole_file;
-using platform::remove_durably;
-using platform::replace_file_durably;
-using platform::stamp_of;
 
 namespace {
 
@@ -255,14 +248,15 @@ std::optional<CopyTarget> copy_target(const fs::path& upload, const console::Tex
   if (!copy.refusal.empty()) return std::nullopt;
   // The file that the copy replaces, a link's target where a link stands there.
   fs::path target = std::move(copy.written);
-  struct stat entry {};
-  if (::lstat(target.c_str(), &entry) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return CopyTarget{std::move(target), std::nullopt};
+  platform::Result<platform::HostEntry> entry = host_files().lstat(target);
+  if (!entry.ok()) {
+    platform::Refusal refusal = entry.status.refusal();
+    if (refusal == platform::Refusal::file_not_found || refusal == platform::Refusal::path_not_found)
+      return CopyTarget{std::move(target), std::nullopt};
     return std::nullopt;
   }
-  auto replaced = platform::stamp_from(entry);
-  if (!replaced) return std::nullopt;
-  return CopyTarget{std::move(target), replaced};
+  if (!entry.value.is_file()) return std::nullopt;
+  return CopyTarget{std::move(target), entry.value.stamp};
 }
 
 // The work-file line that the review prints for an added file: the name, the destination and the
@@ -412,16 +406,17 @@ void journal_files_before_scan() {
   RunJournal& j = journal();
   if (!j.on) return;
   const platform::Drives& drives = console::environment().drives();
+  platform::FileService& files = host_files();
   for (auto [role, dos] : {std::pair<std::string, std::string>{"listing", "C:\\TEMP\\FILELIST.BBS"},
                            std::pair<std::string, std::string>{"list", "C:\\TEMP\\FILES.BBS"},
                            std::pair<std::string, std::string>{"work", "C:\\TEMP\\WORKFILE.DAT"}}) {
     platform::Resolution where = drives.resolve(dos);
     if (where.status == platform::Resolve::missing_leaf) {
       j.record("kept", {role, dos, where.host.string(), std::string("absent")});
-    } else if (where.status == platform::Resolve::found && stamp_of(where.host)) {
-      auto bytes = read_whole_file(where.host);
+    } else if (where.status == platform::Resolve::found && platform::stamp_of(files, where.host)) {
+      auto bytes = files.read_file(where.host);
       std::string kept = "kept-" + role;
-      if (!bytes || !replace_file_durably(j.run.folder / kept, *bytes)) {
+      if (!bytes.ok() || !files.replace_file(j.run.folder / kept, bytes.value).ok()) {
         j.note("the earlier " + dos + " could not be kept");
         continue;
       }
@@ -436,20 +431,21 @@ void journal_files_before_scan() {
   platform::Resolution cost = drives.resolve(cost_dos);
   if (cost.status == platform::Resolve::missing_leaf) {
     j.record("cost-before", {cost_dos, cost.host.string(), "absent"});
-  } else if (cost.status == platform::Resolve::found && stamp_of(cost.host)) {
-    auto bytes = read_whole_file(cost.host);
-    if (!bytes) {
+  } else if (cost.status == platform::Resolve::found && platform::stamp_of(files, cost.host)) {
+    auto read = files.read_file(cost.host);
+    if (!read.ok()) {
       j.note(cost_dos + " could not be read");
       return;
     }
+    const std::string& bytes = read.value;
     // The append starts at the first end-of-file mark in the file's last bytes and cuts what
     // follows it: the part before stays, the part from the mark on is kept here to be put back.
-    std::uint64_t prefix = append_start(*bytes, 0);
+    std::uint64_t prefix = append_start(bytes, 0);
     j.cost_hash = std::make_unique<Sha256>();
-    j.cost_hash->add(std::string_view(*bytes).substr(0, prefix));
+    j.cost_hash->add(std::string_view(bytes).substr(0, prefix));
     j.cost_hashed = prefix;
-    j.record("cost-before", {cost_dos, cost.host.string(), "present", decimal(bytes->size()), decimal(prefix),
-                             j.cost_hash->hex_digest_with(""), bytes->substr(prefix)});
+    j.record("cost-before", {cost_dos, cost.host.string(), "present", decimal(bytes.size()), decimal(prefix),
+                             j.cost_hash->hex_digest_with(""), bytes.substr(prefix)});
   } else {
     return;
   }
@@ -488,9 +484,10 @@ void journal_copy_about_to_run(const console::Text& destination, float area_numb
   if (copy->replaced) {
     kept_field = "kept-copy-" + seq;
     pending.kept = j.run.folder / kept_field;
-    std::error_code ignored;
-    fs::remove(pending.kept, ignored);
-    pending.kept_stamp = keep_file(target, pending.kept) ? stamp_of(pending.kept) : std::nullopt;
+    platform::FileService& files = host_files();
+    if (files.lstat(pending.kept).ok()) files.remove_file(pending.kept);
+    pending.kept_stamp =
+        files.keep_file(target, pending.kept).ok() ? platform::stamp_of(files, pending.kept) : std::nullopt;
     if (!pending.kept_stamp) {
       j.note("the file that the copy to " + dos.value_or(target.string()) + " replaces could not be kept");
       return;
@@ -553,7 +550,7 @@ void journal_copy_ran(bool copied, const platform::ReportRecord* reported) {
   } else {
     if (made) j.note("the copy went to " + reported->field(1) + ", not to " + pending.target.string());
     j.record("copy-failed", {pending.seq});
-    if (!pending.kept.empty()) remove_durably(pending.kept);
+    if (!pending.kept.empty()) host_files().remove_file(pending.kept);
   }
 }
 
@@ -567,12 +564,15 @@ std::optional<FileDigest> cost_file_digest(RunJournal& j) {
   // only when that append does not cover those bytes, or the file is not the size it left.
   if (auto appended = console::take_appended_tail(); appended && appended->full_name == cost_file_dos &&
                                                      static_cast<std::uint64_t>(appended->from) <= from) {
-    auto now = stamp_of(*j.cost_file);
+    auto now = platform::stamp_of(host_files(), *j.cost_file);
     if (now && now->size == static_cast<std::uint64_t>(appended->from) + appended->bytes.size())
       tail =
           appended->bytes.substr(static_cast<std::size_t>(from - static_cast<std::uint64_t>(appended->from)));
   }
-  if (!tail) tail = platform::read_whole_file(*j.cost_file, from);
+  if (!tail) {
+    auto read = host_files().read_file(*j.cost_file, from);
+    if (read.ok()) tail = std::move(read.value);
+  }
   if (!tail) return std::nullopt;
   std::uint64_t size = from + tail->size();
   std::uint64_t start = size < j.cost_hashed ? 0 : append_start(*tail, from);

@@ -10,8 +10,9 @@
 #include "console/environment.h"
 #include "console/program.h"
 #include "platform/drives.h"
-#include "platform/durable_files.h"
+#include "platform/file_service.h"
 #include "platform/process_identity.h"
+#include "quilldock/host_files.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/sha256.h"
 #include "quilldock/undo_bounds.h"
@@ -19,13 +20,7 @@
 namespace quilldock {
 
 namespace fs = std::filesystem;
-using platform::cut_file;
 using platform::FileStamp;
-using platform::put_back_kept_file;
-using platform::read_whole_file;
-using platform::remove_durably;
-using platform::replace_file_durably;
-using platform::stamp_of;
 
 namespace {
 
@@ -44,6 +39,20 @@ struct UndoStep {
   std::function<bool()> take_back;  // nothing on the disk before it starts
   bool forced = false;              // --force takes it back despite its conflict
 };
+
+std::optional<FileStamp> stamp_of(const fs::path& path) { return platform::stamp_of(host_files(), path); }
+
+// The file's bytes, or nothing when it cannot be read.
+std::optional<std::string> read_whole_file(const fs::path& path) {
+  auto read = host_files().read_file(path);
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.value);
+}
+
+// True when something (a file, a folder, a link) stands there.
+bool something_at(const fs::path& path) { return host_files().lstat(path).ok(); }
+
+bool remove_durably(const fs::path& path) { return host_files().remove_file(path).ok(); }
 
 std::string named(const std::string& dos, const std::string& host) {
   return (dos.empty() ? std::string("(no DOS name)") : dos) + " (" + host + ")";
@@ -96,9 +105,7 @@ UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool con
     // The destination did not show the copy (COPY leaves no partial file): nothing to take back.
     // A kept file that the run could not remove after it goes now.
     step.found = Found::taken_back;
-    std::error_code error;
-    if (had_earlier && fs::exists(fs::symlink_status(kept, error)))
-      step.take_back = [kept] { return remove_durably(kept); };
+    if (had_earlier && something_at(kept)) step.take_back = [kept] { return remove_durably(kept); };
     return step;
   }
 
@@ -106,7 +113,7 @@ UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool con
     auto kept_stamp = stamp_of(kept);
     bool kept_sound = stamp_matches(kept_stamp, intended.field(10));
     step.done = "Put back the earlier " + step.what;
-    step.take_back = [kept, target] { return put_back_kept_file(kept, target); };
+    step.take_back = [kept, target] { return host_files().put_back_file(kept, target).ok(); };
     if (kept_sound && target_stamp && target_stamp->inode == kept_stamp->inode &&
         target_stamp->device == kept_stamp->device) {
       // The copy never replaced it: only the kept link goes.
@@ -131,8 +138,7 @@ UndoStep copy_step(const StoredRun& run, const JournalRecord& intended, bool con
     return step;
   }
 
-  std::error_code error;
-  if (!target_stamp && fs::exists(fs::symlink_status(target, error))) {
+  if (!target_stamp && something_at(target)) {
     step.conflict = "something that is no file stands where the copy was";
   } else if (!target_stamp) {
     // Never made, or already removed by an undo broken off; else someone removed it.
@@ -186,7 +192,7 @@ UndoStep rewritten_step(const StoredRun& run, const JournalRecord& kept_record, 
   } else {
     step.done = "Put back the earlier " + step.what;
     std::string bytes = earlier.value_or("");
-    step.take_back = [host, bytes] { return replace_file_durably(host, bytes); };
+    step.take_back = [host, bytes] { return host_files().replace_file(host, bytes).ok(); };
   }
   if (step.found == Found::taken_back) step.take_back = nullptr;
   return step;
@@ -226,7 +232,7 @@ UndoStep cost_step(const JournalRecord& before, const std::optional<JournalRecor
   }
   if (existed) {
     step.done = "Cut " + step.what + " back to its " + std::to_string(length) + " bytes before the run";
-    step.take_back = [host, prefix, tail] { return cut_file(host, prefix, tail); };
+    step.take_back = [host, prefix, tail] { return host_files().cut_file(host, prefix, tail).ok(); };
   } else {
     step.done = "Removed " + step.what + ", which the run made";
     step.take_back = [host] { return remove_durably(host); };
@@ -277,8 +283,8 @@ std::string process_still_running(const StoredRun& run) {
 bool set_aside_damage(const StoredRun& run) {
   std::optional<std::string> bytes = read_whole_file(run.steps_file());
   if (!bytes || bytes->size() < run.sound_bytes) return false;
-  return replace_file_durably(run.folder / "steps.damaged", bytes->substr(run.sound_bytes)) &&
-         cut_file(run.steps_file(), run.sound_bytes, "");
+  return host_files().replace_file(run.folder / "steps.damaged", bytes->substr(run.sound_bytes)).ok() &&
+         host_files().cut_file(run.steps_file(), run.sound_bytes, "").ok();
 }
 
 }  // namespace
@@ -286,8 +292,7 @@ bool set_aside_damage(const StoredRun& run) {
 int undo_last_run(bool force, bool dry_run, std::string& report) {
   // The undo rewrites C:\TEMP's files as a run does: never while a run holds the folder. A dry
   // run changes nothing, not even the lock file.
-  std::optional<platform::RunLock> lock =
-      dry_run ? std::optional<platform::RunLock>() : console::lock_work_folder();
+  std::unique_ptr<platform::FolderLock> lock = dry_run ? nullptr : console::lock_work_folder();
   if (lock && lock->held_by_another()) {
     report += console::work_folder_holder(*lock) + "; nothing was taken back.\n";
     return console::work_folder_held_status;
@@ -325,12 +330,12 @@ int undo_last_run(bool force, bool dry_run, std::string& report) {
     return console::work_folder_held_status;
   }
   // The C:\TEMP that the run locked, whatever C: names now.
-  std::optional<platform::RunLock> run_lock;
+  std::unique_ptr<platform::FolderLock> run_lock;
   platform::Resolution current_temp = console::environment().drives().resolve("C:\\TEMP");
   if (auto temp = temp_folder_of(*run); !dry_run && temp &&
                                         (current_temp.status != platform::Resolve::found ||
-                                         !platform::is_same_entry(*temp, current_temp.host))) {
-    run_lock.emplace(*temp);
+                                         !platform::is_same_entry(host_files(), *temp, current_temp.host))) {
+    run_lock = host_files().lock_folder(*temp);
     if (run_lock->held_by_another()) {
       report += console::work_folder_holder(*run_lock) + " of " + run_named + " (" + temp->string() +
                 "); nothing was taken back.\n";

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/file_service.h"
 #include "platform/program_starter.h"
 #include "platform/self_location.h"
 #include "platform/std_streams.h"
@@ -28,8 +28,7 @@ std::optional<fs::path> real_arj() {
   std::vector<fs::path> folders = search_folders({}, path_variable());
   const fs::path own = platform::own_folder();
   std::erase_if(folders, [&](const fs::path& folder) {
-    std::error_code error;
-    return fs::equivalent(folder, own, error);
+    return platform::is_same_entry(platform::host_file_service(), folder, own);
   });
   return find_program("arj", folders);
 }

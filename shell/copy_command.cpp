@@ -1,14 +1,13 @@
 #include "shell/copy_command.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "platform/command_report.h"
 #include "platform/copy_destination.h"
 #include "platform/dos_names.h"
 #include "platform/dos_pattern.h"
+#include "platform/file_service.h"
 #include "platform/host_copy.h"
-#include "platform/host_io.h"
 #include "platform/stop_signals.h"
 #include "shell/dos_location.h"
 
@@ -53,7 +52,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   const std::string& typed_source = names[0];
   Located source = locate(drives, typed_source);
   if (source.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
-  if (source.where.status != platform::Resolve::found || platform::is_host_directory(source.where.host) ||
+  if (source.where.status != platform::Resolve::found ||
+      platform::is_folder(platform::host_file_service(), source.where.host) ||
       platform::is_dos_pattern(typed_source))
     return refuse(out, "File not found - " + typed_source);
   // A link to a file elsewhere on the host is never copied out of its folder.
@@ -68,11 +68,12 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   if (!copy.refusal.empty()) return refuse(out, copy.refusal);
   const fs::path& target = copy.target;
 
-  std::error_code error;
+  platform::FileService& files = platform::host_file_service();
   // DOS compared the two names before it opened anything: one file under two names, or a link
   // to the source, is the source itself.
-  if (fs::equivalent(source_real, target, error)) return refuse(out, "File cannot be copied onto itself");
-  const bool replaces = fs::exists(fs::symlink_status(target, error));
+  if (platform::is_same_entry(files, source_real, target))
+    return refuse(out, "File cannot be copied onto itself");
+  const bool replaces = files.lstat(target).ok();
   platform::Status copied =
       platform::copy_file_into_place(source_real, target, [] { return platform::stop_signal() != 0; });
   platform::forget_dos_name_table(target.parent_path());

@@ -5,12 +5,11 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <system_error>
 
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/dos_pattern.h"
-#include "platform/host_io.h"
+#include "platform/file_service.h"
 #include "shell/dir_listing.h"
 #include "shell/dos_location.h"
 
@@ -51,9 +50,12 @@ class StampMaker {
 };
 
 DosStamp stamp_of_directory(const fs::path& host, StampMaker& stamps) {
-  std::error_code error;
-  auto modified = fs::last_write_time(host, error);
-  return error ? DosStamp{} : stamps(modified);
+  platform::Result<platform::HostEntry> entry = platform::host_file_service().stat(host);
+  if (!entry.ok()) return DosStamp{};
+  // Back to the seconds and nanoseconds of the host's time, the nanoseconds never negative.
+  const std::int64_t ns = entry.value.stamp.modified_ns;
+  std::int64_t seconds = ns / 1000000000 - (ns % 1000000000 < 0 ? 1 : 0);
+  return stamps(timespec{static_cast<std::time_t>(seconds), static_cast<long>(ns - seconds * 1000000000)});
 }
 
 // "C:\UPLOADS\*.ZIP" split into "C:\UPLOADS" and "*.ZIP"; "C:\X" into "C:\" and "X".
@@ -94,10 +96,9 @@ void add_entries(const fs::path& host, const std::string& pattern, Listing& list
 }
 
 std::optional<std::uintmax_t> free_bytes(const fs::path& host) {
-  std::error_code error;
-  fs::space_info space = fs::space(host, error);
-  if (error) return std::nullopt;
-  return space.available;
+  platform::Result<std::uint64_t> free = platform::host_file_service().free_space(host);
+  if (!free.ok()) return std::nullopt;
+  return free.value;
 }
 
 }  // namespace
@@ -133,7 +134,8 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
 
   fs::path directory;
   std::string pattern;
-  if (located.where.status == platform::Resolve::found && platform::is_host_directory(located.where.host)) {
+  if (located.where.status == platform::Resolve::found &&
+      platform::is_folder(platform::host_file_service(), located.where.host)) {
     directory = located.where.host;
     listing.directory = shown_name(drives, directory, located.dos_path);
     bool at_root = listing.directory.size() == 3;
@@ -145,7 +147,8 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
   } else {
     auto [parent, leaf] = split_last(located.dos_path);
     platform::Resolution where = drives.resolve(parent);
-    if (where.status != platform::Resolve::found || !platform::is_host_directory(where.host)) {
+    if (where.status != platform::Resolve::found ||
+        !platform::is_folder(platform::host_file_service(), where.host)) {
       listing.directory = platform::upper_ascii(parent);
       write_listing(listing, [&out](std::string_view piece) { out.write(piece); });
       return 1;

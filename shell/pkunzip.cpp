@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
+#include "platform/file_service.h"
 #include "platform/program_starter.h"
 #include "platform/std_streams.h"
 #include "shell/dos_location.h"
@@ -30,10 +30,7 @@ void say(std::string_view text) {
   platform::write_stdout_bytes(line);
 }
 
-bool is_file(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
+bool is_file(const fs::path& path) { return platform::is_file(platform::host_file_service(), path); }
 
 // The archive as given: a DOS path through the drives, else a host path; DOS's tool also found
 // NEWGAME when asked for NEWGAME.ZIP's stem.

@@ -1,9 +1,9 @@
 #include "shell/program_search.h"
 
 #include <cstdlib>
-#include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/file_service.h"
 
 namespace shell {
 
@@ -12,11 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool is_program(const fs::path& path) {
-  std::error_code error;
-  fs::file_status status = fs::status(path, error);
-  if (error || !fs::is_regular_file(status)) return false;
-  using fs::perms;
-  return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+  platform::Result<platform::HostEntry> entry = platform::host_file_service().stat(path);
+  return entry.ok() && entry.value.is_file() && entry.value.executable();
 }
 
 std::optional<fs::path> find_in(const fs::path& folder, std::string_view name) {
@@ -24,14 +21,11 @@ std::optional<fs::path> find_in(const fs::path& folder, std::string_view name) {
     if (is_program(folder / spelling)) return folder / spelling;
   }
   const std::string wanted = platform::upper_ascii(name);
-  std::error_code error;
   std::optional<fs::path> best;
-  for (fs::directory_iterator entries(folder, error), end; !error && entries != end;
-       entries.increment(error)) {
-    std::string host_name = entries->path().filename().string();
-    if (platform::upper_ascii(host_name) != wanted || !is_program(entries->path())) continue;
+  for (const std::string& host_name : platform::host_file_service().list_folder(folder).value) {
+    if (platform::upper_ascii(host_name) != wanted || !is_program(folder / host_name)) continue;
     // Of several spellings the first in byte order, so the choice does not depend on the folder's order.
-    if (!best || host_name < best->filename().string()) best = entries->path();
+    if (!best || host_name < best->filename().string()) best = folder / host_name;
   }
   return best;
 }

@@ -1,14 +1,10 @@
 #include "shell/type_command.h"
 
-#include <fcntl.h>
-
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "platform/dos_pattern.h"
-#include "platform/host_io.h"
-#include "platform/unique_fd.h"
+#include "platform/file_service.h"
 #include "shell/dos_location.h"
 
 namespace shell {
@@ -31,20 +27,25 @@ int run_type(const platform::Drives& drives, const std::vector<std::string>& arg
     return 1;
   }
   // The real path that was checked, never a link put there since; never a FIFO or a device.
-  platform::UniqueFd file;
-  std::error_code error;
+  platform::FileService& files = platform::host_file_service();
+  bool shown = false;
   if (located.where.status == platform::Resolve::found && !platform::is_dos_pattern(typed) &&
-      std::filesystem::is_regular_file(real, error))
-    file.reset(platform::open_file_to_read(real, O_NOFOLLOW));
-  if (!file) {
+      platform::is_file(files, real)) {
+    auto read = files.read_chunks(
+        real, UINT64_MAX,
+        [&](std::string_view bytes) {
+          std::size_t mark = bytes.find('\x1a');
+          out.write(bytes.substr(0, mark));
+          return mark == std::string_view::npos;
+        },
+        platform::FileService::Links::refuse);
+    // A file that opened is shown as far as it can be read.
+    shown = read.ok() || read.value > 0;
+  }
+  if (!shown) {
     out.line("File not found - " + typed);
     return 1;
   }
-  platform::read_chunks(file.get(), [&](std::string_view bytes) {
-    std::size_t mark = bytes.find('\x1a');
-    out.write(bytes.substr(0, mark));
-    return mark == std::string_view::npos;
-  });
   return 0;
 }
 

@@ -1,8 +1,8 @@
 #include "shell/zip_directory.h"
 
 #include <algorithm>
-#include <fstream>
-#include <system_error>
+
+#include "platform/file_service.h"
 
 namespace shell {
 
@@ -121,17 +121,14 @@ std::optional<std::vector<ZipMember>> parse_zip_directory(std::uint64_t archive_
 }
 
 std::optional<std::vector<ZipMember>> read_zip_directory(const std::filesystem::path& archive) {
-  std::error_code error;
-  std::uintmax_t size = std::filesystem::file_size(archive, error);
-  if (error) return std::nullopt;
-  std::ifstream file(archive, std::ios::binary);
-  if (!file) return std::nullopt;
-  return parse_zip_directory(size, [&](std::uint64_t offset, std::size_t count, std::string& out) {
-    if (offset > size || count > size - offset) return false;
-    out.resize(count);
-    file.seekg(static_cast<std::streamoff>(offset));
-    file.read(out.data(), static_cast<std::streamsize>(count));
-    return static_cast<std::size_t>(file.gcount()) == count;
+  platform::FileService& files = platform::host_file_service();
+  auto size = platform::stamp_of(files, archive);
+  if (!size) return std::nullopt;
+  return parse_zip_directory(size->size, [&](std::uint64_t offset, std::size_t count, std::string& out) {
+    if (offset > size->size || count > size->size - offset) return false;
+    platform::Result<std::string> read = files.read_file(archive, offset, count);
+    out = std::move(read.value);
+    return read.ok() && out.size() == count;
   });
 }
 

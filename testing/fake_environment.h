@@ -1,5 +1,5 @@
-// An environment of fakes: files in memory, the fake terminal, the fake program starter, standard
-// streams held in strings, and drives, a helper folder and variables that the test sets.
+// An environment of fakes: files in memory (DOS and host), the fake terminal, the fake program starter,
+// standard streams held in strings, and drives, a helper folder and variables that the test sets.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "testing/fake_program_starter.h"
 #include "testing/fake_terminal.h"
+#include "testing/memory_file_service.h"
 #include "testing/memory_file_system.h"
 
 namespace test_support {
@@ -18,6 +19,8 @@ class FakeEnvironment final : public platform::Environment {
  public:
   MemoryFileSystem memory_files;
   platform::FileSystem* file_system = &memory_files;  // a test may put the host's in, over its drives
+  MemoryFileService host_files;
+  platform::FileService* file_service_in_use = &host_files;  // or the host's, over real drives
   FakeProgramStarter starter;
   FakeTerminal fake_terminal;
   bool on_terminal = false;  // standard input and output are the fake terminal
@@ -32,6 +35,7 @@ class FakeEnvironment final : public platform::Environment {
   std::size_t next_in = 0;
 
   platform::FileSystem& files() override { return *file_system; }
+  platform::FileService& file_service() override { return *file_service_in_use; }
   platform::ProgramStarter& programs() override { return starter; }
   const platform::Drives& drives() override { return drive_map; }
   std::filesystem::path helper_folder() override { return helpers; }

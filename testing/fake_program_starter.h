@@ -3,11 +3,14 @@
 // commands are tested without starting a process.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/command_report.h"
 #include "platform/environment.h"
+#include "platform/host_io.h"
 
 namespace test_support {
 
@@ -23,6 +26,11 @@ class FakeProgramStarter final : public platform::ProgramStarter {
   std::vector<std::string> output;
   platform::ProgramEnd end;
 
+  // What a run reports on its report channel (command_report.h), from its call; our interpreter
+  // ends its records with "end", one not ours writes none. The test may make the command's
+  // changes of the files here too.
+  std::function<std::vector<platform::ReportRecord>(const platform::ProgramCall&)> report;
+
   std::vector<Call> calls;
   // What the program got: the key bytes of a pseudo-terminal run, the output of an inherited run.
   std::string keys_received;
@@ -33,6 +41,7 @@ class FakeProgramStarter final : public platform::ProgramStarter {
   platform::ProgramEnd run_on_pseudo_terminal(const platform::ProgramCall& call,
                                               const platform::PseudoTerminalHandlers& handlers) override {
     calls.push_back({Way::pseudo_terminal, call});
+    play_report(call);
     if (!end.started.ok()) return end;
     for (const std::string& chunk : output) handlers.output(chunk);
     platform::ProgramEnd ended = end;
@@ -48,6 +57,7 @@ class FakeProgramStarter final : public platform::ProgramStarter {
   platform::ProgramEnd run_with_inherited_output(const platform::ProgramCall& call,
                                                  const std::function<int()>& stop_requested) override {
     calls.push_back({Way::inherited_output, call});
+    play_report(call);
     if (!end.started.ok()) return end;
     for (const std::string& chunk : output) inherited_output += chunk;
     if (int stop = stop_requested ? stop_requested() : 0) return stopped(stop);
@@ -56,12 +66,20 @@ class FakeProgramStarter final : public platform::ProgramStarter {
   platform::ProgramEnd run_captured(const platform::ProgramCall& call,
                                     const std::function<void(std::string_view)>& handler, bool) override {
     calls.push_back({Way::captured, call});
+    play_report(call);
     if (!end.started.ok()) return end;
     for (const std::string& chunk : output) handler(chunk);
     return end;
   }
 
  private:
+  void play_report(const platform::ProgramCall& call) {
+    if (!report || !end.started.ok()) return;
+    std::string bytes;
+    for (const platform::ReportRecord& record : report(call)) bytes += platform::encoded_record(record);
+    if (call.report_channel >= 0) platform::write_all(call.report_channel, bytes);
+  }
+
   platform::ProgramEnd stopped(int signal) const {
     platform::ProgramEnd ended = end;
     ended.stop_signal = signal;

@@ -239,8 +239,9 @@ TEST_F(RunUndo, CostsAppendedSinceAreAConflictThatForceCutsAway) {
   EXPECT_TRUE(trees_of(drives) == before) << forced.output;
 }
 
-// The kill points of a run and of an undo, counted from 1: the program ends with SIGKILL at the
-// K-th, as a crash would. Every K up to the first that the program outlives is tried.
+// The kill points of a run and of an undo, counted from 1: the program ends with SIGKILL before
+// the K-th change of the host's files that its journal makes, as a crash would. Every K up to the
+// first that the program outlives is tried.
 const char* const kill_setting = "QUILLDOCK_TEST_KILL_AT_JOURNAL_STEP";
 
 // Runs quilldock on the board with these arguments and replies, killed at the K-th journal step.

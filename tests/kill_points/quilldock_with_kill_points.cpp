@@ -1,29 +1,38 @@
 // quilldock as the tests build it, with kill points: QUILLDOCK_TEST_KILL_AT_JOURNAL_STEP=K ends the
-// process with SIGKILL at the K-th point at which the journal's work reaches the disk (counting
-// from 1), as a crash there would. The shipped program has no such setting.
+// process with SIGKILL before the K-th change that the journal, its undo or the reply record make
+// to the host's files (counting from 1), as a crash there would. The shipped program has no such
+// setting: here the host's file service is wrapped before the run starts.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
-#include "quilldock/journal_steps.h"
+#include "console/environment.h"
+#include "platform/environment.h"
 #include "quilldock/program_entry.h"
+#include "testing/crashing_file_service.h"
 
 namespace {
 
-long kill_at = 0;
-long reached = 0;
-
-void count_step() {
-  if (++reached == kill_at) ::kill(::getpid(), SIGKILL);
-}
+struct KilledAtAChange final : platform::EnvironmentWrapper {
+  KilledAtAChange(int kill_at)
+      : EnvironmentWrapper(platform::host_environment()),
+        files(platform::host_file_service(), kill_at, [] { ::kill(::getpid(), SIGKILL); }) {}
+  platform::FileService& file_service() override { return files; }
+  test_support::CrashingFileService files;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::optional<KilledAtAChange> environment;
+  std::optional<console::UsingEnvironment> in_place;
   if (const char* setting = std::getenv("QUILLDOCK_TEST_KILL_AT_JOURNAL_STEP")) {
-    kill_at = std::strtol(setting, nullptr, 10);
-    if (kill_at > 0) quilldock::journal_step_hook = count_step;
+    if (long kill_at = std::strtol(setting, nullptr, 10); kill_at > 0) {
+      environment.emplace(static_cast<int>(kill_at));
+      in_place.emplace(*environment);
+    }
   }
   return quilldock::run_quilldock(argc, argv);
 }

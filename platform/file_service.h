@@ -1,0 +1,170 @@
+// The one door to the host's files by host path: for the run journal, its undo, the history and
+// the reply record, and for the interpreter's own looks at the host. A call that changes a file
+// has it on the disk before it returns, so that a crash after a call never finds it half done.
+// The host's is host_file_service(); a test puts in testing/memory_file_service.h. A refusal's
+// message is the host's words alone ("Permission denied"): the caller names the file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/status.h"
+
+struct stat;
+
+namespace platform {
+
+// What an ordinary file is now, to tell later whether it is still that file with that content.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+struct HostEntry {
+  enum class Kind { file, directory, link, other };
+  Kind kind = Kind::other;
+  FileStamp stamp;  // size and times for a file; device and inode for every kind
+  // Whose it is (the user the program runs as, or another, by number: user_names.h names it),
+  // and its permission bits (07777).
+  bool own = true;
+  unsigned owner_id = 0;
+  unsigned permissions = 0;
+
+  bool others_may_write() const { return (permissions & 022) != 0; }
+  bool executable() const { return (permissions & 0111) != 0; }
+
+  bool is_file() const { return kind == Kind::file; }
+  // Both are one entry (by device and inode): a link or a second name of a file is that file.
+  bool same_entry(const HostEntry& other) const {
+    return stamp.device == other.stamp.device && stamp.inode == other.stamp.inode;
+  }
+};
+
+// A file written one piece at a time, each piece on the disk before append returns (or, `with_next`,
+// along with the next piece appended `now`, whose flush takes every earlier byte of the file), so
+// that a kill keeps every piece whose append returned. After a refusal the file is closed.
+class AppendFile {
+ public:
+  enum class Flush { now, with_next };
+  virtual ~AppendFile() = default;
+  virtual Status append(std::string_view bytes, Flush flush = Flush::now) = 0;
+};
+
+// The run lock's file in a folder; its name begins with a dot, which DIR does not list.
+inline constexpr const char* run_lock_file_name = ".quilldock-run-lock";
+
+// One run at a time on a folder (run_lock.h). A lock not taken because the folder cannot be
+// opened holds nothing off: the run meets the folder where it always did.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
+  // True when another process holds the folder, or its lock file is another user's that this one
+  // may not write; with the holder's user name when it is another user's run, else "".
+  virtual bool held_by_another() const = 0;
+  virtual const std::string& other_user() const = 0;
+};
+
+class FileService {
+ public:
+  enum class Start { keep, empty };
+
+  virtual ~FileService() = default;
+
+  // What the path names, links followed (stat) or not (lstat); file_not_found or path_not_found
+  // when nothing is there.
+  virtual Result<HostEntry> stat(const std::filesystem::path& path) = 0;
+  virtual Result<HostEntry> lstat(const std::filesystem::path& path) = 0;
+  // True when the path names the ordinary file that standard input reads.
+  virtual bool is_standard_input(const std::filesystem::path& path) = 0;
+  // The names in a folder (without "." and ".."), in no order.
+  virtual Result<std::vector<std::string>> list_folder(const std::filesystem::path& folder) = 0;
+
+  // The file's bytes from `from` on, at most `count` of them.
+  virtual Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t from = 0,
+                                        std::uint64_t count = UINT64_MAX) = 0;
+  // An ordinary file's first `limit` bytes, chunk by chunk until `chunk` answers false, opened
+  // without waiting (a FIFO is refused, never hung on); the bytes handed over. `Links::refuse`
+  // opens no symbolic link: a path checked before is not swapped for a link since.
+  enum class Links { follow, refuse };
+  virtual Result<std::uint64_t> read_chunks(const std::filesystem::path& path, std::uint64_t limit,
+                                            const std::function<bool(std::string_view)>& chunk,
+                                            Links links = Links::follow) = 0;
+  // The bytes free for this user on the file system that holds the path.
+  virtual Result<std::uint64_t> free_space(const std::filesystem::path& path) = 0;
+  // Opens (creating it with these permissions, its folder's new entry flushed) for appending
+  // after what it holds, or emptied first.
+  virtual Result<std::unique_ptr<AppendFile>> open_append(const std::filesystem::path& path, Start start,
+                                                          unsigned permissions) = 0;
+
+  // Replaces (or creates) the file with exactly these bytes: a temporary file beside it, flushed,
+  // renamed over it, the folder flushed.
+  virtual Status replace_file(const std::filesystem::path& path, std::string_view bytes) = 0;
+  // Makes `kept` hold what `original` holds now without a copy where the host allows: a hard link
+  // (a later COPY replaces the original by a rename, so the link keeps the old content); a copy
+  // with the original's mode, owner and times, flushed, when `kept` lies on another file system.
+  virtual Status keep_file(const std::filesystem::path& original, const std::filesystem::path& kept) = 0;
+  // Gives `original` back the content that keep_file kept: by a rename where both lie on one file
+  // system, else by a copy beside `original` renamed over it (the kept file then stays).
+  virtual Status put_back_file(const std::filesystem::path& kept, const std::filesystem::path& original) = 0;
+  // Renames `from` over `to` and flushes both folders.
+  virtual Status rename_file(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Removes a file (one already gone is no refusal) and flushes its folder.
+  virtual Status remove_file(const std::filesystem::path& path) = 0;
+  // Cuts a file to `length` bytes and appends `tail`, flushed.
+  virtual Status cut_file(const std::filesystem::path& path, std::uint64_t length, std::string_view tail) = 0;
+
+  // Makes the folder, for this user alone, where it is missing (its parents as the host makes them).
+  virtual Status make_own_folder(const std::filesystem::path& path) = 0;
+  // Makes a new folder for this user alone and flushes its parent; false (done) when one of the
+  // name is there already.
+  virtual Result<bool> make_new_folder(const std::filesystem::path& path) = 0;
+  // Removes a folder with all it holds.
+  virtual Status remove_tree(const std::filesystem::path& path) = 0;
+
+  // Tries the folder's run lock without waiting; held until the lock object goes.
+  virtual std::unique_ptr<FolderLock> lock_folder(const std::filesystem::path& folder) = 0;
+};
+
+// The host's own.
+FileService& host_file_service();
+
+// The stamp of what stat(2) told of an ordinary file; nothing for another kind.
+std::optional<FileStamp> stamp_from(const struct stat& status);
+
+// The stamp of an ordinary file (links followed), or nothing for a missing or other entry.
+inline std::optional<FileStamp> stamp_of(FileService& files, const std::filesystem::path& path) {
+  Result<HostEntry> entry = files.stat(path);
+  if (!entry.ok() || !entry.value.is_file()) return std::nullopt;
+  return entry.value.stamp;
+}
+
+// True for a path that names a folder, links followed.
+inline bool is_folder(FileService& files, const std::filesystem::path& path) {
+  Result<HostEntry> entry = files.stat(path);
+  return entry.ok() && entry.value.kind == HostEntry::Kind::directory;
+}
+
+// True for a path that names an ordinary file, links followed.
+inline bool is_file(FileService& files, const std::filesystem::path& path) {
+  Result<HostEntry> entry = files.stat(path);
+  return entry.ok() && entry.value.is_file();
+}
+
+// True when both paths name one entry, links followed.
+inline bool is_same_entry(FileService& files, const std::filesystem::path& a,
+                          const std::filesystem::path& b) {
+  Result<HostEntry> first = files.stat(a);
+  if (!first.ok()) return false;
+  Result<HostEntry> second = files.stat(b);
+  return second.ok() && first.value.same_entry(second.value);
+}
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+#include "quilldock/run_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/channels.h"
+#include "console/commands.h"
+#include "console/environment.h"
+#include "platform/file_system.h"
+#include "quilldock/file_review.h"
+#include "quilldock/journal_store.h"
+#include "quilldock/program_values.h"
+#include "quilldock/undo.h"
+#include "testing/drive_trees.h"
+#include "testing/environment_setting.h"
+#include "testing/fake_environment.h"
+#include "testing/temp_drives.h"
+
+namespace quilldock {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A review of one upload in this process, on temporary drives, with an interpreter that copies
+// and reports as ours does: what the journal records of it, and an undo that takes it back.
+TEST(JournalOfARun, RecordsEachStepOfAReviewAndUndoTakesItBack) {
+  test_support::TempDrives drives;
+  drives.write('C', "UPLOADS/NEWGAME.TXT", "a new game\r\n");
+  drives.write('C', "TEMP/FILES.BBS", "NEWGAME.TXT\r\n");
+  drives.write('C', "TEMP/COSTFILE.DAT", "EARLIER       5 \r\n");
+  fs::create_directories(drives.path('D', "GAMES"));
+  test_support::DriveTrees before = test_support::trees_of(drives);
+  test_support::EnvironmentSetting state("XDG_STATE_HOME", drives.state().string());
+
+  test_support::FakeEnvironment environment;
+  environment.drive_map = platform::Drives(drives.environment());
+  std::unique_ptr<platform::FileSystem> dos_files = platform::make_host_file_system(environment.drive_map);
+  environment.file_system = dos_files.get();
+  environment.file_service_in_use = &platform::host_file_service();
+  const fs::path copy = drives.path('D', "GAMES/NEWGAME.TXT");
+  environment.starter.report = [&](const platform::ProgramCall& call) {
+    std::vector<platform::ReportRecord> records;
+    if (call.arguments.size() == 2 && call.arguments[1].starts_with("COPY ")) {
+      fs::copy_file(drives.path('C', "UPLOADS/NEWGAME.TXT"), copy);
+      records.push_back({"copy", {"copied", copy.string(), "new", "NEWGAME.TXT"}});
+    }
+    records.push_back({"end", {}});
+    return records;
+  };
+  // Add it, to D:\GAMES, area 1, at a cost of 5.
+  environment.in = "Y\r\nD:\\GAMES\r\n1\r\nY\r\n5\r\n";
+  console::UsingEnvironment using_it(environment);
+
+  program_values().source_directory = "C:\\UPLOADS";
+  start_run_journal();
+  journal_source_directory();
+  journal_files_before_scan();
+  console::run_command("DIR C:\\UPLOADS");
+  review_files();
+  console::close_all();
+  end_run_journal(0);
+
+  std::vector<StoredRun> runs = stored_runs(*journal_folder());
+  ASSERT_EQ(runs.size(), 1u);
+  std::vector<std::string> kinds;
+  for (const JournalRecord& record : runs[0].records) kinds.push_back(record.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"run", "source", "temp", "process", "kept", "kept", "kept",
+                                             "cost-before", "copy-intended", "work-line", "copy-done",
+                                             "work-line", "cost", "end"}));
+  ASSERT_EQ(runs[0].records.size(), kinds.size());
+  const JournalRecord& intended = runs[0].records[8];
+  EXPECT_EQ(intended.field(5), "D:\\GAMES\\NEWGAME.TXT");
+  EXPECT_EQ(intended.field(6), copy.string());
+  EXPECT_EQ(intended.field(9), "none");  // a new file: nothing kept
+  // The work-file line is recorded before the copy, and again with the cost entered since: the
+  // last one is the line the review wrote.
+  EXPECT_EQ(runs[0].records[11].field(1), drives.read('C', "TEMP/WORKFILE.DAT"));
+  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "EARLIER       5 \r\nNEWGAME.TXT    5 \r\n");
+
+  std::string report;
+  EXPECT_EQ(undo_last_run(false, false, report), 0) << report;
+  test_support::DriveTrees after = test_support::trees_of(drives);
+  EXPECT_EQ(after.c, before.c) << report;
+  EXPECT_EQ(after.d, before.d) << report;
+}
+
+}  // namespace
+}  // namespace quilldock

@@ -1,0 +1,237 @@
+// A FileService in memory: host paths to files and folders, hard links as names that share one
+// file, owners, and run locks that another process holds.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/file_service.h"
+
+namespace test_support {
+
+class MemoryFileService final : public platform::FileService {
+ public:
+  using Status = platform::Status;
+  using Refusal = platform::Refusal;
+  using path = std::filesystem::path;
+
+  struct Node {
+    bool folder = false;
+    std::string bytes;
+    std::uint64_t inode = 0;
+    std::int64_t modified_ns = 0;
+    unsigned permissions = 0644;
+    bool another_users = false;  // owned by root, not by the user the program runs as
+  };
+  std::map<path, std::shared_ptr<Node>> entries;
+  std::set<path> held_folders;  // folders whose run lock another process holds
+  path standard_input;          // the file standard input reads, if any
+
+  MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755}); }
+
+  // Puts a file (and its folders) in place, as the host had it before the program ran.
+  void put(const path& file, std::string bytes) {
+    make_folders(file.parent_path());
+    auto& node = entries[normal(file)];
+    if (!node) node = std::make_shared<Node>(Node{false, {}, next_inode_++, 0, 0644});
+    node->bytes = std::move(bytes);
+    node->modified_ns = ++clock_;
+  }
+  void make_folders(const path& folder) {
+    path at = "/";
+    for (const path& part : normal(folder).relative_path()) {
+      at /= part;
+      auto& node = entries[at];
+      if (!node) node = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755});
+    }
+  }
+  bool has(const path& file) const { return entries.count(normal(file)) > 0; }
+  // The entry there, for a test to change its owner or permissions.
+  Node& at(const path& file) { return *entries.at(normal(file)); }
+  // The file's bytes; "" for none.
+  std::string bytes_of(const path& file) const {
+    auto found = entries.find(normal(file));
+    return found == entries.end() ? std::string() : found->second->bytes;
+  }
+
+  platform::Result<platform::HostEntry> stat(const path& file) override { return entry_of(file); }
+  platform::Result<platform::HostEntry> lstat(const path& file) override { return entry_of(file); }
+  bool is_standard_input(const path& file) override {
+    return !standard_input.empty() && normal(file) == normal(standard_input);
+  }
+  platform::Result<std::vector<std::string>> list_folder(const path& folder) override {
+    auto node = find(folder);
+    if (!node || !node->folder) return {{}, missing(folder)};
+    std::vector<std::string> names;
+    const path at = normal(folder);
+    for (const auto& [name, entry] : entries)
+      if (name != at && name.parent_path() == at) names.push_back(name.filename().string());
+    return {std::move(names), {}};
+  }
+
+  platform::Result<std::string> read_file(const path& file, std::uint64_t from,
+                                          std::uint64_t count) override {
+    auto node = find(file);
+    if (!node) return {{}, missing(file)};
+    if (node->folder) return {{}, Status(Refusal::access_denied, "Is a directory")};
+    if (from >= node->bytes.size()) return {{}, {}};
+    return {node->bytes.substr(from,
+                               static_cast<std::size_t>(std::min<std::uint64_t>(count, node->bytes.size()))),
+            {}};
+  }
+  // Memory holds no links: `links` changes nothing.
+  platform::Result<std::uint64_t> read_chunks(const path& file, std::uint64_t limit,
+                                              const std::function<bool(std::string_view)>& chunk,
+                                              Links) override {
+    auto node = find(file);
+    if (!node) return {0, missing(file)};
+    if (node->folder) return {0, Status(Refusal::access_denied, "Permission denied")};
+    std::string_view bytes = node->bytes;
+    bytes = bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(limit, bytes.size())));
+    if (!bytes.empty()) chunk(bytes);
+    return {bytes.size(), {}};
+  }
+  std::uint64_t room = 1u << 30;  // what free_space answers
+  platform::Result<std::uint64_t> free_space(const path&) override { return {room, {}}; }
+  platform::Result<std::unique_ptr<platform::AppendFile>> open_append(const path& file, Start start,
+                                                                      unsigned) override {
+    if (!parent_is_folder(file)) return {nullptr, missing(file)};
+    auto node = find(file);
+    if (!node || start == Start::empty) {
+      put(file, "");
+    }
+    return {std::make_unique<Appending>(*this, normal(file)), {}};
+  }
+
+  Status replace_file(const path& file, std::string_view bytes) override {
+    if (!parent_is_folder(file)) return missing(file);
+    // A new file under the name: a link to the old one keeps the old content.
+    entries.erase(normal(file));
+    put(file, std::string(bytes));
+    return {};
+  }
+  Status keep_file(const path& original, const path& kept) override {
+    auto node = find(original);
+    if (!node) return missing(original);
+    if (!parent_is_folder(kept) || find(kept)) return Status(Refusal::access_denied, "File exists");
+    entries[normal(kept)] = node;
+    return {};
+  }
+  Status put_back_file(const path& kept, const path& original) override {
+    return rename_file(kept, original);
+  }
+  Status rename_file(const path& from, const path& to) override {
+    auto node = find(from);
+    if (!node) return missing(from);
+    if (!parent_is_folder(to)) return missing(to);
+    entries.erase(normal(from));
+    entries[normal(to)] = node;
+    return {};
+  }
+  Status remove_file(const path& file) override {
+    if (!find(file)) return {};
+    entries.erase(normal(file));
+    return {};
+  }
+  Status cut_file(const path& file, std::uint64_t length, std::string_view tail) override {
+    auto node = find(file);
+    if (!node) return missing(file);
+    node->bytes.resize(static_cast<std::size_t>(length));
+    node->bytes += tail;
+    node->modified_ns = ++clock_;
+    return {};
+  }
+
+  Status make_own_folder(const path& folder) override {
+    if (auto node = find(folder))
+      return node->folder ? Status() : Status(Refusal::access_denied, "File exists");
+    make_folders(folder);
+    return {};
+  }
+  platform::Result<bool> make_new_folder(const path& folder) override {
+    if (find(folder)) return {false, {}};
+    if (!parent_is_folder(folder)) return {false, missing(folder)};
+    make_folders(folder);
+    return {true, {}};
+  }
+  Status remove_tree(const path& folder) override {
+    const path at = normal(folder);
+    for (auto it = entries.begin(); it != entries.end();) {
+      const std::string name = it->first.string();
+      if (it->first == at || name.starts_with(at.string() + "/"))
+        it = entries.erase(it);
+      else
+        ++it;
+    }
+    return {};
+  }
+
+  std::unique_ptr<platform::FolderLock> lock_folder(const path& folder) override {
+    return std::make_unique<Lock>(held_folders.count(normal(folder)) > 0);
+  }
+
+ private:
+  class Appending final : public platform::AppendFile {
+   public:
+    Appending(MemoryFileService& files, path file) : files_(files), file_(std::move(file)) {}
+    Status append(std::string_view bytes, Flush) override {
+      auto node = files_.find(file_);
+      if (!node) return Status(Refusal::file_not_found, "No such file or directory");
+      node->bytes += bytes;
+      node->modified_ns = ++files_.clock_;
+      return {};
+    }
+
+   private:
+    MemoryFileService& files_;
+    path file_;
+  };
+  class Lock final : public platform::FolderLock {
+   public:
+    explicit Lock(bool held) : held_(held) {}
+    bool held_by_another() const override { return held_; }
+    const std::string& other_user() const override { return nobody_; }
+
+   private:
+    bool held_;
+    std::string nobody_;
+  };
+
+  static path normal(const path& file) {
+    path at = file.lexically_normal();
+    if (at.is_relative()) at = "/" / at;
+    std::string text = at.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+  }
+  std::shared_ptr<Node> find(const path& file) const {
+    auto found = entries.find(normal(file));
+    return found == entries.end() ? nullptr : found->second;
+  }
+  bool parent_is_folder(const path& file) const {
+    auto parent = find(normal(file).parent_path());
+    return parent && parent->folder;
+  }
+  // As the host says it of a name that is not there, whether or not its folder is.
+  static Status missing(const path&) { return Status(Refusal::file_not_found, "No such file or directory"); }
+  platform::Result<platform::HostEntry> entry_of(const path& file) const {
+    auto node = find(file);
+    if (!node) return {{}, missing(file)};
+    platform::HostEntry entry;
+    entry.kind = node->folder ? platform::HostEntry::Kind::directory : platform::HostEntry::Kind::file;
+    entry.stamp = {node->bytes.size(), node->modified_ns, 1, node->inode};
+    entry.permissions = node->permissions;
+    entry.own = !node->another_users;
+    return {entry, {}};
+  }
+  std::uint64_t next_inode_ = 1;
+  std::int64_t clock_ = 0;
+};
+
+}  // namespace test_support
