@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dosfs/copy_destination.h"
+#include "dosfs/dos_names.h"
+#include "dosfs/dos_pattern.h"
 #include "platform/command_report.h"
-#include "platform/copy_destination.h"
-#include "platform/dos_names.h"
-#include "platform/dos_pattern.h"
 #include "platform/host_copy.h"
 #include "platform/host_io.h"
 #include "platform/stop_signals.h"
@@ -42,7 +42,7 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   Located source = locate(drives, typed_source);
   if (source.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
   if (source.where.status != platform::Resolve::found || platform::is_host_directory(source.where.host) ||
-      platform::is_dos_pattern(typed_source))
+      dosfs::is_dos_pattern(typed_source))
     return refuse(out, "File not found - " + typed_source);
   // A link to a file elsewhere on the host is never copied out of its folder.
   fs::path source_real;
@@ -51,8 +51,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   // Without a destination DOS copied into the current directory.
   Located destination = locate(drives, names.size() == 2 ? names[1] : std::string());
   if (destination.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
-  platform::CopyDestination copy =
-      platform::copy_destination(source.where.host, destination.where, names.size() == 2 ? names[1] : "");
+  dosfs::CopyDestination copy =
+      dosfs::copy_destination(source.where.host, destination.where, names.size() == 2 ? names[1] : "");
   if (!copy.refusal.empty()) return refuse(out, copy.refusal);
   const fs::path& target = copy.target;
 
@@ -60,8 +60,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   const bool replaces = fs::exists(fs::symlink_status(target, error));
   platform::CopyOutcome outcome =
       platform::copy_file_into_place(source_real, target, [] { return platform::stop_signal() != 0; });
-  platform::forget_dos_name_table(target.parent_path());
-  if (outcome == platform::CopyOutcome::copied) platform::copied_into_area(target.parent_path());
+  dosfs::forget_dos_name_table(target.parent_path());
+  if (outcome == platform::CopyOutcome::copied) dosfs::copied_into_area(target.parent_path());
   switch (outcome) {
     case platform::CopyOutcome::copied:
       out.line("        1 file(s) copied");

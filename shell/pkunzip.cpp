@@ -8,9 +8,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "dosfs/dos_names.h"
+#include "dosfs/drives.h"
 #include "platform/ascii.h"
-#include "platform/dos_names.h"
-#include "platform/drives.h"
 #include "platform/program_starter.h"
 #include "platform/std_streams.h"
 #include "shell/dos_location.h"

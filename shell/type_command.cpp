@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/dos_pattern.h"
+#include "dosfs/dos_pattern.h"
 #include "platform/host_io.h"
 #include "platform/unique_fd.h"
 #include "shell/dos_location.h"
@@ -33,7 +33,7 @@ int run_type(const platform::Drives& drives, const std::vector<std::string>& arg
   // The real path that was checked, never a link put there since; never a FIFO or a device.
   platform::UniqueFd file;
   std::error_code error;
-  if (located.where.status == platform::Resolve::found && !platform::is_dos_pattern(typed) &&
+  if (located.where.status == platform::Resolve::found && !dosfs::is_dos_pattern(typed) &&
       std::filesystem::is_regular_file(real, error))
     file.reset(platform::open_file_to_read(real, O_NOFOLLOW));
   if (!file) {

@@ -1,4 +1,4 @@
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,13 +8,15 @@
 #include <system_error>
 #include <vector>
 
+#include "dosfs/dos_names.h"
 #include "platform/ascii.h"
-#include "platform/dos_names.h"
 #include "platform/host_io.h"
 
 extern char** environ;
 
-namespace platform {
+namespace dosfs {
+
+using platform::upper_ascii;
 
 namespace {
 
@@ -369,4 +371,4 @@ std::optional<std::string> Drives::dos_path_of(const fs::path& host) const {
   return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace dosfs

@@ -30,7 +30,7 @@
 
 #include "platform/unique_fd.h"
 
-namespace platform {
+namespace dosfs {
 
 // Host name to alias.
 using KeptAliases = std::unordered_map<std::string, std::string>;
@@ -111,9 +111,9 @@ class KeptDosNames {
   bool write(const AliasesToKeep& aliases);
 
  private:
-  KeptDosNames(UniqueFd lock, std::filesystem::path table, std::string folder);
+  KeptDosNames(platform::UniqueFd lock, std::filesystem::path table, std::string folder);
   bool holds_already(const AliasesToKeep& aliases) const;
-  UniqueFd lock_;
+  platform::UniqueFd lock_;
   std::filesystem::path table_;
   std::string folder_;
   std::unique_ptr<KeptAliasReader> aliases_;
@@ -172,12 +172,12 @@ class KeptAliasIndex {
   struct stat status_ {};
   dev_t device_ = 0;
   ino_t inode_ = 0;
-  std::string folder_;   // the directory's canonical path, which the table must be for
-  mutable UniqueFd fd_;  // the table, once opened
+  std::string folder_;             // the directory's canonical path, which the table must be for
+  mutable platform::UniqueFd fd_;  // the table, once opened
   mutable Table table_state_ = Table::none;
   mutable std::uint32_t count_ = 0;
   mutable std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
   mutable std::vector<std::pair<std::uint64_t, std::string>> blocks_;  // by block number
 };
 
-}  // namespace platform
+}  // namespace dosfs

@@ -1,4 +1,4 @@
-#include "platform/kept_dos_names.h"
+#include "dosfs/kept_dos_names.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,12 +16,18 @@
 #include <utility>
 #include <vector>
 
+#include "dosfs/name_shape.h"
 #include "platform/ascii.h"
-#include "platform/dos_names.h"
 #include "platform/host_io.h"
 #include "platform/state_folder.h"
 
-namespace platform {
+namespace dosfs {
+
+using platform::foreign_entry;
+using platform::state_folder;
+using platform::UniqueFd;
+using platform::upper_ascii;
+using platform::write_all;
 
 namespace {
 
@@ -44,8 +50,6 @@ std::uint32_t number_at(std::string_view bytes) {
 void append_number(std::string& bytes, std::uint32_t number) {
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>(number >> (8 * i) & 0xFF);
 }
-
-bool is_upper_short_name(std::string_view name) { return is_short_name(name) && upper_ascii(name) == name; }
 
 // A record worth reading: an upper-case 8.3 name for a host name a folder can hold.
 bool is_record_to_keep(std::string_view alias, std::string_view host) {
@@ -665,4 +669,4 @@ KeptAliasIndex::Answer KeptAliasIndex::kept_in_table(bool by_host, std::string_v
   return {Found::yes, other};
 }
 
-}  // namespace platform
+}  // namespace dosfs

@@ -9,9 +9,9 @@
 
 #include <sys/stat.h>
 
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 
-namespace platform {
+namespace dosfs {
 
 struct CopyDestination {
   // DOS's message when COPY refuses the destination ("Path not found", "Access denied"), else "".
@@ -60,4 +60,4 @@ void know_area_kind(const AreaKind& kind);
 const std::vector<AreaKind>& known_area_kinds();
 void copied_into_area(const std::filesystem::path& folder);
 
-}  // namespace platform
+}  // namespace dosfs

@@ -1,4 +1,4 @@
-#include "platform/dos_names.h"
+#include "dosfs/dos_names.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,13 +9,13 @@
 #include <random>
 #include <set>
 
+#include "dosfs/kept_dos_names.h"
 #include "platform/ascii.h"
-#include "platform/kept_dos_names.h"
 #include "testing/environment_setting.h"
 #include "testing/files.h"
 #include "testing/scratch_folder.h"
 
-namespace platform {
+namespace dosfs {
 namespace {
 
 using test_support::ScratchFolder;
@@ -167,7 +167,7 @@ TEST(DosNames, AliasesAreUniqueShortAndResolveBack) {
     ASSERT_FALSE(entry.dos_name.empty()) << entry.host_name;
     EXPECT_TRUE(seen.insert(entry.dos_name).second) << entry.dos_name;
     EXPECT_TRUE(is_short_name(entry.dos_name)) << entry.dos_name;
-    EXPECT_EQ(entry.dos_name, upper_ascii(entry.dos_name));
+    EXPECT_EQ(entry.dos_name, platform::upper_ascii(entry.dos_name));
     const NamedEntry* back = table.find_dos(entry.dos_name);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->host_name, entry.host_name);
@@ -424,7 +424,7 @@ TEST(HolderLookup, KeyedAnswersAreTheWholeTablesWhenTheyTell) {
         EXPECT_NE(dos_name.find('~'), std::string::npos);
         auto own = kept.find(expected->host_name);
         EXPECT_TRUE(own == kept.end() || own->second != dos_name) << expected->host_name;
-        EXPECT_NE(upper_ascii(expected->host_name), dos_name);
+        EXPECT_NE(platform::upper_ascii(expected->host_name), dos_name);
       }
     }
     for (const NamedEntry& entry : table.entries())
@@ -566,4 +566,4 @@ TEST_F(KeptTableFolder, ADamagedTableNeverMisleadsTheKeys) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace dosfs

@@ -1,7 +1,7 @@
-#include "platform/dos_names.h"
+#include "dosfs/dos_names.h"
 
+#include "dosfs/kept_dos_names.h"
 #include "platform/ascii.h"
-#include "platform/kept_dos_names.h"
 #include "platform/unique_fd.h"
 
 #include <dirent.h>
@@ -15,16 +15,15 @@
 #include <chrono>
 #include <map>
 
-namespace platform {
+namespace dosfs {
+
+using platform::is_ascii_letter;
+using platform::is_ascii_letter_or_digit;
+using platform::lower_ascii;
+using platform::UniqueFd;
+using platform::upper_ascii;
 
 namespace {
-
-// The characters DOS allows in a short name besides letters and digits.
-bool is_dos_character(unsigned char c) {
-  if (is_ascii_letter_or_digit(static_cast<char>(c))) return true;
-  static constexpr std::string_view punctuation = "!#$%&'()-@^_`{}~";
-  return punctuation.find(static_cast<char>(c)) != std::string_view::npos;
-}
 
 // The DOS-valid characters of a piece of a host name, upper-cased, at most `limit` of them.
 std::string dos_characters(std::string_view piece, std::size_t limit) {
@@ -172,32 +171,6 @@ const std::string& Spellings::spelling(std::uint64_t number) {
     c = (number >> (count - 1 - j)) & 1u ? lower_ascii(c) : upper_ascii(c);
   }
   return spelling_;
-}
-
-NameParts name_parts(std::string_view host_name) {
-  std::size_t last_dot = host_name.rfind('.');
-  if (last_dot == std::string_view::npos || last_dot == 0) return {host_name, {}};
-  return {host_name.substr(0, last_dot), host_name.substr(last_dot + 1)};
-}
-
-bool is_own_dos_name(std::string_view host_name) {
-  return is_short_name(host_name) && upper_ascii(host_name) == host_name &&
-         host_name.find('~') == std::string_view::npos;
-}
-
-bool is_short_name(std::string_view host_name) {
-  std::size_t dot = host_name.find('.');
-  std::string_view stem = host_name.substr(0, dot);
-  if (stem.empty() || stem.size() > 8) return false;
-  if (dot != std::string_view::npos) {
-    std::string_view extension = host_name.substr(dot + 1);
-    if (extension.empty() || extension.size() > 3) return false;
-    if (!std::all_of(extension.begin(), extension.end(),
-                     [](char c) { return is_dos_character(static_cast<unsigned char>(c)); }))
-      return false;
-  }
-  return std::all_of(stem.begin(), stem.end(),
-                     [](char c) { return is_dos_character(static_cast<unsigned char>(c)); });
 }
 
 DosNameTable::DosNameTable(std::vector<NamedEntry> entries, const KeptAliases& kept)
@@ -456,4 +429,4 @@ std::string copy_host_name(const std::filesystem::path& host_directory, const st
                                                                                      : dos_name;
 }
 
-}  // namespace platform
+}  // namespace dosfs

@@ -1,4 +1,4 @@
-#include "platform/copy_destination.h"
+#include "dosfs/copy_destination.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,12 +10,17 @@
 #include <optional>
 #include <system_error>
 
+#include "dosfs/dos_names.h"
 #include "platform/ascii.h"
-#include "platform/dos_names.h"
 #include "platform/host_io.h"
 #include "platform/unique_fd.h"
 
-namespace platform {
+namespace dosfs {
+
+using platform::is_ascii_letter_or_digit;
+using platform::is_host_directory;
+using platform::UniqueFd;
+using platform::upper_ascii;
 
 namespace {
 
@@ -40,10 +45,6 @@ bool reached_by_alias(const fs::path& target, std::string_view dos_name) {
 std::string_view last_name(std::string_view typed) {
   std::size_t split = typed.find_last_of("\\/:");
   return split == std::string_view::npos ? typed : typed.substr(split + 1);
-}
-
-bool is_upper_short_name(std::string_view host_name) {
-  return is_short_name(host_name) && upper_ascii(host_name) == host_name;
 }
 
 // Reads the folder's entries until `stop` answers true for a name; true then. Nothing when the
@@ -214,4 +215,4 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
   return copy;
 }
 
-}  // namespace platform
+}  // namespace dosfs
