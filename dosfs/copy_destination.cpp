@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "dosfs/area_kinds.h"
 #include "dosfs/dos_names.h"
 #include "platform/ascii.h"
 #include "platform/host_io.h"
@@ -71,27 +72,25 @@ std::optional<bool> any_entry(int folder_fd, Stop stop) {
 }
 
 // True when some entry of the folder is spelt as `upper_name` in any case, or when that cannot be
-// ruled out: by its spellings, or by reading the folder where that costs less.
+// ruled out: by what is known of the area, else by its spellings, or by reading the folder where
+// that costs less.
 bool is_spelt_in(int folder_fd, std::string_view upper_name) {
   struct stat folder {};
   if (::fstat(folder_fd, &folder) != 0) return true;
+  auto exists = [&](const std::string& spelling) {
+    struct stat entry {};
+    return ::fstatat(folder_fd, spelling.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+  };
+  if (const AreaKind* area = known_area_kind(folder))
+    if (auto spellings = spellings_in_area(*area, upper_name))
+      return std::any_of(spellings->begin(), spellings->end(), exists);
   Spellings spellings(upper_name);
   if (!spellings.cheaper_than_reading(folder))
     return any_entry(folder_fd, [&](std::string_view name) { return upper_ascii(name) == upper_name; })
         .value_or(true);
-  for (std::uint64_t number = 0; number < spellings.count(); ++number) {
-    struct stat entry {};
-    if (::fstatat(folder_fd, spellings.spelling(number).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 ||
-        errno != ENOENT)
-      return true;
-  }
+  for (std::uint64_t number = 0; number < spellings.count(); ++number)
+    if (exists(spellings.spelling(number))) return true;
   return false;
-}
-
-// True when every entry of the folder is named as an upper-case 8.3 name, so that none has an
-// alias, ours or the emulator's; false too when the folder cannot be read.
-bool holds_only_upper_short_names(int folder_fd) {
-  return any_entry(folder_fd, [](std::string_view name) { return !is_upper_short_name(name); }) == false;
 }
 
 // The plain 8.3 name that a copy of `host_name` gets in the folder (see copy_destination).
@@ -127,43 +126,14 @@ std::optional<std::string> plain_name(int folder_fd, std::string_view host_name)
   return std::nullopt;
 }
 
-std::vector<AreaKind> area_kinds;
-
-AreaKind* area_kind_of(dev_t device, ino_t inode) {
-  for (AreaKind& kind : area_kinds)
-    if (kind.device == device && kind.inode == inode) return &kind;
-  return nullptr;
-}
-
-// The answer known for the folder as it is now, else read from it.
+// True when every entry of the folder is named as an upper-case 8.3 name, so that none has an
+// alias, ours or the emulator's; false too when the folder cannot be read.
 bool only_upper_short_names(int folder_fd) {
-  struct stat folder {};
-  if (::fstat(folder_fd, &folder) != 0) return false;
-  AreaKind* known = area_kind_of(folder.st_dev, folder.st_ino);
-  if (known != nullptr && known->modified.tv_sec == folder.st_mtim.tv_sec &&
-      known->modified.tv_nsec == folder.st_mtim.tv_nsec)
-    return known->only_upper;
-  const bool only_upper = holds_only_upper_short_names(folder_fd);
-  know_area_kind({folder.st_dev, folder.st_ino, folder.st_mtim, only_upper});
-  return only_upper;
+  const AreaKind* area = area_kind(folder_fd);
+  return area != nullptr && area->only_upper;
 }
 
 }  // namespace
-
-void know_area_kind(const AreaKind& kind) {
-  if (AreaKind* known = area_kind_of(kind.device, kind.inode))
-    *known = kind;
-  else
-    area_kinds.push_back(kind);
-}
-
-const std::vector<AreaKind>& known_area_kinds() { return area_kinds; }
-
-void copied_into_area(const fs::path& folder) {
-  struct stat now {};
-  if (::stat(folder.c_str(), &now) != 0) return;
-  if (AreaKind* known = area_kind_of(now.st_dev, now.st_ino)) known->modified = now.st_mtim;
-}
 
 CopyDestination copy_destination(const fs::path& source, const Resolution& destination,
                                  std::string_view typed) {

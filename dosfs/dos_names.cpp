@@ -1,5 +1,6 @@
 #include "dosfs/dos_names.h"
 
+#include "dosfs/area_kinds.h"
 #include "dosfs/kept_dos_names.h"
 #include "platform/ascii.h"
 #include "platform/unique_fd.h"
@@ -341,9 +342,14 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   }
   Spellings spellings(dos_name);
   const std::string upper = spellings.spelling(0);
-  // Where trying every spelling costs more than reading the folder, the first is tried even so:
-  // the name as it stands is the one most often there.
-  const bool only_the_first = !spellings.cheaper_than_reading(folder);
+  // What is known of the area names the few spellings that stand there; else every spelling is
+  // tried, and where that costs more than reading the folder, the first is tried even so: the name
+  // as it stands is the one most often there.
+  const AreaKind* area = known_area_kind(folder);
+  const std::optional<std::vector<std::string>> in_area =
+      area != nullptr ? spellings_in_area(*area, upper) : std::nullopt;
+  const bool only_the_first = !in_area && !spellings.cheaper_than_reading(folder);
+  const std::uint64_t count = in_area ? in_area->size() : spellings.count();
   auto exists = [&](const std::string& name) {
     struct stat status {};
     return ::fstatat(directory_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -364,9 +370,9 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
       return lookup;
     }
   }
-  for (std::uint64_t number = 0; number < spellings.count(); ++number) {
+  for (std::uint64_t number = 0; number < count; ++number) {
     if (number > 0 && only_the_first) return lookup;  // the rest is left to the whole table
-    const std::string& spelling = spellings.spelling(number);
+    const std::string& spelling = in_area ? (*in_area)[number] : spellings.spelling(number);
     if (!exists(spelling)) {
       if (errno != ENOENT) return lookup;  // the spelling may exist unseen: only the table can tell
       continue;

@@ -9,8 +9,10 @@
 #include <random>
 #include <set>
 
+#include "dosfs/area_kinds.h"
 #include "dosfs/kept_dos_names.h"
 #include "platform/ascii.h"
+#include "platform/unique_fd.h"
 #include "testing/environment_setting.h"
 #include "testing/files.h"
 #include "testing/scratch_folder.h"
@@ -350,6 +352,40 @@ TEST(HolderLookup, APlainNamesHolderIsTheWholeTables) {
       } else {
         EXPECT_EQ(got.holder, Holder::found) << dos_name << " round " << round;
         EXPECT_EQ(got.host_name, expected->host_name) << dos_name << " round " << round;
+      }
+    }
+  }
+}
+
+// Once the area's names are known (as a copy into it learns them), a name of any number of
+// spellings is told by key, and its holder is the whole table's: the area's few spellings of it
+// stand for all of them.
+TEST(HolderLookup, AnAreasKnownNamesTellANameOfManySpellings) {
+  const std::vector<std::string> names = {"ABCDEFGH.TXT", "abcdefgh.txt", "AbcDefGh.TXT",
+                                          "abcdefgh.TXT", "readme.txt",   "a-long-name-of-a-file.txt"};
+  std::mt19937 random(26);
+  for (int round = 0; round < 32; ++round) {
+    ScratchFolder scratch;
+    test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
+    const std::filesystem::path folder = scratch.path() / "area";
+    std::filesystem::create_directory(folder);
+    std::vector<NamedEntry> entries;
+    for (const std::string& name : names) {
+      if (random() % 2 == 0) continue;
+      scratch.file("area/" + name);
+      entries.push_back(NamedEntry{name, "", false});
+    }
+    platform::UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_NE(area_kind(folder_fd.get()), nullptr);
+    DosNameTable table(std::move(entries));
+    for (const char* dos_name : {"ABCDEFGH.TXT", "README.TXT", "NO-SUCH.TXT"}) {
+      SCOPED_TRACE(std::string(dos_name) + " round " + std::to_string(round));
+      const NamedEntry* expected = table.find_dos(dos_name);
+      HolderLookup got = find_holder(folder, dos_name);
+      ASSERT_NE(got.holder, Holder::unknown);
+      EXPECT_EQ(got.holder, expected != nullptr ? Holder::found : Holder::none);
+      if (expected != nullptr) {
+        EXPECT_EQ(got.host_name, expected->host_name);
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "dosfs/names_known.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -39,22 +40,31 @@ std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record) {
 }
 
 std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
-  if (record.kind != "area" || record.fields.size() != 5) return std::nullopt;
+  if (record.kind != "area" || record.fields.size() < 5) return std::nullopt;
   AreaKind kind;
+  auto flag = [](const std::string& field) { return field == "0" || field == "1"; };
   if (!number(record.fields[0], kind.device) || !number(record.fields[1], kind.inode) ||
       !number(record.fields[2], kind.modified.tv_sec) || !number(record.fields[3], kind.modified.tv_nsec) ||
-      (record.fields[4] != "0" && record.fields[4] != "1"))
+      !flag(record.fields[4]) || (record.fields.size() > 5 && !flag(record.fields[5])))
     return std::nullopt;
   kind.only_upper = record.fields[4] == "1";
+  kind.lower_known = record.fields.size() > 5 && record.fields[5] == "1";
+  if (kind.lower_known) {
+    kind.lower_names.assign(record.fields.begin() + 6, record.fields.end());
+    std::sort(kind.lower_names.begin(), kind.lower_names.end());
+  }
   return kind;
 }
 
 }  // namespace
 
 platform::ReportRecord area_record(const AreaKind& kind) {
-  return {"area",
-          {std::to_string(kind.device), std::to_string(kind.inode), std::to_string(kind.modified.tv_sec),
-           std::to_string(kind.modified.tv_nsec), kind.only_upper ? "1" : "0"}};
+  platform::ReportRecord record{
+      "area",
+      {std::to_string(kind.device), std::to_string(kind.inode), std::to_string(kind.modified.tv_sec),
+       std::to_string(kind.modified.tv_nsec), kind.only_upper ? "1" : "0", kind.lower_known ? "1" : "0"}};
+  record.fields.insert(record.fields.end(), kind.lower_names.begin(), kind.lower_names.end());
+  return record;
 }
 
 std::vector<platform::ReportRecord> names_known() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dosfs/area_kinds.h"
 #include "dosfs/copy_destination.h"
 #include "dosfs/dos_names.h"
 #include "dosfs/dos_pattern.h"
