@@ -327,8 +327,8 @@ void list_dos_entries(const std::filesystem::path& host_directory,
   }
 }
 
-HolderLookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name) {
-  HolderLookup lookup;
+Lookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name) {
+  Lookup lookup;
   if (!is_short_name(dos_name)) return lookup;
   UniqueFd directory_fd(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat folder {};
@@ -336,8 +336,8 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   // A table this process read of the folder, still true, answers at once: its aliases are given out.
   if (auto table = table_still_true(host_directory.string(), folder)) {
     const NamedEntry* entry = table->find_dos(dos_name);
-    lookup.holder = entry != nullptr ? Holder::found : Holder::none;
-    if (entry != nullptr) lookup.host_name = entry->host_name;
+    lookup.known = entry != nullptr ? Known::found : Known::none;
+    if (entry != nullptr) lookup.name = entry->host_name;
     return lookup;
   }
   Spellings spellings(dos_name);
@@ -362,11 +362,11 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
   };
   // Kept aliases come first; every alias has a "~", so a name without one is never kept.
   if (upper.find('~') != std::string::npos) {
-    KeptAliasIndex::Answer keeper = kept_table().host_keeping(upper);
-    if (keeper.found == KeptAliasIndex::Found::unknown) return lookup;
-    if (keeper.found == KeptAliasIndex::Found::yes && exists(keeper.name)) {
-      lookup.holder = Holder::found;
-      lookup.host_name = keeper.name;
+    Lookup keeper = kept_table().host_keeping(upper);
+    if (keeper.known == Known::unknown) return lookup;
+    if (keeper.known == Known::found && exists(keeper.name)) {
+      lookup.known = Known::found;
+      lookup.name = keeper.name;
       return lookup;
     }
   }
@@ -381,15 +381,15 @@ HolderLookup find_holder(const std::filesystem::path& host_directory, std::strin
     // was there) leaves its plain name to the next spelling; one spelt as its own DOS name never
     // keeps one.
     if (!is_own_dos_name(spelling)) {
-      KeptAliasIndex::Answer own = kept_table().alias_kept_by(spelling);
-      if (own.found == KeptAliasIndex::Found::unknown) return lookup;
-      if (own.found == KeptAliasIndex::Found::yes) continue;
+      Lookup own = kept_table().alias_kept_by(spelling);
+      if (own.known == Known::unknown) return lookup;
+      if (own.known == Known::found) continue;
     }
-    lookup.holder = Holder::found;
-    lookup.host_name = spelling;
+    lookup.known = Known::found;
+    lookup.name = spelling;
     return lookup;
   }
-  lookup.holder = Holder::none;
+  lookup.known = Known::none;
   return lookup;
 }
 
@@ -405,21 +405,21 @@ std::string dos_name_of_entry(const std::filesystem::path& host_directory, const
   }
   // A kept alias is the entry's own: the answer rules out another entry keeping the same one.
   KeptAliasIndex kept(host_directory, folder.st_dev, folder.st_ino);
-  KeptAliasIndex::Answer alias = kept.alias_kept_by(host_name);
-  if (alias.found == KeptAliasIndex::Found::yes) return alias.name;
-  if (alias.found == KeptAliasIndex::Found::no && is_short_name(host_name)) {
+  Lookup alias = kept.alias_kept_by(host_name);
+  if (alias.known == Known::found) return alias.name;
+  if (alias.known == Known::none && is_short_name(host_name)) {
     // An 8.3 name in another case (readme.txt) holds its plain name unless it is taken.
-    HolderLookup plain = find_holder(host_directory, upper_ascii(host_name));
-    if (plain.holder == Holder::found && plain.host_name == host_name) return upper_ascii(host_name);
+    Lookup plain = find_holder(host_directory, upper_ascii(host_name));
+    if (plain.known == Known::found && plain.name == host_name) return upper_ascii(host_name);
   }
   const NamedEntry* entry = dos_name_table(host_directory)->find_host(host_name);
   return entry == nullptr ? std::string() : entry->dos_name;
 }
 
 std::string copy_host_name(const std::filesystem::path& host_directory, const std::string& dos_name) {
-  HolderLookup holder = find_holder(host_directory, dos_name);
-  if (holder.holder == Holder::found) return holder.host_name;
-  if (holder.holder == Holder::none) return dos_name;
+  Lookup holder = find_holder(host_directory, dos_name);
+  if (holder.known == Known::found) return holder.name;
+  if (holder.known == Known::none) return dos_name;
   // The same answer from the whole table, which is not written back: a fresh alias that it gives
   // is given out to nobody. The kept table is written anew in today's form when it is of an
   // earlier one, so that the next copy finds its names by key.

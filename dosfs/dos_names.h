@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dosfs/kept_dos_names.h"
+#include "dosfs/lookup.h"
 #include "dosfs/name_shape.h"
 
 namespace dosfs {
@@ -94,17 +95,12 @@ void list_dos_entries(const std::filesystem::path& host_directory,
 // spellings on the host. What is used again is only what is still true (a table this process
 // read of a folder unchanged since, answers for a kept table file unchanged since), so a folder
 // changed from outside is seen as it is.
-enum class Holder { found, none, unknown };
-struct HolderLookup {
-  Holder holder = Holder::unknown;
-  std::string host_name;  // when found
-};
-// `none` for a name with "~" says only that no entry keeps it or is spelt so: the whole table may
-// still give it to a newcomer as a fresh alias, one that no table has given out yet.
-// `unknown` for a name that is no 8.3 name, or has more spellings than are worth trying in a
-// folder of its size (each letter doubles them), or when the directory or its kept table cannot be
-// read by key: the whole table decides then.
-HolderLookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name);
+// The name found is the holder's host name. `none` for a name with "~" says only that no entry keeps it or is
+// spelt so: the whole table may still give it to a newcomer as a fresh alias, one that no table has given out
+// yet. `unknown` for a name that is no 8.3 name, or has more spellings than are worth trying in a folder of
+// its size (each letter doubles them), or when the directory or its kept table cannot be read by key: the
+// whole table decides then.
+Lookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name);
 
 // The DOS name of a host directory's entry: its own name, or the alias that it keeps, else
 // through the directory's table; empty for an entry that has none.

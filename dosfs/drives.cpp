@@ -299,11 +299,11 @@ Resolution Drives::resolve(const std::string& dos_path) const {
     }
     if (exact) {
       next_is_directory = S_ISDIR(status.st_mode);
-    } else if (HolderLookup holder = find_holder(directory, component); holder.holder == Holder::found) {
-      next = directory / holder.host_name;
+    } else if (Lookup holder = find_holder(directory, component); holder.known == Known::found) {
+      next = directory / holder.name;
       if (::stat(next.c_str(), &status) != 0) status = {};
       next_is_directory = S_ISDIR(status.st_mode);
-    } else if (holder.holder == Holder::none && component.find('~') == std::string::npos) {
+    } else if (holder.known == Known::none && component.find('~') == std::string::npos) {
       // No entry holds it, and no alias can be it.
     } else if (const NamedEntry* entry = dos_name_table(directory)->find_dos(component)) {
       next = directory / entry->host_name;

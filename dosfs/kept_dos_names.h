@@ -28,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dosfs/lookup.h"
 #include "platform/unique_fd.h"
 
 namespace dosfs {
@@ -127,18 +128,13 @@ class KeptAliasIndex {
   // `directory_fd`, when given, is the directory open: its canonical path is read from it.
   KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode, int directory_fd = -1);
 
-  enum class Found { yes, no, unknown };
-  struct Answer {
-    Found found = Found::unknown;
-    std::string name;  // the host name, or the alias, when found
-  };
-  // The host name that keeps this alias, and the alias that this host name keeps; `no` when
+  // The host name that keeps this alias, and the alias that this host name keeps; `none` when
   // nothing is kept for the folder. `unknown` when the table cannot be read by key (damaged, or of
   // the earlier form without the index), or holds the alias or the host name twice: only the
   // whole table can tell then.
   // Aliases that the run holds (hold_shown_aliases) answer first.
-  Answer host_keeping(std::string_view alias) const;
-  Answer alias_kept_by(std::string_view host_name) const;
+  Lookup host_keeping(std::string_view alias) const;
+  Lookup alias_kept_by(std::string_view host_name) const;
 
  private:
   std::optional<std::uint32_t> index_entry(std::uint64_t index_start, std::uint32_t i) const;
@@ -163,8 +159,8 @@ class KeptAliasIndex {
   std::string read_at(std::uint64_t start, std::size_t size) const;
   // Either lookup: the record with this host name (`by_host`) or alias, and the other name in it,
   // remembered or read from the table.
-  Answer kept_for(bool by_host, std::string_view key) const;
-  Answer kept_in_table(bool by_host, std::string_view key) const;
+  Lookup kept_for(bool by_host, std::string_view key) const;
+  Lookup kept_in_table(bool by_host, std::string_view key) const;
 
   // none: nothing kept; unread: a table is there, opened when a lookup first needs it.
   enum class Table { none, unread, indexed, unreadable };
