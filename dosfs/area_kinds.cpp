@@ -1,11 +1,8 @@
 #include "dosfs/area_kinds.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 
+#include "dosfs/host_directory.h"
 #include "dosfs/name_shape.h"
 #include "platform/ascii.h"
 
@@ -23,37 +20,33 @@ AreaKind* area_kind_of(dev_t device, ino_t inode) {
   return nullptr;
 }
 
-bool same_time(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
+FolderStamp stamp_of_kind(const AreaKind& kind) { return {kind.device, kind.inode, kind.modified}; }
 
-// The kind of the folder open as `folder_fd`, read from its every name; nothing when it cannot be
-// read.
-std::optional<AreaKind> read_area_kind(int folder_fd, const struct stat& folder) {
-  int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  DIR* entries = ::fdopendir(fd);
-  if (entries == nullptr) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  AreaKind kind{folder.st_dev, folder.st_ino, folder.st_mtim, true, true, {}};
-  while (dirent* entry = ::readdir(entries)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (is_upper_short_name(name)) continue;
+// The kind of the folder, read from its every name; nothing when it cannot be read.
+std::optional<AreaKind> read_area_kind(const std::filesystem::path& folder, const FolderStamp& stamp) {
+  std::optional<std::vector<DirectoryEntry>> entries = host_directory().list(folder);
+  if (!entries) return std::nullopt;
+  AreaKind kind{stamp.device, stamp.inode, stamp.modified, true, true, {}};
+  for (const DirectoryEntry& entry : *entries) {
+    if (is_upper_short_name(entry.name)) continue;
     kind.only_upper = false;
-    if (!kind.lower_known || !is_short_name(name)) continue;
+    if (!kind.lower_known || !is_short_name(entry.name)) continue;
     if (kind.lower_names.size() == most_lower_names) {
       kind.lower_known = false;
       kind.lower_names.clear();
     } else {
-      kind.lower_names.emplace_back(name);
+      kind.lower_names.push_back(entry.name);
     }
   }
-  ::closedir(entries);
   std::sort(kind.lower_names.begin(), kind.lower_names.end());
   return kind;
+}
+
+// The folder's stamp now, when it is a folder.
+std::optional<FolderStamp> folder_stamp(const std::filesystem::path& folder) {
+  EntryState state = host_directory().state(folder, true);
+  if (state.known != Known::found || !S_ISDIR(state.status.st_mode)) return std::nullopt;
+  return stamp_of(state.status);
 }
 
 }  // namespace
@@ -68,24 +61,24 @@ void know_area_kind(const AreaKind& kind) {
 const std::vector<AreaKind>& known_area_kinds() { return area_kinds; }
 
 void copied_into_area(const std::filesystem::path& folder) {
-  struct stat now {};
-  if (::stat(folder.c_str(), &now) != 0) return;
-  if (AreaKind* known = area_kind_of(now.st_dev, now.st_ino)) known->modified = now.st_mtim;
+  std::optional<FolderStamp> now = folder_stamp(folder);
+  if (!now) return;
+  if (AreaKind* known = area_kind_of(now->device, now->inode)) known->modified = now->modified;
 }
 
-const AreaKind* known_area_kind(const struct stat& folder) {
-  const AreaKind* known = area_kind_of(folder.st_dev, folder.st_ino);
-  return known != nullptr && same_time(known->modified, folder.st_mtim) ? known : nullptr;
+const AreaKind* known_area_kind(const FolderStamp& folder) {
+  const AreaKind* known = area_kind_of(folder.device, folder.inode);
+  return known != nullptr && stamp_of_kind(*known) == folder ? known : nullptr;
 }
 
-const AreaKind* area_kind(int folder_fd) {
-  struct stat folder {};
-  if (::fstat(folder_fd, &folder) != 0) return nullptr;
-  if (const AreaKind* known = known_area_kind(folder)) return known;
-  std::optional<AreaKind> read = read_area_kind(folder_fd, folder);
+const AreaKind* area_kind(const std::filesystem::path& folder) {
+  std::optional<FolderStamp> stamp = folder_stamp(folder);
+  if (!stamp) return nullptr;
+  if (const AreaKind* known = known_area_kind(*stamp)) return known;
+  std::optional<AreaKind> read = read_area_kind(folder, *stamp);
   if (!read) return nullptr;
   know_area_kind(*read);
-  return area_kind_of(folder.st_dev, folder.st_ino);
+  return area_kind_of(stamp->device, stamp->inode);
 }
 
 std::optional<std::vector<std::string>> spellings_in_area(const AreaKind& area, std::string_view upper_name) {

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dosfs/host_directory.h"
+
 namespace dosfs {
 
 struct AreaKind {
@@ -39,11 +41,10 @@ void know_area_kind(const AreaKind& kind);
 const std::vector<AreaKind>& known_area_kinds();
 void copied_into_area(const std::filesystem::path& folder);
 
-// What is known of the area as it is now (`folder` as stated now), or nullptr.
-const AreaKind* known_area_kind(const struct stat& folder);
-// The same, read from the folder open as `folder_fd` when nothing is known; nullptr when it
-// cannot be read.
-const AreaKind* area_kind(int folder_fd);
+// What is known of the area as it is now (`folder` as stamped now), or nullptr.
+const AreaKind* known_area_kind(const FolderStamp& folder);
+// The same, read from the folder when nothing is known; nullptr when it cannot be read.
+const AreaKind* area_kind(const std::filesystem::path& folder);
 
 // The spellings of the 8.3 name `upper_name` (in upper case) that may stand in the area, in host
 // order (upper case first): its upper-case spelling and the area's lower names spelt so. Nothing

@@ -1,23 +1,16 @@
 #include "dosfs/area_kinds.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "dosfs/names_known.h"
-#include "platform/unique_fd.h"
 #include "testing/scratch_folder.h"
 
 namespace dosfs {
 namespace {
 
 using test_support::ScratchFolder;
-
-const AreaKind* kind_of(const std::filesystem::path& folder) {
-  platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return fd ? area_kind(fd.get()) : nullptr;
-}
 
 // An area's kind, read once: upper-case 8.3 names only or not, and its 8.3 names that are not in
 // upper case, which are all that an 8.3 name's other spellings can be; past a bound they are not
@@ -40,7 +33,7 @@ TEST(AreaKinds, AnAreaIsReadForItsLowerNames) {
   for (const Case& c : cases) {
     ScratchFolder scratch;
     for (const std::string& name : c.names) scratch.file("area/" + name);
-    const AreaKind* kind = kind_of(scratch.path() / "area");
+    const AreaKind* kind = area_kind(scratch.path() / "area");
     ASSERT_NE(kind, nullptr) << c.names.front();
     EXPECT_EQ(kind->only_upper, c.only_upper) << c.names.front();
     EXPECT_EQ(kind->lower_known, c.lower_known) << c.names.front();
@@ -62,13 +55,13 @@ TEST(AreaKinds, AKindHandedOnIsTheKindSent) {
   ASSERT_EQ(::stat((scratch.path() / "area").c_str(), &folder), 0);
   AreaKind sent{folder.st_dev, folder.st_ino, folder.st_mtim, false, true, {"Game.Zip", "readme.txt"}};
   take_names_known({platform::ReportRecord{"other", {"1"}}, area_record(sent)});
-  const AreaKind* known = known_area_kind(folder);
+  const AreaKind* known = known_area_kind(stamp_of(folder));
   ASSERT_NE(known, nullptr);
   EXPECT_EQ(known->lower_names, sent.lower_names);
   EXPECT_TRUE(known->lower_known);
   struct stat later = folder;
   later.st_mtim.tv_nsec = (later.st_mtim.tv_nsec + 1) % 1'000'000'000;
-  EXPECT_EQ(known_area_kind(later), nullptr);
+  EXPECT_EQ(known_area_kind(stamp_of(later)), nullptr);
 }
 
 }  // namespace

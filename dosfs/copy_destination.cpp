@@ -1,26 +1,19 @@
 #include "dosfs/copy_destination.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
-#include <system_error>
 
 #include "dosfs/area_kinds.h"
 #include "dosfs/dos_names.h"
+#include "dosfs/host_directory.h"
 #include "platform/ascii.h"
-#include "platform/host_io.h"
-#include "platform/unique_fd.h"
 
 namespace dosfs {
 
 using platform::is_ascii_letter_or_digit;
-using platform::is_host_directory;
-using platform::UniqueFd;
 using platform::upper_ascii;
 
 namespace {
@@ -36,8 +29,7 @@ std::string dos_name_of(const fs::path& host) {
 // True when the file a DOS name reached holds that name only as an alias (newgame-a0.zip as
 // NEWGAM~1.ZIP). A file whose host name is the DOS name in any case holds it as its own.
 bool reached_by_alias(const fs::path& target, std::string_view dos_name) {
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(target, error))) return false;
+  if (host_directory().state(target, false).known != Known::found) return false;
   std::string host_name = target.filename().string();
   return !(is_short_name(host_name) && upper_ascii(host_name) == upper_ascii(dos_name));
 }
@@ -48,53 +40,33 @@ std::string_view last_name(std::string_view typed) {
   return split == std::string_view::npos ? typed : typed.substr(split + 1);
 }
 
-// Reads the folder's entries until `stop` answers true for a name; true then. Nothing when the
-// folder cannot be read.
-template <typename Stop>
-std::optional<bool> any_entry(int folder_fd, Stop stop) {
-  int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  DIR* folder = ::fdopendir(fd);
-  if (folder == nullptr) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  bool found = false;
-  while (dirent* entry = ::readdir(folder)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && stop(name)) {
-      found = true;
-      break;
-    }
-  }
-  ::closedir(folder);
-  return found;
-}
-
 // True when some entry of the folder is spelt as `upper_name` in any case, or when that cannot be
 // ruled out: by what is known of the area, else by its spellings, or by reading the folder where
 // that costs less.
-bool is_spelt_in(int folder_fd, std::string_view upper_name) {
-  struct stat folder {};
-  if (::fstat(folder_fd, &folder) != 0) return true;
+bool is_spelt_in(const fs::path& folder, std::string_view upper_name) {
+  HostDirectory& host = host_directory();
+  const EntryState folder_state = host.state(folder, true);
+  if (folder_state.known != Known::found) return true;
   auto exists = [&](const std::string& spelling) {
-    struct stat entry {};
-    return ::fstatat(folder_fd, spelling.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    return host.state(folder / spelling, false).known != Known::none;
   };
-  if (const AreaKind* area = known_area_kind(folder))
+  if (const AreaKind* area = known_area_kind(stamp_of(folder_state.status)))
     if (auto spellings = spellings_in_area(*area, upper_name))
       return std::any_of(spellings->begin(), spellings->end(), exists);
   Spellings spellings(upper_name);
-  if (!spellings.cheaper_than_reading(folder))
-    return any_entry(folder_fd, [&](std::string_view name) { return upper_ascii(name) == upper_name; })
-        .value_or(true);
+  if (!spellings.cheaper_than_reading(folder_state.status)) {
+    std::optional<std::vector<DirectoryEntry>> entries = host.list(folder);
+    return !entries || std::any_of(entries->begin(), entries->end(), [&](const DirectoryEntry& entry) {
+      return upper_ascii(entry.name) == upper_name;
+    });
+  }
   for (std::uint64_t number = 0; number < spellings.count(); ++number)
     if (exists(spellings.spelling(number))) return true;
   return false;
 }
 
 // The plain 8.3 name that a copy of `host_name` gets in the folder (see copy_destination).
-std::optional<std::string> plain_name(int folder_fd, std::string_view host_name) {
+std::optional<std::string> plain_name(const fs::path& folder, std::string_view host_name) {
   auto [stem, extension] = name_parts(host_name);
   auto letters_and_digits = [](std::string_view piece, std::size_t limit) {
     std::string out;
@@ -105,13 +77,13 @@ std::optional<std::string> plain_name(int folder_fd, std::string_view host_name)
   const std::string base = letters_and_digits(stem, 8);
   const std::string tail = extension.empty() ? "" : "." + letters_and_digits(extension, 3);
   if (base.empty() || tail == ".") return std::nullopt;
-  if (!is_spelt_in(folder_fd, base + tail)) return base + tail;
+  if (!is_spelt_in(folder, base + tail)) return base + tail;
   auto numbered = [&](std::uint64_t number) {
     std::string digits = std::to_string(number);
     return base.substr(0, std::min(base.size(), 8 - digits.size())) + digits + tail;
   };
   for (std::uint64_t number = 1; number <= 9; ++number)
-    if (std::string name = numbered(number); !is_spelt_in(folder_fd, name)) return name;
+    if (std::string name = numbered(number); !is_spelt_in(folder, name)) return name;
   // Past one digit the numbers are drawn from the host name, the same every time, so that many
   // uploads of one stem each find a free name in a few tries instead of counting up past the others.
   std::uint64_t draw = 14695981039346656037u;  // FNV-1a of the host name
@@ -120,7 +92,7 @@ std::optional<std::string> plain_name(int folder_fd, std::string_view host_name)
     for (int attempt = 0; attempt < 8; ++attempt) {
       draw = draw * 6364136223846793005u + 1442695040888963407u;
       std::uint64_t number = limit / 10 + (draw >> 33) % (limit - limit / 10);
-      if (std::string name = numbered(number); !is_spelt_in(folder_fd, name)) return name;
+      if (std::string name = numbered(number); !is_spelt_in(folder, name)) return name;
     }
   }
   return std::nullopt;
@@ -128,10 +100,7 @@ std::optional<std::string> plain_name(int folder_fd, std::string_view host_name)
 
 // True when every entry of the folder is named as an upper-case 8.3 name, so that none has an
 // alias, ours or the emulator's; false too when the folder cannot be read.
-bool only_upper_short_names(int folder_fd) {
-  const AreaKind* area = area_kind(folder_fd);
-  return area != nullptr && area->only_upper;
-}
+bool only_upper_short_names(const AreaKind* area) { return area != nullptr && area->only_upper; }
 
 }  // namespace
 
@@ -139,14 +108,18 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
                                  std::string_view typed) {
   CopyDestination copy;
   const bool names_folder = typed.ends_with('\\') || typed.ends_with('/');
-  if (destination.status == Resolve::found && is_host_directory(destination.host)) {
+  HostDirectory& host = host_directory();
+  const EntryState destination_state =
+      destination.status == Resolve::found ? host.state(destination.host, true) : EntryState{};
+  if (destination_state.known == Known::found && S_ISDIR(destination_state.status.st_mode)) {
     copy.dos_name = dos_name_of(source);
-    UniqueFd folder(::open(destination.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const bool only_upper = folder && only_upper_short_names(folder.get());
+    // Nothing is known of an area that cannot be read.
+    const AreaKind* area = area_kind(destination.host);
+    const bool only_upper = only_upper_short_names(area);
     // A "~" name is written only where no entry can hold it as an alias, ours or the emulator's.
     if (copy.dos_name.find('~') != std::string::npos && !only_upper) {
       std::optional<std::string> plain =
-          folder ? plain_name(folder.get(), source.filename().string()) : std::nullopt;
+          area != nullptr ? plain_name(destination.host, source.filename().string()) : std::nullopt;
       if (!plain) {
         copy.refusal = "File creation error";
         return copy;
@@ -168,20 +141,17 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
     copy.target = destination.host;
     copy.dos_name = upper_ascii(copy.target.filename().string());
     if (copy.dos_name.find('~') != std::string::npos) {
-      UniqueFd folder(::open(copy.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!folder || !only_upper_short_names(folder.get())) copy.refusal = "Access denied";
+      if (!only_upper_short_names(area_kind(copy.target.parent_path()))) copy.refusal = "Access denied";
     }
   } else {
     copy.refusal = "Path not found";
     return copy;
   }
   if (reached_by_alias(copy.target, copy.dos_name)) copy.refusal = "Access denied";
-  std::error_code error;
   copy.written = copy.target;
-  if (fs::is_symlink(fs::symlink_status(copy.target, error))) {
-    fs::path real = fs::canonical(copy.target, error);
-    if (!error) copy.written = std::move(real);
-  }
+  if (EntryState target = host.state(copy.target, false);
+      target.known == Known::found && S_ISLNK(target.status.st_mode))
+    copy.written = host.real_path(copy.target).value_or(copy.target);
   return copy;
 }
 

@@ -12,7 +12,6 @@
 #include "dosfs/area_kinds.h"
 #include "dosfs/kept_dos_names.h"
 #include "platform/ascii.h"
-#include "platform/unique_fd.h"
 #include "testing/environment_setting.h"
 #include "testing/files.h"
 #include "testing/scratch_folder.h"
@@ -375,8 +374,7 @@ TEST(Lookup, AnAreasKnownNamesTellANameOfManySpellings) {
       scratch.file("area/" + name);
       entries.push_back(NamedEntry{name, "", false});
     }
-    platform::UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    ASSERT_NE(area_kind(folder_fd.get()), nullptr);
+    ASSERT_NE(area_kind(folder), nullptr);
     DosNameTable table(std::move(entries));
     for (const char* dos_name : {"ABCDEFGH.TXT", "README.TXT", "NO-SUCH.TXT"}) {
       SCOPED_TRACE(std::string(dos_name) + " round " + std::to_string(round));
