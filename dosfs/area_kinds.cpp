@@ -16,17 +16,15 @@ std::vector<AreaKind> area_kinds;
 
 AreaKind* area_kind_of(dev_t device, ino_t inode) {
   for (AreaKind& kind : area_kinds)
-    if (kind.device == device && kind.inode == inode) return &kind;
+    if (kind.stamp.device == device && kind.stamp.inode == inode) return &kind;
   return nullptr;
 }
-
-FolderStamp stamp_of_kind(const AreaKind& kind) { return {kind.device, kind.inode, kind.modified}; }
 
 // The kind of the folder, read from its every name; nothing when it cannot be read.
 std::optional<AreaKind> read_area_kind(const std::filesystem::path& folder, const FolderStamp& stamp) {
   std::optional<std::vector<DirectoryEntry>> entries = host_directory().list(folder);
   if (!entries) return std::nullopt;
-  AreaKind kind{stamp.device, stamp.inode, stamp.modified, true, true, {}};
+  AreaKind kind{stamp, true, true, {}};
   for (const DirectoryEntry& entry : *entries) {
     if (is_upper_short_name(entry.name)) continue;
     kind.only_upper = false;
@@ -52,7 +50,7 @@ std::optional<FolderStamp> folder_stamp(const std::filesystem::path& folder) {
 }  // namespace
 
 void know_area_kind(const AreaKind& kind) {
-  if (AreaKind* known = area_kind_of(kind.device, kind.inode))
+  if (AreaKind* known = area_kind_of(kind.stamp.device, kind.stamp.inode))
     *known = kind;
   else
     area_kinds.push_back(kind);
@@ -63,12 +61,12 @@ const std::vector<AreaKind>& known_area_kinds() { return area_kinds; }
 void copied_into_area(const std::filesystem::path& folder) {
   std::optional<FolderStamp> now = folder_stamp(folder);
   if (!now) return;
-  if (AreaKind* known = area_kind_of(now->device, now->inode)) known->modified = now->modified;
+  if (AreaKind* known = area_kind_of(now->device, now->inode)) known->stamp = *now;
 }
 
 const AreaKind* known_area_kind(const FolderStamp& folder) {
   const AreaKind* known = area_kind_of(folder.device, folder.inode);
-  return known != nullptr && stamp_of_kind(*known) == folder ? known : nullptr;
+  return known != nullptr && known->stamp == folder ? known : nullptr;
 }
 
 const AreaKind* area_kind(const std::filesystem::path& folder) {

@@ -10,10 +10,6 @@
 // only at the area's next change.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,9 +21,7 @@
 namespace dosfs {
 
 struct AreaKind {
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec modified{};
+  FolderStamp stamp;
   bool only_upper = false;  // every entry is named as an upper-case 8.3 name
   // The area's 8.3 host names that are not in upper case ("readme.txt"), sorted: beside the
   // upper-case spelling of an 8.3 name, the only entries that can be spelt as it. Known for an area

@@ -53,7 +53,7 @@ TEST(AreaKinds, AKindHandedOnIsTheKindSent) {
   scratch.file("area/readme.txt");
   struct stat folder {};
   ASSERT_EQ(::stat((scratch.path() / "area").c_str(), &folder), 0);
-  AreaKind sent{folder.st_dev, folder.st_ino, folder.st_mtim, false, true, {"Game.Zip", "readme.txt"}};
+  AreaKind sent{stamp_of(folder), false, true, {"Game.Zip", "readme.txt"}};
   take_names_known({platform::ReportRecord{"other", {"1"}}, area_record(sent)});
   const AreaKind* known = known_area_kind(stamp_of(folder));
   ASSERT_NE(known, nullptr);

@@ -43,9 +43,10 @@ std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
   if (record.kind != "area" || record.fields.size() < 5) return std::nullopt;
   AreaKind kind;
   auto flag = [](const std::string& field) { return field == "0" || field == "1"; };
-  if (!number(record.fields[0], kind.device) || !number(record.fields[1], kind.inode) ||
-      !number(record.fields[2], kind.modified.tv_sec) || !number(record.fields[3], kind.modified.tv_nsec) ||
-      !flag(record.fields[4]) || (record.fields.size() > 5 && !flag(record.fields[5])))
+  if (!number(record.fields[0], kind.stamp.device) || !number(record.fields[1], kind.stamp.inode) ||
+      !number(record.fields[2], kind.stamp.modified.tv_sec) ||
+      !number(record.fields[3], kind.stamp.modified.tv_nsec) || !flag(record.fields[4]) ||
+      (record.fields.size() > 5 && !flag(record.fields[5])))
     return std::nullopt;
   kind.only_upper = record.fields[4] == "1";
   kind.lower_known = record.fields.size() > 5 && record.fields[5] == "1";
@@ -61,8 +62,9 @@ std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
 platform::ReportRecord area_record(const AreaKind& kind) {
   platform::ReportRecord record{
       "area",
-      {std::to_string(kind.device), std::to_string(kind.inode), std::to_string(kind.modified.tv_sec),
-       std::to_string(kind.modified.tv_nsec), kind.only_upper ? "1" : "0", kind.lower_known ? "1" : "0"}};
+      {std::to_string(kind.stamp.device), std::to_string(kind.stamp.inode),
+       std::to_string(kind.stamp.modified.tv_sec), std::to_string(kind.stamp.modified.tv_nsec),
+       kind.only_upper ? "1" : "0", kind.lower_known ? "1" : "0"}};
   record.fields.insert(record.fields.end(), kind.lower_names.begin(), kind.lower_names.end());
   return record;
 }
