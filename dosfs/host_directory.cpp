@@ -10,6 +10,6 @@ HostDirectory* in_use = nullptr;
 
 HostDirectory& host_directory() { return in_use != nullptr ? *in_use : platform::host_directory_on_disk(); }
 
-void use_host_directory(HostDirectory& directory) { in_use = &directory; }
+void use_host_directory(HostDirectory* directory) { in_use = directory; }
 
 }  // namespace dosfs

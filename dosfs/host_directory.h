@@ -57,8 +57,9 @@ class HostDirectory {
   virtual timespec now() = 0;
 };
 
-// The host directory that the naming rules use: the host's own unless a test put another.
+// The host directory that the naming rules use: the host's own unless a test put another
+// (nullptr puts the host's back).
 HostDirectory& host_directory();
-void use_host_directory(HostDirectory& directory);
+void use_host_directory(HostDirectory* directory);
 
 }  // namespace dosfs
