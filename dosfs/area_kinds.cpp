@@ -22,20 +22,20 @@ AreaKind* area_kind_of(dev_t device, ino_t inode) {
 
 // The kind of the folder, read from its every name; nothing when it cannot be read.
 std::optional<AreaKind> read_area_kind(const std::filesystem::path& folder, const FolderStamp& stamp) {
-  std::optional<std::vector<DirectoryEntry>> entries = host_directory().list(folder);
-  if (!entries) return std::nullopt;
   AreaKind kind{stamp, true, true, {}};
-  for (const DirectoryEntry& entry : *entries) {
-    if (is_upper_short_name(entry.name)) continue;
+  bool read = host_directory().list(folder, [&](const DirectoryEntry& entry) {
+    if (is_upper_short_name(entry.name)) return true;
     kind.only_upper = false;
-    if (!kind.lower_known || !is_short_name(entry.name)) continue;
+    if (!kind.lower_known || !is_short_name(entry.name)) return true;
     if (kind.lower_names.size() == most_lower_names) {
       kind.lower_known = false;
       kind.lower_names.clear();
     } else {
       kind.lower_names.push_back(entry.name);
     }
-  }
+    return true;
+  });
+  if (!read) return std::nullopt;
   std::sort(kind.lower_names.begin(), kind.lower_names.end());
   return kind;
 }

@@ -55,10 +55,12 @@ bool is_spelt_in(const fs::path& folder, std::string_view upper_name) {
       return std::any_of(spellings->begin(), spellings->end(), exists);
   Spellings spellings(upper_name);
   if (!spellings.cheaper_than_reading(folder_state.status)) {
-    std::optional<std::vector<DirectoryEntry>> entries = host.list(folder);
-    return !entries || std::any_of(entries->begin(), entries->end(), [&](const DirectoryEntry& entry) {
-      return upper_ascii(entry.name) == upper_name;
+    bool found = false;
+    bool read = host.list(folder, [&](const DirectoryEntry& entry) {
+      found = upper_ascii(entry.name) == upper_name;
+      return !found;
     });
+    return !read || found;
   }
   for (std::uint64_t number = 0; number < spellings.count(); ++number)
     if (exists(spellings.spelling(number))) return true;

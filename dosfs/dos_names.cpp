@@ -124,9 +124,10 @@ constexpr std::size_t most_kept_tables = 32;
 
 std::vector<NamedEntry> read_entries(const std::filesystem::path& host_directory) {
   std::vector<NamedEntry> entries;
-  for (DirectoryEntry& entry :
-       dosfs::host_directory().list(host_directory).value_or(std::vector<DirectoryEntry>{}))
-    entries.push_back(NamedEntry{std::move(entry.name), "", entry.directory});
+  dosfs::host_directory().list(host_directory, [&](const DirectoryEntry& entry) {
+    entries.push_back(NamedEntry{entry.name, "", entry.directory});
+    return true;
+  });
   return entries;
 }
 

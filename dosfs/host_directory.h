@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,8 +48,11 @@ struct EntryState {
 class HostDirectory {
  public:
   virtual ~HostDirectory() = default;
-  // The folder's entries, "." and ".." left out, in the host's order; nothing when it cannot be read.
-  virtual std::optional<std::vector<DirectoryEntry>> list(const std::filesystem::path& folder) = 0;
+  // Hands `take` the folder's entries, "." and ".." left out, in the host's order, one at a time
+  // (an area of thousands of names is never held whole), until `take` answers false; false when
+  // the folder cannot be read.
+  virtual bool list(const std::filesystem::path& folder,
+                    const std::function<bool(const DirectoryEntry&)>& take) = 0;
   // The path, a link followed (`follow`) or the link itself.
   virtual EntryState state(const std::filesystem::path& path, bool follow) = 0;
   // The path with every link followed, as the host finds it now; nothing when it cannot.

@@ -20,7 +20,7 @@ inline constexpr std::string_view report_variable = "QUILLDOCK_REPORT_FD";
 
 // One effect of a command: its kind ("copy", "end") and its fields. A copy's fields are its
 // outcome ("copied" or "refused"), the host path written, "replaced" or "new", the DOS name that
-// the copy has, and "renamed" when that is a plain name made for it (copy_destination.h), else
+// the copy has, and "renamed" when that is a plain name made for it (dosfs/copy_destination.h), else
 // "as-named"; the "end" record, written last, holds the command's exit status.
 struct ReportRecord {
   std::string kind;

@@ -15,10 +15,10 @@ namespace {
 
 class OnDisk final : public dosfs::HostDirectory {
  public:
-  std::optional<std::vector<dosfs::DirectoryEntry>> list(const std::filesystem::path& folder) override {
+  bool list(const std::filesystem::path& folder,
+            const std::function<bool(const dosfs::DirectoryEntry&)>& take) override {
     DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) return std::nullopt;
-    std::vector<dosfs::DirectoryEntry> entries;
+    if (directory == nullptr) return false;
     int directory_fd = ::dirfd(directory);
     while (dirent* found = ::readdir(directory)) {
       std::string_view name = found->d_name;
@@ -30,10 +30,10 @@ class OnDisk final : public dosfs::HostDirectory {
         struct stat status {};
         entry.directory = ::fstatat(directory_fd, found->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
       }
-      entries.push_back(std::move(entry));
+      if (!take(entry)) break;
     }
     ::closedir(directory);
-    return entries;
+    return true;
   }
 
   dosfs::EntryState state(const std::filesystem::path& path, bool follow) override {

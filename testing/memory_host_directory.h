@@ -38,13 +38,13 @@ class MemoryHostDirectory final : public dosfs::HostDirectory {
   // How many times an entry was stated since the last reset.
   int states = 0;
 
-  std::optional<std::vector<dosfs::DirectoryEntry>> list(const std::filesystem::path& folder) override {
+  bool list(const std::filesystem::path& folder,
+            const std::function<bool(const dosfs::DirectoryEntry&)>& take) override {
     auto found = entries_.find(folder.native());
-    if (found == entries_.end() || !found->second.directory) return std::nullopt;
-    std::vector<dosfs::DirectoryEntry> listed;
+    if (found == entries_.end() || !found->second.directory) return false;
     for (const std::string& name : found->second.children)
-      listed.push_back({name, entries_.at((folder / name).native()).directory});
-    return listed;
+      if (!take({name, entries_.at((folder / name).native()).directory})) break;
+    return true;
   }
 
   dosfs::EntryState state(const std::filesystem::path& path, bool) override {
