@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos_names.h"
-#include "platform/drives.h"
+#include "dosfs/dos_names.h"
+#include "dosfs/drives.h"
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct UploadFolder {
     // The folder was filled well before the lookups, as an upload folder is.
     timespec old_times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
     ::utimensat(AT_FDCWD, uploads.c_str(), old_times, 0);
-    auto table = platform::dos_name_table(uploads);
+    auto table = dosfs::dos_name_table(uploads);
     middle_dos_path = "C:\\UPLOADS\\" + table->entries()[entries / 2].dos_name;
   }
 };
@@ -49,7 +49,7 @@ void BM_FirstLookup(benchmark::State& state) {
   UploadFolder& made = folder();
   platform::Drives drives = drives_over(made);
   for (auto _ : state) {
-    platform::forget_dos_name_table(made.uploads);
+    dosfs::forget_dos_name_table(made.uploads);
     auto found = drives.resolve(made.middle_dos_path);
     if (found.status != platform::Resolve::found) state.SkipWithError("not found");
     benchmark::DoNotOptimize(found);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The review's wall time per file against the number of files: N uploads, each added with a cost
 # into one area that already holds N files, for N in REVIEW_CURVE_FILES (default 100 1000 10000),
-# once with upper-case 8.3 upload names and once with long lower-case ones. Beside each, cp and
+# once for each kind of upload name (below). Beside each, cp and
 # sync started once per file over the same uploads, each copy and its folder flushed as COPY
 # flushes them. Goals: at most 2.0 ms a file at every N, for every kind of name (flat: the largest
 # N within 1.5x of the smallest); quilldock's own CPU (without the COPY commands it starts) under
@@ -37,18 +37,21 @@ letters_of() {
 
 # Drive C: with N uploads, drive D: with an area of N earlier copies, and the replies that add
 # every upload into the area with the cost 5. Upload names by kind: "UP000001.TXT", letters only
-# ("GAAAAAAB.TXT": every upper/lower spelling of such a name is a different host name), or
-# "an-uploaded-file-number-000001.txt" (its alias is ANUPLO~1.TXT and so on).
+# ("GAAAAAAB.TXT": every upper/lower spelling of such a name is a different host name), letters
+# only into an area of long names (where such a name's holder may be any spelling of it), or
+# "an-uploaded-file-number-000001.txt" (its alias is ANUPLO~1.TXT and so on). The area holds
+# "OLD00001.TXT" and so on, or "an-earlier-file-number-000001.txt" for letters into long names.
 prepare() {
   local top=$1 kind=$2 files=$3 i name old
   mkdir -p "$top/c/TEMP" "$top/c/UPLOADS" "$top/d/AREA" "$top/home" "$top/cp-area"
   for ((i = 1; i <= files; i++)); do
     case $kind in
       upper) printf -v name 'UP%06d.TXT' "$i" ;;
-      letters) letters_of "$i" name && name+=.TXT ;;
+      letters | letters-long) letters_of "$i" name && name+=.TXT ;;
       *) printf -v name 'an-uploaded-file-number-%06d.txt' "$i" ;;
     esac
     printf -v old 'OLD%05d.TXT' "$i"
+    [ "$kind" != letters-long ] || printf -v old 'an-earlier-file-number-%06d.txt' "$i"
     printf 'upload %d\r\n' "$i" >"$top/c/UPLOADS/$name"
     printf 'earlier %d\r\n' "$i" >"$top/d/AREA/$old"
     printf 'earlier %d\r\n' "$i" >"$top/cp-area/$old"
@@ -85,7 +88,14 @@ cp_per_file() {
   cp_wall=$(awk "BEGIN{print $(date +%s.%N) - $start}")
 }
 
-kind_name() { case $1 in upper) echo "8.3 upper" ;; letters) echo "8.3 letters only" ;; *) echo "long lower" ;; esac; }
+kind_name() {
+  case $1 in
+    upper) echo "8.3 upper" ;;
+    letters) echo "8.3 letters only" ;;
+    letters-long) echo "8.3 letters only into long names" ;;
+    *) echo "long lower" ;;
+  esac
+}
 
 # The curve on one folder: a line per N and kind, a row each in the table, and the flatness rows;
 # quilldock's own CPU rows for each folder, its memory rows for the first only (they do not depend
@@ -100,7 +110,7 @@ curve() {
   echo "nproc $(nproc); wall ms a file of a review of N uploads into an area holding N files on $where"
   local -A own_cpu first_peak last_peak first_count first_ms last_ms
   for files in $counts; do
-    for kind in upper letters long; do
+    for kind in upper letters letters-long long; do
       top="$work/$kind-$files"
       prepare "$top" "$kind" "$files"
       review "$top" "$files"
@@ -121,7 +131,7 @@ curve() {
       rm -rf "$top"
     done
   done
-  for kind in upper letters long; do
+  for kind in upper letters letters-long long; do
     name_kind=$(kind_name "$kind")
     # Flat: the largest N's time a file within 1.5x of the smallest's (a cost that grows with N
     # gives 10x and more from 100 to 10,000).

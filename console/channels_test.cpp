@@ -13,7 +13,7 @@
 #include "console/channels.h"
 #include "console/failure.h"
 #include "console/failure_testing.h"
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "platform/file_system.h"
 #include "testing/console_files.h"
 #include "testing/files.h"

@@ -12,7 +12,8 @@
 #include "console/environment.h"
 #include "console/failure.h"
 #include "console/refusal_errors.h"
-#include "platform/drives.h"
+#include "dosfs/drives.h"
+#include "dosfs/names_known.h"
 #include "platform/file_system.h"
 #include "platform/program_starter.h"
 #include "platform/stop_signals.h"
@@ -146,7 +147,7 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
   if (report) {
     // The aliases that the run has shown and cannot keep, and what is known of the areas' names,
     // so that a command names files as the run has and need not read an area again.
-    report->clear(platform::names_known());
+    report->clear(dosfs::names_known());
     call.report_channel = report->descriptor();
     call.environment.push_back(variable + std::to_string(platform::report_descriptor));
   }
@@ -164,7 +165,7 @@ void run_command(const Text& command, const std::filesystem::path& working_direc
   }
   if (report) last_report = report->read();
   // What the command learnt of the names of the folders it used holds for the rest of the run.
-  if (last_report) platform::take_names_known(*last_report);
+  if (last_report) dosfs::take_names_known(*last_report);
   // A command that cannot be started is named: "Illegal function call: DIR C:\UPLOADS".
   try {
     if (!end.started.ok()) fail(start_error(end.started));

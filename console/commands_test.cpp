@@ -18,7 +18,7 @@
 #include "console/environment.h"
 #include "console/failure.h"
 #include "console/failure_testing.h"
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "platform/file_system.h"
 #include "platform/stop_signals.h"
 #include "testing/child_run.h"

@@ -10,8 +10,8 @@
 #include "console/channels.h"
 #include "console/console_io.h"
 #include "console/environment.h"
+#include "dosfs/drives.h"
 #include "platform/any_key.h"
-#include "platform/drives.h"
 #include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 

@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "dosfs/dos_names.h"
 #include "platform/ascii.h"
-#include "platform/dos_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;
   // Lines "host" or "host\tALIAS": the entries, and the aliases kept for some of them.
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::vector<platform::NamedEntry> entries;
+  std::vector<dosfs::NamedEntry> entries;
   std::set<std::string> hosts;
-  platform::KeptAliases kept;
+  dosfs::KeptAliases kept;
   while (!input.empty()) {
     std::size_t end = input.find('\n');
     std::string_view line = input.substr(0, end);
@@ -28,22 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t tab = line.find('\t');
     std::string host(line.substr(0, tab));
     if (host.empty() || host.find('/') != std::string::npos || !hosts.insert(host).second) continue;
-    entries.push_back(platform::NamedEntry{host, "", false});
+    entries.push_back(dosfs::NamedEntry{host, "", false});
     if (tab != std::string_view::npos) {
       std::string alias(line.substr(tab + 1));
-      if (platform::is_short_name(alias) && platform::upper_ascii(alias) == alias) kept.emplace(host, alias);
+      if (dosfs::is_short_name(alias) && platform::upper_ascii(alias) == alias) kept.emplace(host, alias);
     }
   }
-  platform::DosNameTable table(std::move(entries), kept);
+  dosfs::DosNameTable table(std::move(entries), kept);
   std::set<std::string> names;
-  for (const platform::NamedEntry& entry : table.entries()) {
+  for (const dosfs::NamedEntry& entry : table.entries()) {
     if (entry.dos_name.empty()) continue;
     if (!names.insert(platform::upper_ascii(entry.dos_name)).second) std::abort();
-    const platform::NamedEntry* back = table.find_dos(entry.dos_name);
+    const dosfs::NamedEntry* back = table.find_dos(entry.dos_name);
     if (back == nullptr || back->host_name != entry.host_name) std::abort();
   }
-  for (const platform::NamedEntry& entry : table.entries()) {
-    if (platform::is_own_dos_name(entry.host_name) && entry.dos_name != entry.host_name) std::abort();
+  for (const dosfs::NamedEntry& entry : table.entries()) {
+    if (dosfs::is_own_dos_name(entry.host_name) && entry.dos_name != entry.host_name) std::abort();
     auto own = kept.find(entry.host_name);
     // A kept plain name is no alias: the entry holds it only when it is the entry's own name.
     if (own != kept.end() && own->second.find('~') == std::string::npos && entry.dos_name == own->second &&
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const auto& [host, alias] : kept) {
     // Only aliases are kept, and never for an entry spelt as its own DOS name.
-    if (alias.find('~') == std::string::npos || platform::is_own_dos_name(host)) continue;
-    const platform::NamedEntry* holder = table.find_dos(alias);
+    if (alias.find('~') == std::string::npos || dosfs::is_own_dos_name(host)) continue;
+    const dosfs::NamedEntry* holder = table.find_dos(alias);
     // The alias is held by its own entry, or by one that sorts first and kept the same one.
     if (holder == nullptr) std::abort();
     if (holder->host_name == host) continue;

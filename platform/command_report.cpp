@@ -22,37 +22,6 @@ bool number(std::string_view text, Number& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-ReportRecord aliases_record(const FolderAliases& folder) {
-  ReportRecord record{"aliases", {std::to_string(folder.device), std::to_string(folder.inode)}};
-  for (const auto& [host, alias] : folder.aliases) {
-    record.fields.push_back(host);
-    record.fields.push_back(alias);
-  }
-  return record;
-}
-
-std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record) {
-  if (record.kind != "aliases" || record.fields.size() < 2 || record.fields.size() % 2 != 0)
-    return std::nullopt;
-  FolderAliases folder;
-  if (!number(record.fields[0], folder.device) || !number(record.fields[1], folder.inode))
-    return std::nullopt;
-  for (std::size_t i = 2; i < record.fields.size(); i += 2)
-    folder.aliases.emplace(record.fields[i], record.fields[i + 1]);
-  return folder;
-}
-
-std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
-  if (record.kind != "area" || record.fields.size() != 5) return std::nullopt;
-  AreaKind kind;
-  if (!number(record.fields[0], kind.device) || !number(record.fields[1], kind.inode) ||
-      !number(record.fields[2], kind.modified.tv_sec) || !number(record.fields[3], kind.modified.tv_nsec) ||
-      (record.fields[4] != "0" && record.fields[4] != "1"))
-    return std::nullopt;
-  kind.only_upper = record.fields[4] == "1";
-  return kind;
-}
-
 std::string bytes_of(int fd) {
   std::string bytes;
   char block[4096];
@@ -71,29 +40,6 @@ std::string bytes_of(int fd) {
 const std::string& ReportRecord::field(std::size_t index) const {
   static const std::string none;
   return index < fields.size() ? fields[index] : none;
-}
-
-ReportRecord area_record(const AreaKind& kind) {
-  return {"area",
-          {std::to_string(kind.device), std::to_string(kind.inode), std::to_string(kind.modified.tv_sec),
-           std::to_string(kind.modified.tv_nsec), kind.only_upper ? "1" : "0"}};
-}
-
-std::vector<ReportRecord> names_known() {
-  std::vector<ReportRecord> records;
-  for (const FolderAliases& held : unkept_aliases()) records.push_back(aliases_record(held));
-  for (const AreaKind& area : known_area_kinds()) records.push_back(area_record(area));
-  return records;
-}
-
-void take_names_known(const std::vector<ReportRecord>& records) {
-  for (const ReportRecord& record : records) {
-    if (auto aliases = folder_aliases_of(record)) {
-      hold_shown_aliases(std::move(*aliases));
-    } else if (auto area = area_kind_of(record)) {
-      know_area_kind(*area);
-    }
-  }
 }
 
 std::string encoded_record(const ReportRecord& record) {

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/copy_destination.h"
-#include "platform/kept_dos_names.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -22,26 +20,13 @@ inline constexpr std::string_view report_variable = "QUILLDOCK_REPORT_FD";
 
 // One effect of a command: its kind ("copy", "end") and its fields. A copy's fields are its
 // outcome ("copied" or "refused"), the host path written, "replaced" or "new", the DOS name that
-// the copy has, and "renamed" when that is a plain name made for it (copy_destination.h), else
+// the copy has, and "renamed" when that is a plain name made for it (dosfs/copy_destination.h), else
 // "as-named"; the "end" record, written last, holds the command's exit status.
 struct ReportRecord {
   std::string kind;
   std::vector<std::string> fields;
   const std::string& field(std::size_t index) const;  // "" past the last
 };
-
-// What is known of an area's names (copy_destination.h), as a record: its device, inode,
-// modification time (seconds, nanoseconds) and "1" for upper-case 8.3 names only, else "0". The
-// aliases a run holds for a folder go as an "aliases" record: its device, its inode, then each
-// host name and its alias.
-ReportRecord area_record(const AreaKind& kind);
-
-// What this process knows of folders' names that a run holds from one command to the next: the
-// aliases it holds (kept_dos_names.h) and the areas' kinds. quilldock hands these records to each
-// command and takes back the ones the command reports, with what it learnt; `take_names_known`
-// takes them in, leaving the other kinds of record alone.
-std::vector<ReportRecord> names_known();
-void take_names_known(const std::vector<ReportRecord>& records);
 
 // Records as bytes and back: each field a netstring ("5:hello"), a record ended by a line feed,
 // so that any host path stands in a field as it is.

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "platform/file_service.h"
 #include "platform/file_system.h"
 #include "platform/program_starter.h"

@@ -9,6 +9,10 @@
 
 #include "platform/status.h"
 
+namespace dosfs {
+class Drives;
+}  // namespace dosfs
+
 namespace platform {
 
 enum class Access { read, write, read_write };
@@ -44,7 +48,7 @@ class FileSystem {
   virtual Result<std::string> current_directory(char drive) = 0;
 };
 
-class Drives;
+using dosfs::Drives;
 
 // The host's file services, over the drives of the environment.
 FileSystem& host_file_system();

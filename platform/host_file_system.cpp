@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "platform/dos_names.h"
-#include "platform/dos_pattern.h"
-#include "platform/drives.h"
+#include "dosfs/dos_names.h"
+#include "dosfs/dos_pattern.h"
+#include "dosfs/drives.h"
 #include "platform/file_system.h"
 #include "platform/host_io.h"
 #include "platform/host_refusal.h"
@@ -88,7 +88,7 @@ class HostFileSystem final : public FileSystem {
     OpenFile file{where.host};
     file.written = true;
     if (where.status == Resolve::missing_leaf) {
-      forget_dos_name_table(where.host.parent_path());
+      dosfs::forget_dos_name_table(where.host.parent_path());
       file.new_entry_in = where.host.parent_path();
     }
     open_[fd] = std::move(file);
@@ -176,7 +176,7 @@ class HostFileSystem final : public FileSystem {
     // Only files are deleted: a FIFO, socket or device of that name stays.
     if (where.entry.st_mode != 0 && !S_ISREG(where.entry.st_mode)) return Status(Refusal::access_denied);
     if (::unlink(where.host.c_str()) != 0) return status_on(where.host, HostCall::remove, errno);
-    forget_dos_name_table(where.host.parent_path());
+    dosfs::forget_dos_name_table(where.host.parent_path());
     return {};
   }
 
@@ -192,10 +192,10 @@ class HostFileSystem final : public FileSystem {
     if (!where.is_directory()) return {{}, Status(Refusal::path_not_found)};
 
     Result<std::vector<std::string>> found;
-    auto table = dos_name_table(where.host);
-    for (const NamedEntry& entry : table->entries()) {
+    auto table = dosfs::dos_name_table(where.host);
+    for (const dosfs::NamedEntry& entry : table->entries()) {
       if (entry.directory || entry.dos_name.empty() || entry.host_name.front() == '.') continue;
-      if (!dos_pattern_matches(pattern, entry.dos_name)) continue;
+      if (!dosfs::dos_pattern_matches(pattern, entry.dos_name)) continue;
       // Files only, as DOS found them: a FIFO, socket or device is no file to read or delete.
       struct stat status {};
       if (::stat((where.host / entry.host_name).c_str(), &status) == 0 && !S_ISREG(status.st_mode)) continue;

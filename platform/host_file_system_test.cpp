@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "platform/file_system.h"
 #include "testing/child_run.h"
 #include "testing/files.h"

@@ -7,7 +7,7 @@
 #include "console/commands.h"
 #include "console/environment.h"
 #include "console/printer.h"
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "platform/temporary_folder.h"
 #include "quilldock/program_values.h"
 

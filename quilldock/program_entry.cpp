@@ -3,7 +3,7 @@
 
 #include "console/command_line.h"
 #include "console/program.h"
-#include "platform/kept_dos_names.h"
+#include "dosfs/kept_dos_names.h"
 #include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 #include "quilldock/archive_kinds.h"
@@ -79,7 +79,7 @@ int run_quilldock(int argc, char** argv) {
   if (std::string fault = quilldock::run_journal_fault(); !fault.empty())
     platform::write_stderr_bytes("quilldock: the run journal is not whole (" + fault +
                                  "): quilldock --undo cannot take this run back in full\n");
-  if (!platform::unkept_aliases().empty())
+  if (!dosfs::unkept_aliases().empty())
     platform::write_stderr_bytes(
         "quilldock: the state folder cannot keep the DOS names given to long host names; they held for "
         "this run, and a later run may give those files other names\n");

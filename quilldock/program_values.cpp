@@ -4,8 +4,8 @@
 #include "console/environment.h"
 #include "console/failure.h"
 #include "console/text.h"
+#include "dosfs/drives.h"
 #include "platform/ascii.h"
-#include "platform/drives.h"
 
 namespace quilldock {
 

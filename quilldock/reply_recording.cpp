@@ -4,8 +4,8 @@
 
 #include "console/environment.h"
 #include "console/reply_observer.h"
+#include "dosfs/drives.h"
 #include "platform/ascii.h"
-#include "platform/drives.h"
 #include "platform/file_service.h"
 #include "quilldock/host_files.h"
 

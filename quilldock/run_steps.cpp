@@ -18,11 +18,11 @@
 #include "console/environment.h"
 #include "console/failure.h"
 #include "console/number_text.h"
+#include "dosfs/copy_destination.h"
+#include "dosfs/dos_names.h"
+#include "dosfs/drives.h"
 #include "platform/ascii.h"
 #include "platform/background_task.h"
-#include "platform/copy_destination.h"
-#include "platform/dos_names.h"
-#include "platform/drives.h"
 #include "platform/file_service.h"
 #include "platform/process_identity.h"
 #include "quilldock/host_files.h"
@@ -243,8 +243,8 @@ std::optional<CopyTarget> copy_target(const fs::path& upload, const console::Tex
     dos = full_dos_path(words[0]);
   }
   if (!dos) return std::nullopt;
-  platform::CopyDestination copy =
-      platform::copy_destination(upload, drives.resolve(*dos), words.empty() ? "" : words[0]);
+  dosfs::CopyDestination copy =
+      dosfs::copy_destination(upload, drives.resolve(*dos), words.empty() ? "" : words[0]);
   if (!copy.refusal.empty()) return std::nullopt;
   // The file that the copy replaces, a link's target where a link stands there.
   fs::path target = std::move(copy.written);

@@ -9,7 +9,7 @@
 
 #include "console/environment.h"
 #include "console/program.h"
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "platform/file_service.h"
 #include "platform/process_identity.h"
 #include "quilldock/host_files.h"

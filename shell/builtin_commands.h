@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "shell/output.h"
 
 namespace shell {

@@ -3,10 +3,11 @@
 // start would cost every command.
 #include <string>
 
+#include "dosfs/dos_names.h"
+#include "dosfs/drives.h"
+#include "dosfs/names_known.h"
 #include "platform/ascii.h"
 #include "platform/command_report.h"
-#include "platform/dos_names.h"
-#include "platform/drives.h"
 #include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 #include "shell/helper_mains.h"
@@ -14,7 +15,7 @@
 
 int command_main(int argc, char** argv) {
   platform::install_stop_signals();
-  platform::take_names_known(platform::take_report_channel());
+  dosfs::take_names_known(platform::take_report_channel());
   std::string line;
   bool given = false;
   for (int i = 1; i < argc; ++i) {
@@ -34,7 +35,7 @@ int command_main(int argc, char** argv) {
     return 2;
   }
   int status = shell::run_command_line(platform::Drives::from_environment(), line);
-  for (const platform::ReportRecord& known : platform::names_known()) platform::report_effect(known);
+  for (const platform::ReportRecord& known : dosfs::names_known()) platform::report_effect(known);
   platform::report_effect({"end", {std::to_string(status)}});
   return status;
 }

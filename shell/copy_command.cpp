@@ -2,10 +2,11 @@
 
 #include <filesystem>
 
+#include "dosfs/area_kinds.h"
+#include "dosfs/copy_destination.h"
+#include "dosfs/dos_names.h"
+#include "dosfs/dos_pattern.h"
 #include "platform/command_report.h"
-#include "platform/copy_destination.h"
-#include "platform/dos_names.h"
-#include "platform/dos_pattern.h"
 #include "platform/file_service.h"
 #include "platform/host_copy.h"
 #include "platform/stop_signals.h"
@@ -54,7 +55,7 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   if (source.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
   if (source.where.status != platform::Resolve::found ||
       platform::is_folder(platform::host_file_service(), source.where.host) ||
-      platform::is_dos_pattern(typed_source))
+      dosfs::is_dos_pattern(typed_source))
     return refuse(out, "File not found - " + typed_source);
   // A link to a file elsewhere on the host is never copied out of its folder.
   fs::path source_real;
@@ -63,8 +64,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   // Without a destination DOS copied into the current directory.
   Located destination = locate(drives, names.size() == 2 ? names[1] : std::string());
   if (destination.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
-  platform::CopyDestination copy =
-      platform::copy_destination(source.where.host, destination.where, names.size() == 2 ? names[1] : "");
+  dosfs::CopyDestination copy =
+      dosfs::copy_destination(source.where.host, destination.where, names.size() == 2 ? names[1] : "");
   if (!copy.refusal.empty()) return refuse(out, copy.refusal);
   const fs::path& target = copy.target;
 
@@ -76,9 +77,9 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
   const bool replaces = files.lstat(target).ok();
   platform::Status copied =
       platform::copy_file_into_place(source_real, target, [] { return platform::stop_signal() != 0; });
-  platform::forget_dos_name_table(target.parent_path());
+  dosfs::forget_dos_name_table(target.parent_path());
   if (!copied.ok()) return refuse(out, refusal_message(copied, typed_source));
-  platform::copied_into_area(target.parent_path());
+  dosfs::copied_into_area(target.parent_path());
   out.line("        1 file(s) copied");
   platform::report_effect({"copy",
                            {"copied", copy.written.string(), replaces ? "replaced" : "new", copy.dos_name,

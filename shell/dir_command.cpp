@@ -6,9 +6,9 @@
 #include <ctime>
 #include <filesystem>
 
+#include "dosfs/dos_names.h"
+#include "dosfs/dos_pattern.h"
 #include "platform/ascii.h"
-#include "platform/dos_names.h"
-#include "platform/dos_pattern.h"
 #include "platform/file_service.h"
 #include "shell/dir_listing.h"
 #include "shell/dos_location.h"
@@ -76,13 +76,13 @@ std::string shown_name(const platform::Drives& drives, const fs::path& host, con
 // three times.
 void add_entries(const fs::path& host, const std::string& pattern, Listing& listing, StampMaker& stamps) {
   const std::size_t first = listing.entries.size();
-  platform::list_dos_entries(
+  dosfs::list_dos_entries(
       host,
-      [&](const platform::NamedEntry& named) {
+      [&](const dosfs::NamedEntry& named) {
         return named.host_name.front() != '.' &&  // hidden
-               (pattern.empty() || platform::dos_pattern_matches(pattern, named.dos_name));
+               (pattern.empty() || dosfs::dos_pattern_matches(pattern, named.dos_name));
       },
-      [&](const platform::NamedEntry& named, const struct stat* status) {
+      [&](const dosfs::NamedEntry& named, const struct stat* status) {
         ListingEntry entry{named.dos_name, named.directory, 0, {}};
         if (status != nullptr) {
           if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status->st_size);

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 
 namespace shell {
 

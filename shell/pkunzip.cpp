@@ -7,9 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "dosfs/dos_names.h"
+#include "dosfs/drives.h"
 #include "platform/ascii.h"
-#include "platform/dos_names.h"
-#include "platform/drives.h"
 #include "platform/file_service.h"
 #include "platform/program_starter.h"
 #include "platform/std_streams.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/dos_names.h"
+#include "dosfs/dos_names.h"
 #include "platform/file_system.h"
 #include "shell/dos_location.h"
 

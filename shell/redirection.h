@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "platform/std_streams.h"
 #include "shell/command_line.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/dos_pattern.h"
+#include "dosfs/dos_pattern.h"
 #include "platform/file_service.h"
 #include "shell/dos_location.h"
 
@@ -29,7 +29,7 @@ int run_type(const platform::Drives& drives, const std::vector<std::string>& arg
   // The real path that was checked, never a link put there since; never a FIFO or a device.
   platform::FileService& files = platform::host_file_service();
   bool shown = false;
-  if (located.where.status == platform::Resolve::found && !platform::is_dos_pattern(typed) &&
+  if (located.where.status == platform::Resolve::found && !dosfs::is_dos_pattern(typed) &&
       platform::is_file(files, real)) {
     auto read = files.read_chunks(
         real, UINT64_MAX,

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "shell/output.h"
 
 namespace shell {

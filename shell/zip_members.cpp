@@ -1,6 +1,6 @@
 #include "shell/zip_members.h"
 
-#include "platform/dos_pattern.h"
+#include "dosfs/dos_pattern.h"
 
 namespace shell {
 
@@ -25,7 +25,7 @@ std::string_view member_base_name(std::string_view member) {
 bool member_matches(const std::vector<std::string>& patterns, std::string_view member) {
   std::string_view name = member_base_name(member);
   for (const std::string& pattern : patterns)
-    if (platform::dos_pattern_matches(pattern, name)) return true;
+    if (dosfs::dos_pattern_matches(pattern, name)) return true;
   return false;
 }
 

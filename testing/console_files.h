@@ -6,7 +6,7 @@
 
 #include "console/channels.h"
 #include "console/environment.h"
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "testing/memory_file_system.h"
 #include "testing/scratch_folder.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_pattern.h"
+#include "dosfs/dos_pattern.h"
 #include "platform/file_system.h"
 
 namespace test_support {
@@ -116,8 +116,7 @@ class MemoryFileSystem final : public platform::FileSystem {
     for (const auto& [path, bytes] : files) {
       if (parent(path) != folder) continue;
       std::string name = path.substr(folder.size() + 1);
-      if (!name.starts_with('.') && platform::dos_pattern_matches(pattern, name))
-        answer.value.push_back(path);
+      if (!name.starts_with('.') && dosfs::dos_pattern_matches(pattern, name)) answer.value.push_back(path);
     }
     if (answer.value.empty()) answer.status = Status(Refusal::file_not_found);
     return answer;

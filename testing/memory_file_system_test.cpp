@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 #include "testing/scratch_folder.h"
 
 namespace test_support {

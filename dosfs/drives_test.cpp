@@ -1,4 +1,4 @@
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "dosfs/dos_names.h"
 #include "testing/scratch_folder.h"
 
-namespace platform {
+namespace dosfs {
 namespace {
 
 using test_support::ScratchFolder;
@@ -220,4 +220,4 @@ TEST_F(DriveTree, ASymlinkedRootHoldsTheWorkingDirectory) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace dosfs

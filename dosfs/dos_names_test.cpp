@@ -1,4 +1,4 @@
-#include "platform/dos_names.h"
+#include "dosfs/dos_names.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,13 +9,14 @@
 #include <random>
 #include <set>
 
+#include "dosfs/area_kinds.h"
+#include "dosfs/kept_dos_names.h"
 #include "platform/ascii.h"
-#include "platform/kept_dos_names.h"
 #include "testing/environment_setting.h"
 #include "testing/files.h"
 #include "testing/scratch_folder.h"
 
-namespace platform {
+namespace dosfs {
 namespace {
 
 using test_support::ScratchFolder;
@@ -167,7 +168,7 @@ TEST(DosNames, AliasesAreUniqueShortAndResolveBack) {
     ASSERT_FALSE(entry.dos_name.empty()) << entry.host_name;
     EXPECT_TRUE(seen.insert(entry.dos_name).second) << entry.dos_name;
     EXPECT_TRUE(is_short_name(entry.dos_name)) << entry.dos_name;
-    EXPECT_EQ(entry.dos_name, upper_ascii(entry.dos_name));
+    EXPECT_EQ(entry.dos_name, platform::upper_ascii(entry.dos_name));
     const NamedEntry* back = table.find_dos(entry.dos_name);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->host_name, entry.host_name);
@@ -318,7 +319,7 @@ TEST(DosNames, AliasesAreKeptBetweenProcessesInTheStateFolder) {
 
 // The holder of a plain name found by its spellings is the entry the whole table gives it, for
 // folders holding random sets of its case variants beside names that need aliases.
-TEST(HolderLookup, APlainNamesHolderIsTheWholeTables) {
+TEST(Lookup, APlainNamesHolderIsTheWholeTables) {
   const std::vector<std::string> variants = {"F1.TXT", "F1.txt", "f1.TXT", "f1.txt", "F1.tXt", "f1.Txt"};
   // A name of too many spellings to try them all in a small folder: only the first is tried.
   const std::vector<std::string> many = {"ABCDEF.TXT", "abcdef.txt", "AbcDef.TXT"};
@@ -343,13 +344,46 @@ TEST(HolderLookup, APlainNamesHolderIsTheWholeTables) {
     DosNameTable table(std::move(entries));
     for (const char* dos_name : {"F1.TXT", "f1.txt", "G1.TXT", "F10.TXT", "NO.TXT", "ABCDEF.TXT"}) {
       const NamedEntry* expected = table.find_dos(dos_name);
-      HolderLookup got = find_holder(scratch.path(), dos_name);
-      if (got.holder == Holder::unknown && dos_name == std::string("ABCDEF.TXT")) continue;
+      Lookup got = find_holder(scratch.path(), dos_name);
+      if (got.known == Known::unknown && dos_name == std::string("ABCDEF.TXT")) continue;
       if (expected == nullptr) {
-        EXPECT_EQ(got.holder, Holder::none) << dos_name << " round " << round;
+        EXPECT_EQ(got.known, Known::none) << dos_name << " round " << round;
       } else {
-        EXPECT_EQ(got.holder, Holder::found) << dos_name << " round " << round;
-        EXPECT_EQ(got.host_name, expected->host_name) << dos_name << " round " << round;
+        EXPECT_EQ(got.known, Known::found) << dos_name << " round " << round;
+        EXPECT_EQ(got.name, expected->host_name) << dos_name << " round " << round;
+      }
+    }
+  }
+}
+
+// Once the area's names are known (as a copy into it learns them), a name of any number of
+// spellings is told by key, and its holder is the whole table's: the area's few spellings of it
+// stand for all of them.
+TEST(Lookup, AnAreasKnownNamesTellANameOfManySpellings) {
+  const std::vector<std::string> names = {"ABCDEFGH.TXT", "abcdefgh.txt", "AbcDefGh.TXT",
+                                          "abcdefgh.TXT", "readme.txt",   "a-long-name-of-a-file.txt"};
+  std::mt19937 random(26);
+  for (int round = 0; round < 32; ++round) {
+    ScratchFolder scratch;
+    test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
+    const std::filesystem::path folder = scratch.path() / "area";
+    std::filesystem::create_directory(folder);
+    std::vector<NamedEntry> entries;
+    for (const std::string& name : names) {
+      if (random() % 2 == 0) continue;
+      scratch.file("area/" + name);
+      entries.push_back(NamedEntry{name, "", false});
+    }
+    ASSERT_NE(area_kind(folder), nullptr);
+    DosNameTable table(std::move(entries));
+    for (const char* dos_name : {"ABCDEFGH.TXT", "README.TXT", "NO-SUCH.TXT"}) {
+      SCOPED_TRACE(std::string(dos_name) + " round " + std::to_string(round));
+      const NamedEntry* expected = table.find_dos(dos_name);
+      Lookup got = find_holder(folder, dos_name);
+      ASSERT_NE(got.known, Known::unknown);
+      EXPECT_EQ(got.known, expected != nullptr ? Known::found : Known::none);
+      if (expected != nullptr) {
+        EXPECT_EQ(got.name, expected->host_name);
       }
     }
   }
@@ -357,18 +391,18 @@ TEST(HolderLookup, APlainNamesHolderIsTheWholeTables) {
 
 // Names that are no 8.3 names, or that have too many spellings to try in a small folder unless
 // they are spelt there as they stand, are left to the whole table.
-TEST(HolderLookup, LeavesOtherNamesToTheTable) {
+TEST(Lookup, LeavesOtherNamesToTheTable) {
   ScratchFolder scratch;
   test_support::EnvironmentSetting no_state("XDG_STATE_HOME", (scratch.path() / "no-state").string());
   scratch.file("newgam~1.zip");
   scratch.file("abcdefgh.ijk");
   scratch.file("ABCDEFGH.IJL");
   for (const char* dos_name : {"NEWGAM~1.ZIP", "ABCDEFGH.IJK", "LONG-NAME.ZIP", "A.B.C", ""})
-    EXPECT_EQ(find_holder(scratch.path(), dos_name).holder, Holder::unknown) << dos_name;
-  EXPECT_EQ(find_holder(scratch.path() / "missing", "A.TXT").holder, Holder::unknown);
-  HolderLookup as_it_stands = find_holder(scratch.path(), "ABCDEFGH.IJL");
-  EXPECT_EQ(as_it_stands.holder, Holder::found);
-  EXPECT_EQ(as_it_stands.host_name, "ABCDEFGH.IJL");
+    EXPECT_EQ(find_holder(scratch.path(), dos_name).known, Known::unknown) << dos_name;
+  EXPECT_EQ(find_holder(scratch.path() / "missing", "A.TXT").known, Known::unknown);
+  Lookup as_it_stands = find_holder(scratch.path(), "ABCDEFGH.IJL");
+  EXPECT_EQ(as_it_stands.known, Known::found);
+  EXPECT_EQ(as_it_stands.name, "ABCDEFGH.IJL");
 }
 
 // The holder of a name, and the DOS name of an entry, found by key in the kept table, are the
@@ -376,7 +410,7 @@ TEST(HolderLookup, LeavesOtherNamesToTheTable) {
 // spellings and case variants, with random kept tables (some of them contradictory, as only a
 // damaged file would be). An alias that the keys find free is one that the whole table would give
 // a newcomer that keeps nothing: an alias never given out.
-TEST(HolderLookup, KeyedAnswersAreTheWholeTablesWhenTheyTell) {
+TEST(Lookup, KeyedAnswersAreTheWholeTablesWhenTheyTell) {
   // Names of at most 5 letters, whose spellings are all tried even in a small folder.
   const std::vector<std::string> hosts = {"a1-one-01.z", "a1-one-02.z", "a1-one-03.z",
                                           "A1-ONE~1.Z",  "a1-one~1.z",  "A1-ONE.Z",
@@ -411,20 +445,20 @@ TEST(HolderLookup, KeyedAnswersAreTheWholeTablesWhenTheyTell) {
 
     for (const std::string& dos_name : asked) {
       const NamedEntry* expected = table.find_dos(dos_name);
-      HolderLookup got = find_holder(folder, dos_name);
+      Lookup got = find_holder(folder, dos_name);
       SCOPED_TRACE(dos_name + " round " + std::to_string(round));
-      if (got.holder == Holder::unknown) continue;
+      if (got.known == Known::unknown) continue;
       ++told;
-      if (got.holder == Holder::found) {
+      if (got.known == Known::found) {
         ASSERT_NE(expected, nullptr);
-        EXPECT_EQ(got.host_name, expected->host_name);
+        EXPECT_EQ(got.name, expected->host_name);
       } else if (expected != nullptr) {
         // Free by key, a fresh alias in the whole table: of an entry that does not keep it (it
         // keeps nothing, or an alias that another kept first) and is not spelt as the name.
         EXPECT_NE(dos_name.find('~'), std::string::npos);
         auto own = kept.find(expected->host_name);
         EXPECT_TRUE(own == kept.end() || own->second != dos_name) << expected->host_name;
-        EXPECT_NE(upper_ascii(expected->host_name), dos_name);
+        EXPECT_NE(platform::upper_ascii(expected->host_name), dos_name);
       }
     }
     for (const NamedEntry& entry : table.entries())
@@ -474,11 +508,11 @@ TEST_F(KeptTableFolder, ATableOfTheEarlierFormIsHonouredAndWrittenAnew) {
   scratch.file("up/a1-one-aa.z");  // sorts first: without the table it would be A1-ONE~1.Z
   write_table(table_head(1) + record("A1-ONE~1.Z", "a1-one-bb.z"));
 
-  EXPECT_EQ(find_holder(folder, "A1-ONE~1.Z").holder, Holder::unknown);
+  EXPECT_EQ(find_holder(folder, "A1-ONE~1.Z").known, Known::unknown);
   EXPECT_EQ(copy_host_name(folder, "A1-ONE~1.Z"), "a1-one-bb.z");
-  HolderLookup now = find_holder(folder, "A1-ONE~1.Z");
-  EXPECT_EQ(now.holder, Holder::found);
-  EXPECT_EQ(now.host_name, "a1-one-bb.z");
+  Lookup now = find_holder(folder, "A1-ONE~1.Z");
+  EXPECT_EQ(now.known, Known::found);
+  EXPECT_EQ(now.name, "a1-one-bb.z");
   EXPECT_EQ(host_name_for(folder, "A1-ONE~2.Z"), "a1-one-aa.z");
   EXPECT_EQ(dos_name_of_entry(folder, "a1-one-aa.z"), "A1-ONE~2.Z");
 }
@@ -502,9 +536,9 @@ TEST_F(KeptTableFolder, ATableWithItsRecordsInAliasOrderIsKeptTo) {
               number(second_at) + number(0) +  // by host name
               first + second);
 
-  HolderLookup found = find_holder(folder, "A1-ONE~1.Z");
-  EXPECT_EQ(found.holder, Holder::found);
-  EXPECT_EQ(found.host_name, "a1-one-bb.z");
+  Lookup found = find_holder(folder, "A1-ONE~1.Z");
+  EXPECT_EQ(found.known, Known::found);
+  EXPECT_EQ(found.name, "a1-one-bb.z");
   EXPECT_EQ(host_name_for(folder, "A1-ONE~1.Z"), "a1-one-bb.z");
   EXPECT_EQ(host_name_for(folder, "A1-ONE~3.Z"), "a1-one-aa.z");
 }
@@ -515,14 +549,14 @@ TEST_F(KeptTableFolder, ALookupAfterTheTableIsReplacedReadsTheNewTable) {
   scratch.file("up/a1-one-aa.z");
   scratch.file("up/a1-one-bb.z");
   ASSERT_EQ(host_name_for(folder, "A1-ONE~1.Z"), "a1-one-aa.z");  // writes the table
-  ASSERT_EQ(find_holder(folder, "A1-ONE~1.Z").host_name, "a1-one-aa.z");
+  ASSERT_EQ(find_holder(folder, "A1-ONE~1.Z").name, "a1-one-aa.z");
   struct stat status {};
   ASSERT_EQ(::stat(folder.c_str(), &status), 0);
   std::vector<KeptAlias> swapped = {{"a1-one-aa.z", "A1-ONE~2.Z"}, {"a1-one-bb.z", "A1-ONE~1.Z"}};
   KeptDosNames::open(folder, status.st_dev, status.st_ino)->write({swapped.size(), [&](std::size_t i) {
                                                                      return swapped[i];
                                                                    }});
-  EXPECT_EQ(find_holder(folder, "A1-ONE~1.Z").host_name, "a1-one-bb.z");
+  EXPECT_EQ(find_holder(folder, "A1-ONE~1.Z").name, "a1-one-bb.z");
   EXPECT_EQ(dos_name_of_entry(folder, "a1-one-aa.z"), "A1-ONE~2.Z");
 }
 
@@ -556,14 +590,14 @@ TEST_F(KeptTableFolder, ADamagedTableNeverMisleadsTheKeys) {
     DosNameTable expected(std::vector<NamedEntry>(entries),
                           KeptDosNames::open(folder, status.st_dev, status.st_ino)->aliases());
     for (const char* dos_name : {"A1-ONE~1.Z", "A1-ONE~2.Z", "A1-ONE~3.Z", "A1-ONE~4.Z", "A1-ONE~5.Z"}) {
-      HolderLookup got = find_holder(folder, dos_name);
-      if (got.holder != Holder::found) continue;
+      Lookup got = find_holder(folder, dos_name);
+      if (got.known != Known::found) continue;
       const NamedEntry* holder = expected.find_dos(dos_name);
       ASSERT_NE(holder, nullptr) << dos_name;
-      EXPECT_EQ(got.host_name, holder->host_name) << dos_name;
+      EXPECT_EQ(got.name, holder->host_name) << dos_name;
     }
   }
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace dosfs

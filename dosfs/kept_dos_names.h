@@ -28,9 +28,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dosfs/lookup.h"
 #include "platform/unique_fd.h"
 
-namespace platform {
+namespace dosfs {
 
 // Host name to alias.
 using KeptAliases = std::unordered_map<std::string, std::string>;
@@ -111,9 +112,9 @@ class KeptDosNames {
   bool write(const AliasesToKeep& aliases);
 
  private:
-  KeptDosNames(UniqueFd lock, std::filesystem::path table, std::string folder);
+  KeptDosNames(platform::UniqueFd lock, std::filesystem::path table, std::string folder);
   bool holds_already(const AliasesToKeep& aliases) const;
-  UniqueFd lock_;
+  platform::UniqueFd lock_;
   std::filesystem::path table_;
   std::string folder_;
   std::unique_ptr<KeptAliasReader> aliases_;
@@ -127,18 +128,13 @@ class KeptAliasIndex {
   // `directory_fd`, when given, is the directory open: its canonical path is read from it.
   KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode, int directory_fd = -1);
 
-  enum class Found { yes, no, unknown };
-  struct Answer {
-    Found found = Found::unknown;
-    std::string name;  // the host name, or the alias, when found
-  };
-  // The host name that keeps this alias, and the alias that this host name keeps; `no` when
+  // The host name that keeps this alias, and the alias that this host name keeps; `none` when
   // nothing is kept for the folder. `unknown` when the table cannot be read by key (damaged, or of
   // the earlier form without the index), or holds the alias or the host name twice: only the
   // whole table can tell then.
   // Aliases that the run holds (hold_shown_aliases) answer first.
-  Answer host_keeping(std::string_view alias) const;
-  Answer alias_kept_by(std::string_view host_name) const;
+  Lookup host_keeping(std::string_view alias) const;
+  Lookup alias_kept_by(std::string_view host_name) const;
 
  private:
   std::optional<std::uint32_t> index_entry(std::uint64_t index_start, std::uint32_t i) const;
@@ -163,8 +159,8 @@ class KeptAliasIndex {
   std::string read_at(std::uint64_t start, std::size_t size) const;
   // Either lookup: the record with this host name (`by_host`) or alias, and the other name in it,
   // remembered or read from the table.
-  Answer kept_for(bool by_host, std::string_view key) const;
-  Answer kept_in_table(bool by_host, std::string_view key) const;
+  Lookup kept_for(bool by_host, std::string_view key) const;
+  Lookup kept_in_table(bool by_host, std::string_view key) const;
 
   // none: nothing kept; unread: a table is there, opened when a lookup first needs it.
   enum class Table { none, unread, indexed, unreadable };
@@ -172,12 +168,12 @@ class KeptAliasIndex {
   struct stat status_ {};
   dev_t device_ = 0;
   ino_t inode_ = 0;
-  std::string folder_;   // the directory's canonical path, which the table must be for
-  mutable UniqueFd fd_;  // the table, once opened
+  std::string folder_;             // the directory's canonical path, which the table must be for
+  mutable platform::UniqueFd fd_;  // the table, once opened
   mutable Table table_state_ = Table::none;
   mutable std::uint32_t count_ = 0;
   mutable std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;
   mutable std::vector<std::pair<std::uint64_t, std::string>> blocks_;  // by block number
 };
 
-}  // namespace platform
+}  // namespace dosfs

@@ -13,17 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/kept_dos_names.h"
+#include "dosfs/kept_dos_names.h"
+#include "dosfs/lookup.h"
+#include "dosfs/name_shape.h"
 
-namespace platform {
-
-// A host name split at its last dot into the name and its extension, as aliases are made from
-// them; a name with no dot, or only a leading one, has no extension.
-struct NameParts {
-  std::string_view stem;
-  std::string_view extension;
-};
-NameParts name_parts(std::string_view host_name);
+namespace dosfs {
 
 // The upper/lower spellings of a name, as a host that tells case apart may hold it; each letter
 // doubles them. Numbered from 0 (all upper case) in host-name order, since upper-case letters sort
@@ -43,16 +37,6 @@ class Spellings {
   std::string spelling_;
   std::vector<std::size_t> letters_;
 };
-
-// True for a host name that is a valid 8.3 name as it stands, in any case: one to eight name
-// characters, and a dot with one to three extension characters or no dot at all.
-bool is_short_name(std::string_view host_name);
-
-// True for a host name that is a valid 8.3 name in upper case and has no "~": such an entry
-// always holds that very name as its DOS name (it sorts before every other spelling of it, plain
-// names are given out before new aliases, and a kept alias always has a "~"), so it needs no look
-// at the rest of its folder.
-bool is_own_dos_name(std::string_view host_name);
 
 // One entry of a directory as the name table keeps it.
 struct NamedEntry {
@@ -111,17 +95,12 @@ void list_dos_entries(const std::filesystem::path& host_directory,
 // spellings on the host. What is used again is only what is still true (a table this process
 // read of a folder unchanged since, answers for a kept table file unchanged since), so a folder
 // changed from outside is seen as it is.
-enum class Holder { found, none, unknown };
-struct HolderLookup {
-  Holder holder = Holder::unknown;
-  std::string host_name;  // when found
-};
-// `none` for a name with "~" says only that no entry keeps it or is spelt so: the whole table may
-// still give it to a newcomer as a fresh alias, one that no table has given out yet.
-// `unknown` for a name that is no 8.3 name, or has more spellings than are worth trying in a
-// folder of its size (each letter doubles them), or when the directory or its kept table cannot be
-// read by key: the whole table decides then.
-HolderLookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name);
+// The name found is the holder's host name. `none` for a name with "~" says only that no entry keeps it or is
+// spelt so: the whole table may still give it to a newcomer as a fresh alias, one that no table has given out
+// yet. `unknown` for a name that is no 8.3 name, or has more spellings than are worth trying in a folder of
+// its size (each letter doubles them), or when the directory or its kept table cannot be read by key: the
+// whole table decides then.
+Lookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name);
 
 // The DOS name of a host directory's entry: its own name, or the alias that it keeps, else
 // through the directory's table; empty for an entry that has none.
@@ -134,4 +113,4 @@ std::string dos_name_of_entry(const std::filesystem::path& host_directory, const
 // (find_holder), so that a copy into a full file area need not read the area's every name.
 std::string copy_host_name(const std::filesystem::path& host_directory, const std::string& dos_name);
 
-}  // namespace platform
+}  // namespace dosfs

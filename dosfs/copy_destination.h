@@ -9,9 +9,9 @@
 
 #include <sys/stat.h>
 
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 
-namespace platform {
+namespace dosfs {
 
 struct CopyDestination {
   // DOS's message when COPY refuses the destination ("Path not found", "Access denied"), else "".
@@ -40,24 +40,4 @@ struct CopyDestination {
 CopyDestination copy_destination(const std::filesystem::path& source, const Resolution& destination,
                                  std::string_view typed);
 
-// Whether a folder holds upper-case 8.3 names only, as of its modification time then: reading a
-// large area for every copy would cost more than the copy. A copy of ours never changes the
-// answer (it writes an upper-case 8.3 name), so after one the folder's new time is taken
-// (`copied_into_area`); any other change gives the folder a time of its own, and it is read anew.
-// quilldock hands what it knows to each command and takes back what the command learnt
-// (command_report.h), so that the areas of a review are read once, not once a file. The time
-// tells every change where the host gives a changed folder a fine-grained time once its time has
-// been asked for (the multigrain timestamps of recent Linux kernels); where two changes in one
-// clock tick get the same time, a name put there from outside in the tick after a copy of ours
-// is seen only at the area's next change.
-struct AreaKind {
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec modified{};
-  bool only_upper = false;
-};
-void know_area_kind(const AreaKind& kind);
-const std::vector<AreaKind>& known_area_kinds();
-void copied_into_area(const std::filesystem::path& folder);
-
-}  // namespace platform
+}  // namespace dosfs

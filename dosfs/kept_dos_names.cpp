@@ -1,4 +1,4 @@
-#include "platform/kept_dos_names.h"
+#include "dosfs/kept_dos_names.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,12 +16,18 @@
 #include <utility>
 #include <vector>
 
+#include "dosfs/name_shape.h"
 #include "platform/ascii.h"
-#include "platform/dos_names.h"
 #include "platform/host_io.h"
 #include "platform/state_folder.h"
 
-namespace platform {
+namespace dosfs {
+
+using platform::foreign_entry;
+using platform::state_folder;
+using platform::UniqueFd;
+using platform::upper_ascii;
+using platform::write_all;
 
 namespace {
 
@@ -44,8 +50,6 @@ std::uint32_t number_at(std::string_view bytes) {
 void append_number(std::string& bytes, std::uint32_t number) {
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>(number >> (8 * i) & 0xFF);
 }
-
-bool is_upper_short_name(std::string_view name) { return is_short_name(name) && upper_ascii(name) == name; }
 
 // A record worth reading: an upper-case 8.3 name for a host name a folder can hold.
 bool is_record_to_keep(std::string_view alias, std::string_view host) {
@@ -491,7 +495,7 @@ struct RememberedAnswer {
   std::string folder;
   bool by_host = false;
   std::string key;
-  KeptAliasIndex::Answer answer;
+  Lookup answer;
 };
 std::array<RememberedAnswer, 8> remembered_answers;
 std::size_t next_remembered = 0;
@@ -622,20 +626,20 @@ std::optional<KeptAliasIndex::Probe> KeptAliasIndex::only_record(bool by_host, s
   return probe;
 }
 
-KeptAliasIndex::Answer KeptAliasIndex::host_keeping(std::string_view alias) const {
-  if (auto host = shown_holder_of(device_, inode_, alias)) return {Found::yes, std::move(*host)};
+Lookup KeptAliasIndex::host_keeping(std::string_view alias) const {
+  if (auto host = shown_holder_of(device_, inode_, alias)) return {Known::found, std::move(*host)};
   return kept_for(false, alias);
 }
 
-KeptAliasIndex::Answer KeptAliasIndex::alias_kept_by(std::string_view host_name) const {
-  if (auto alias = shown_alias_of(device_, inode_, host_name)) return {Found::yes, std::move(*alias)};
+Lookup KeptAliasIndex::alias_kept_by(std::string_view host_name) const {
+  if (auto alias = shown_alias_of(device_, inode_, host_name)) return {Known::found, std::move(*alias)};
   return kept_for(true, host_name);
 }
 
-KeptAliasIndex::Answer KeptAliasIndex::kept_for(bool by_host, std::string_view key) const {
+Lookup KeptAliasIndex::kept_for(bool by_host, std::string_view key) const {
   if (table_state_ == Table::unreadable) return {};
   if (table_state_ == Table::none || !(by_host ? may_keep_alias(key) : is_kept_alias(key)))
-    return {Found::no, {}};
+    return {Known::none, {}};
   if (table_state_ == Table::unread) {
     for (const RememberedAnswer& remembered : remembered_answers)
       if (remembered.by_host == by_host && remembered.key == key &&
@@ -643,7 +647,7 @@ KeptAliasIndex::Answer KeptAliasIndex::kept_for(bool by_host, std::string_view k
         return remembered.answer;
   }
   read_table();
-  Answer answer = kept_in_table(by_host, key);
+  Lookup answer = kept_in_table(by_host, key);
   if (table_state_ == Table::indexed) {
     remembered_answers[next_remembered] = {table_.string(), status_.st_ino, status_.st_size,  status_.st_mtim,
                                            folder_,         by_host,        std::string(key), answer};
@@ -652,17 +656,17 @@ KeptAliasIndex::Answer KeptAliasIndex::kept_for(bool by_host, std::string_view k
   return answer;
 }
 
-KeptAliasIndex::Answer KeptAliasIndex::kept_in_table(bool by_host, std::string_view key) const {
+Lookup KeptAliasIndex::kept_in_table(bool by_host, std::string_view key) const {
   if (table_state_ != Table::indexed) return {};
   auto found = only_record(by_host, key);
   if (!found) return {};
-  if (!found->at) return {Found::no, {}};
+  if (!found->at) return {Known::none, {}};
   const std::string& other = by_host ? found->at->alias : found->at->host;
-  if (!(by_host ? is_kept_alias(other) : may_keep_alias(other))) return {Found::no, {}};
+  if (!(by_host ? is_kept_alias(other) : may_keep_alias(other))) return {Known::none, {}};
   // The alias must be kept for this host name alone, and the host name keep this alias alone.
   auto back = only_record(!by_host, other);
   if (!back || !back->at || (by_host ? back->at->host : back->at->alias) != key) return {};
-  return {Found::yes, other};
+  return {Known::found, other};
 }
 
-}  // namespace platform
+}  // namespace dosfs

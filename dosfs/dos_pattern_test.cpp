@@ -1,8 +1,8 @@
-#include "platform/dos_pattern.h"
+#include "dosfs/dos_pattern.h"
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace dosfs {
 namespace {
 
 TEST(DosPattern, MatchesAsFindFirstDid) {
@@ -50,4 +50,4 @@ TEST(DosPattern, TellsPatterns) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace dosfs

@@ -1,20 +1,21 @@
-#include "platform/drives.h"
+#include "dosfs/drives.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "dosfs/dos_names.h"
+#include "dosfs/host_directory.h"
 #include "platform/ascii.h"
-#include "platform/dos_names.h"
-#include "platform/host_io.h"
 
 extern char** environ;
 
-namespace platform {
+namespace dosfs {
+
+using platform::upper_ascii;
 
 namespace {
 
@@ -76,6 +77,14 @@ std::optional<fs::path> part_below(const fs::path& root, const fs::path& host) {
   for (; h != host.end(); ++h)
     if (!h->empty()) below /= *h;
   return below;
+}
+
+// What stat(2) tells of a path (links followed) into `status`; false, with `status` zeroed, when
+// nothing answers.
+bool stated(const fs::path& path, struct stat& status) {
+  EntryState state = host_directory().state(path, true);
+  status = state.status;
+  return state.known == Known::found;
 }
 
 std::size_t depth_of(const fs::path& path) {
@@ -243,10 +252,10 @@ Resolution Drives::resolve(const std::string& dos_path) const {
   // shows the root to be a directory.
   auto root_is_directory = [&] {
     struct stat status {};
-    return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return stated(directory, status) && S_ISDIR(status.st_mode);
   };
   if (components.empty()) {
-    if (::stat(directory.c_str(), &result.entry) != 0 || !S_ISDIR(result.entry.st_mode)) {
+    if (!stated(directory, result.entry) || !S_ISDIR(result.entry.st_mode)) {
       result.entry = {};
       result.status = Resolve::missing_path;
       return result;
@@ -267,7 +276,7 @@ Resolution Drives::resolve(const std::string& dos_path) const {
       if (whole.back() != '/') whole += '/';
       whole += component;
     }
-    if (::stat(whole.c_str(), &result.entry) == 0) {
+    if (stated(whole, result.entry)) {
       result.status = Resolve::found;
       result.host = std::move(whole);
       return result;
@@ -285,7 +294,7 @@ Resolution Drives::resolve(const std::string& dos_path) const {
     bool exact = false;
     if (is_own_dos_name(component)) {
       next = directory / component;
-      exact = ::stat(next.c_str(), &status) == 0;
+      exact = stated(next, status);
       if (!exact) {
         next.clear();
         status = {};
@@ -297,21 +306,21 @@ Resolution Drives::resolve(const std::string& dos_path) const {
     }
     if (exact) {
       next_is_directory = S_ISDIR(status.st_mode);
-    } else if (HolderLookup holder = find_holder(directory, component); holder.holder == Holder::found) {
-      next = directory / holder.host_name;
-      if (::stat(next.c_str(), &status) != 0) status = {};
+    } else if (Lookup holder = find_holder(directory, component); holder.known == Known::found) {
+      next = directory / holder.name;
+      if (!stated(next, status)) status = {};
       next_is_directory = S_ISDIR(status.st_mode);
-    } else if (holder.holder == Holder::none && component.find('~') == std::string::npos) {
+    } else if (holder.known == Known::none && component.find('~') == std::string::npos) {
       // No entry holds it, and no alias can be it.
     } else if (const NamedEntry* entry = dos_name_table(directory)->find_dos(component)) {
       next = directory / entry->host_name;
       next_is_directory = entry->directory;
       // The table may be older than a link's new target: the entry found is asked what it is now.
-      if (last && ::stat(next.c_str(), &status) != 0) status = {};
+      if (last && !stated(next, status)) status = {};
     } else {
       // The exact DOS spelling may exist in a directory whose entries cannot be listed, or that
       // changed after its table was read.
-      if (::stat((directory / component).c_str(), &status) == 0) {
+      if (stated(directory / component, status)) {
         next = directory / component;
         next_is_directory = S_ISDIR(status.st_mode);
       } else {
@@ -339,15 +348,14 @@ Resolution Drives::resolve(const std::string& dos_path) const {
 bool Drives::reaches_outside(const Resolution& where, fs::path* real_out) const {
   if (real_out != nullptr) *real_out = where.host;
   if (where.status != Resolve::found) return false;
-  char* real = ::realpath(where.host.c_str(), nullptr);
-  if (real == nullptr) return false;  // nothing there to read: the reader's open says so
-  fs::path target(real);
-  std::free(real);
+  std::optional<fs::path> real = host_directory().real_path(where.host);
+  if (!real) return false;  // nothing there to read: the reader's open says so
+  fs::path target = std::move(*real);
   if (real_out != nullptr) *real_out = target;
   struct stat status {};
   // A device holds no file to give away (a test's /dev/full, a printer); no reader of ours takes
   // its bytes anyway, since readers take ordinary files only.
-  if (::stat(target.c_str(), &status) == 0 && S_ISCHR(status.st_mode)) return false;
+  if (stated(target, status) && S_ISCHR(status.st_mode)) return false;
   auto place = deepest_holding(normal_directory(where.host));
   if (!place) return false;
   const Root& root = *roots_[static_cast<std::size_t>(place->letter - 'A')];
@@ -369,4 +377,4 @@ std::optional<std::string> Drives::dos_path_of(const fs::path& host) const {
   return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace dosfs

@@ -1,8 +1,10 @@
-#include "platform/dos_pattern.h"
+#include "dosfs/dos_pattern.h"
 
 #include "platform/ascii.h"
 
-namespace platform {
+namespace dosfs {
+
+using platform::upper_ascii;
 
 namespace {
 
@@ -43,4 +45,4 @@ bool dos_pattern_matches(std::string_view pattern, std::string_view name) {
 
 bool is_dos_pattern(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
-}  // namespace platform
+}  // namespace dosfs

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace dosfs {
 
 enum class Resolve {
   found,         // host names an existing entry
@@ -77,4 +77,12 @@ class Drives {
   std::array<std::optional<Root>, 26> roots_;
 };
 
+}  // namespace dosfs
+
+// The drives lived in platform/ before the naming rules had a folder of their own; callers that
+// name them so still compile.
+namespace platform {
+using dosfs::Drives;
+using dosfs::Resolution;
+using dosfs::Resolve;
 }  // namespace platform

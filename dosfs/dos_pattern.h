@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace dosfs {
 
 // True when `name` matches the DOS pattern, case-blind (ASCII letters). The pattern and the name
 // are each split at their last dot into a name part and an extension part, and the parts are
@@ -16,4 +16,4 @@ bool dos_pattern_matches(std::string_view pattern, std::string_view name);
 // True when the text holds "*" or "?".
 bool is_dos_pattern(std::string_view text);
 
-}  // namespace platform
+}  // namespace dosfs

@@ -1,30 +1,23 @@
-#include "platform/dos_names.h"
+#include "dosfs/dos_names.h"
 
+#include "dosfs/area_kinds.h"
+#include "dosfs/host_directory.h"
+#include "dosfs/kept_dos_names.h"
 #include "platform/ascii.h"
-#include "platform/kept_dos_names.h"
-#include "platform/unique_fd.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <map>
 
-namespace platform {
+namespace dosfs {
+
+using platform::is_ascii_letter;
+using platform::is_ascii_letter_or_digit;
+using platform::lower_ascii;
+using platform::upper_ascii;
 
 namespace {
-
-// The characters DOS allows in a short name besides letters and digits.
-bool is_dos_character(unsigned char c) {
-  if (is_ascii_letter_or_digit(static_cast<char>(c))) return true;
-  static constexpr std::string_view punctuation = "!#$%&'()-@^_`{}~";
-  return punctuation.find(static_cast<char>(c)) != std::string_view::npos;
-}
 
 // The DOS-valid characters of a piece of a host name, upper-cased, at most `limit` of them.
 std::string dos_characters(std::string_view piece, std::size_t limit) {
@@ -122,9 +115,7 @@ bool is_trusted_age(const timespec& modified, const timespec& read_start) {
 
 struct KeptTable {
   std::shared_ptr<const DosNameTable> table;
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec modified{};
+  FolderStamp stamp;
   bool trusted = false;
 };
 
@@ -133,24 +124,18 @@ constexpr std::size_t most_kept_tables = 32;
 
 std::vector<NamedEntry> read_entries(const std::filesystem::path& host_directory) {
   std::vector<NamedEntry> entries;
-  DIR* directory = ::opendir(host_directory.c_str());
-  if (directory == nullptr) return entries;
-  int directory_fd = ::dirfd(directory);
-  while (dirent* found = ::readdir(directory)) {
-    std::string_view name = found->d_name;
-    if (name == "." || name == "..") continue;
-    NamedEntry entry;
-    entry.host_name = std::string(name);
-    if (found->d_type == DT_DIR) {
-      entry.directory = true;
-    } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
-      struct stat status {};
-      entry.directory = ::fstatat(directory_fd, found->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
-    }
-    entries.push_back(std::move(entry));
-  }
-  ::closedir(directory);
+  dosfs::host_directory().list(host_directory, [&](const DirectoryEntry& entry) {
+    entries.push_back(NamedEntry{entry.name, "", entry.directory});
+    return true;
+  });
   return entries;
+}
+
+// The folder's stamp as it is now; nothing when the host cannot state it.
+std::optional<FolderStamp> stamp_now(const std::filesystem::path& folder) {
+  EntryState state = host_directory().state(folder, true);
+  if (state.known != Known::found) return std::nullopt;
+  return stamp_of(state.status);
 }
 
 }  // namespace
@@ -172,32 +157,6 @@ const std::string& Spellings::spelling(std::uint64_t number) {
     c = (number >> (count - 1 - j)) & 1u ? lower_ascii(c) : upper_ascii(c);
   }
   return spelling_;
-}
-
-NameParts name_parts(std::string_view host_name) {
-  std::size_t last_dot = host_name.rfind('.');
-  if (last_dot == std::string_view::npos || last_dot == 0) return {host_name, {}};
-  return {host_name.substr(0, last_dot), host_name.substr(last_dot + 1)};
-}
-
-bool is_own_dos_name(std::string_view host_name) {
-  return is_short_name(host_name) && upper_ascii(host_name) == host_name &&
-         host_name.find('~') == std::string_view::npos;
-}
-
-bool is_short_name(std::string_view host_name) {
-  std::size_t dot = host_name.find('.');
-  std::string_view stem = host_name.substr(0, dot);
-  if (stem.empty() || stem.size() > 8) return false;
-  if (dot != std::string_view::npos) {
-    std::string_view extension = host_name.substr(dot + 1);
-    if (extension.empty() || extension.size() > 3) return false;
-    if (!std::all_of(extension.begin(), extension.end(),
-                     [](char c) { return is_dos_character(static_cast<unsigned char>(c)); }))
-      return false;
-  }
-  return std::all_of(stem.begin(), stem.end(),
-                     [](char c) { return is_dos_character(static_cast<unsigned char>(c)); });
 }
 
 DosNameTable::DosNameTable(std::vector<NamedEntry> entries, const KeptAliases& kept)
@@ -244,11 +203,9 @@ namespace {
 
 // The table this process read of a folder, while the folder is as it was then (and was already
 // old enough then that no later change can share its time); nothing else.
-std::shared_ptr<const DosNameTable> table_still_true(const std::string& key, const struct stat& status) {
+std::shared_ptr<const DosNameTable> table_still_true(const std::string& key, const FolderStamp& stamp) {
   auto kept = kept_tables.find(key);
-  if (kept != kept_tables.end() && kept->second.trusted && kept->second.device == status.st_dev &&
-      kept->second.inode == status.st_ino && kept->second.modified.tv_sec == status.st_mtim.tv_sec &&
-      kept->second.modified.tv_nsec == status.st_mtim.tv_nsec)
+  if (kept != kept_tables.end() && kept->second.trusted && kept->second.stamp == stamp)
     return kept->second.table;
   return nullptr;
 }
@@ -274,8 +231,8 @@ class HeldFirst final : public KeptAliasReader {
 };
 
 // The aliases of a table that could not be kept, for the run to hold.
-void note_unkept(const DosNameTable& table, const struct stat& folder) {
-  FolderAliases unkept{folder.st_dev, folder.st_ino, {}};
+void note_unkept(const DosNameTable& table, const FolderStamp& folder) {
+  FolderAliases unkept{folder.device, folder.inode, {}};
   AliasesToKeep aliases = table.aliases_to_keep();
   for (std::size_t i = 0; i < aliases.count; ++i) {
     KeptAlias alias = aliases.at(i);
@@ -286,16 +243,14 @@ void note_unkept(const DosNameTable& table, const struct stat& folder) {
 
 }  // namespace
 
-std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& host_directory) {
-  struct stat status {};
-  bool known = ::stat(host_directory.c_str(), &status) == 0;
-  const std::string key = host_directory.string();
-  if (known)
-    if (auto table = table_still_true(key, status)) return table;
+std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& folder) {
+  std::optional<FolderStamp> stamp = stamp_now(folder);
+  const std::string key = folder.string();
+  if (stamp)
+    if (auto table = table_still_true(key, *stamp)) return table;
 
-  timespec read_start{};
-  ::clock_gettime(CLOCK_REALTIME, &read_start);
-  std::vector<NamedEntry> entries = read_entries(host_directory);
+  timespec read_start = host_directory().now();
+  std::vector<NamedEntry> entries = read_entries(folder);
   std::shared_ptr<const DosNameTable> table;
   // A folder whose entries all hold their own names, and that never gave an alias, touches no
   // kept table. Else the kept aliases are read, the entries named and the new aliases written
@@ -304,32 +259,34 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
   bool may_give_aliases = std::any_of(entries.begin(), entries.end(), [](const NamedEntry& entry) {
     return !is_own_dos_name(entry.host_name);
   });
-  if (known && (may_give_aliases || KeptDosNames::exists(status.st_dev, status.st_ino))) {
-    if (auto kept = KeptDosNames::open(host_directory, status.st_dev, status.st_ino)) {
-      struct stat now {};
-      bool unchanged = ::stat(host_directory.c_str(), &now) == 0 && now.st_ino == status.st_ino &&
-                       now.st_mtim.tv_sec == status.st_mtim.tv_sec &&
-                       now.st_mtim.tv_nsec == status.st_mtim.tv_nsec &&
-                       is_trusted_age(status.st_mtim, read_start);
+  // The table is kept for later only while the folder could be stated throughout.
+  bool stated = stamp.has_value();
+  if (stated && (may_give_aliases || KeptDosNames::exists(stamp->device, stamp->inode))) {
+    if (auto kept = KeptDosNames::open(folder, stamp->device, stamp->inode)) {
+      bool unchanged = stamp_now(folder) == stamp && is_trusted_age(stamp->modified, read_start);
       if (!unchanged) {
-        entries = read_entries(host_directory);
-        if (::stat(host_directory.c_str(), &status) != 0) known = false;
-        ::clock_gettime(CLOCK_REALTIME, &read_start);
+        entries = read_entries(folder);
+        if (std::optional<FolderStamp> again = stamp_now(folder))
+          stamp = again;
+        else
+          stated = false;
+        read_start = host_directory().now();
       }
-      HeldFirst aliases(status.st_dev, status.st_ino, &kept->aliases());
+      HeldFirst aliases(stamp->device, stamp->inode, &kept->aliases());
       table = std::make_shared<const DosNameTable>(std::move(entries), aliases);
-      if (!kept->write(table->aliases_to_keep())) note_unkept(*table, status);
+      if (!kept->write(table->aliases_to_keep())) note_unkept(*table, *stamp);
     }
   }
   if (!table) {
-    HeldFirst aliases(status.st_dev, status.st_ino, nullptr);
+    FolderStamp none;
+    const FolderStamp& at = stamp ? *stamp : none;
+    HeldFirst aliases(at.device, at.inode, nullptr);
     table = std::make_shared<const DosNameTable>(std::move(entries), aliases);
-    if (known && may_give_aliases) note_unkept(*table, status);
+    if (stated && may_give_aliases) note_unkept(*table, at);
   }
-  if (known) {
+  if (stated) {
     if (kept_tables.size() >= most_kept_tables) kept_tables.clear();
-    kept_tables[key] = KeptTable{table, status.st_dev, status.st_ino, status.st_mtim,
-                                 is_trusted_age(status.st_mtim, read_start)};
+    kept_tables[key] = KeptTable{table, *stamp, is_trusted_age(stamp->modified, read_start)};
   }
   return table;
 }
@@ -342,112 +299,115 @@ void list_dos_entries(const std::filesystem::path& host_directory,
                       const std::function<bool(const NamedEntry&)>& wanted,
                       const std::function<void(const NamedEntry&, const struct stat*)>& take) {
   auto table = dos_name_table(host_directory);
-  UniqueFd folder(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  HostDirectory& host = dosfs::host_directory();
   for (const NamedEntry& named : table->entries()) {
     if (named.dos_name.empty() || !wanted(named)) continue;
-    struct stat status {};
-    const char* name = named.host_name.c_str();
-    bool stated = folder && (::fstatat(folder.get(), name, &status, 0) == 0 ||
-                             ::fstatat(folder.get(), name, &status, AT_SYMLINK_NOFOLLOW) == 0);
-    take(named, stated ? &status : nullptr);
+    const std::filesystem::path path = host_directory / named.host_name;
+    EntryState state = host.state(path, true);
+    if (state.known != Known::found) state = host.state(path, false);
+    take(named, state.known == Known::found ? &state.status : nullptr);
   }
 }
 
-HolderLookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name) {
-  HolderLookup lookup;
+Lookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name) {
+  Lookup lookup;
   if (!is_short_name(dos_name)) return lookup;
-  UniqueFd directory_fd(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  struct stat folder {};
-  if (!directory_fd || ::fstat(directory_fd.get(), &folder) != 0) return lookup;
+  HostDirectory& host = dosfs::host_directory();
+  const EntryState folder_state = host.state(host_directory, true);
+  if (folder_state.known != Known::found || !S_ISDIR(folder_state.status.st_mode)) return lookup;
+  const struct stat& folder = folder_state.status;
   // A table this process read of the folder, still true, answers at once: its aliases are given out.
-  if (auto table = table_still_true(host_directory.string(), folder)) {
+  if (auto table = table_still_true(host_directory.string(), stamp_of(folder))) {
     const NamedEntry* entry = table->find_dos(dos_name);
-    lookup.holder = entry != nullptr ? Holder::found : Holder::none;
-    if (entry != nullptr) lookup.host_name = entry->host_name;
+    lookup.known = entry != nullptr ? Known::found : Known::none;
+    if (entry != nullptr) lookup.name = entry->host_name;
     return lookup;
   }
   Spellings spellings(dos_name);
   const std::string upper = spellings.spelling(0);
-  // Where trying every spelling costs more than reading the folder, the first is tried even so:
-  // the name as it stands is the one most often there.
-  const bool only_the_first = !spellings.cheaper_than_reading(folder);
-  auto exists = [&](const std::string& name) {
-    struct stat status {};
-    return ::fstatat(directory_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-  };
+  // What is known of the area names the few spellings that stand there; else every spelling is
+  // tried, and where that costs more than reading the folder, the first is tried even so: the name
+  // as it stands is the one most often there.
+  const AreaKind* area = known_area_kind(stamp_of(folder));
+  const std::optional<std::vector<std::string>> in_area =
+      area != nullptr ? spellings_in_area(*area, upper) : std::nullopt;
+  const bool only_the_first = !in_area && !spellings.cheaper_than_reading(folder);
+  const std::uint64_t count = in_area ? in_area->size() : spellings.count();
+  // Whether an entry is spelt so: found, none, or unknown when the host cannot tell.
+  auto spelt = [&](const std::string& name) { return host.state(host_directory / name, false).known; };
 
   std::optional<KeptAliasIndex> kept;  // opened when first needed: most names need none
   auto kept_table = [&]() -> const KeptAliasIndex& {
-    if (!kept) kept.emplace(host_directory, folder.st_dev, folder.st_ino, directory_fd.get());
+    if (!kept) kept.emplace(host_directory, folder.st_dev, folder.st_ino);
     return *kept;
   };
   // Kept aliases come first; every alias has a "~", so a name without one is never kept.
   if (upper.find('~') != std::string::npos) {
-    KeptAliasIndex::Answer keeper = kept_table().host_keeping(upper);
-    if (keeper.found == KeptAliasIndex::Found::unknown) return lookup;
-    if (keeper.found == KeptAliasIndex::Found::yes && exists(keeper.name)) {
-      lookup.holder = Holder::found;
-      lookup.host_name = keeper.name;
+    Lookup keeper = kept_table().host_keeping(upper);
+    if (keeper.known == Known::unknown) return lookup;
+    if (keeper.known == Known::found && spelt(keeper.name) == Known::found) {
+      lookup.known = Known::found;
+      lookup.name = keeper.name;
       return lookup;
     }
   }
-  for (std::uint64_t number = 0; number < spellings.count(); ++number) {
+  for (std::uint64_t number = 0; number < count; ++number) {
     if (number > 0 && only_the_first) return lookup;  // the rest is left to the whole table
-    const std::string& spelling = spellings.spelling(number);
-    if (!exists(spelling)) {
-      if (errno != ENOENT) return lookup;  // the spelling may exist unseen: only the table can tell
-      continue;
-    }
+    const std::string& spelling = in_area ? (*in_area)[number] : spellings.spelling(number);
+    const Known there = spelt(spelling);
+    if (there == Known::unknown) return lookup;  // the spelling may exist unseen: only the table can tell
+    if (there == Known::none) continue;
     // An entry that keeps an alias of its own (readme.txt as README~1.TXT, given when README.TXT
     // was there) leaves its plain name to the next spelling; one spelt as its own DOS name never
     // keeps one.
     if (!is_own_dos_name(spelling)) {
-      KeptAliasIndex::Answer own = kept_table().alias_kept_by(spelling);
-      if (own.found == KeptAliasIndex::Found::unknown) return lookup;
-      if (own.found == KeptAliasIndex::Found::yes) continue;
+      Lookup own = kept_table().alias_kept_by(spelling);
+      if (own.known == Known::unknown) return lookup;
+      if (own.known == Known::found) continue;
     }
-    lookup.holder = Holder::found;
-    lookup.host_name = spelling;
+    lookup.known = Known::found;
+    lookup.name = spelling;
     return lookup;
   }
-  lookup.holder = Holder::none;
+  lookup.known = Known::none;
   return lookup;
 }
 
 std::string dos_name_of_entry(const std::filesystem::path& host_directory, const std::string& host_name) {
-  struct stat status {};
-  if (host_name.empty() || ::lstat((host_directory / host_name).c_str(), &status) != 0) return {};
+  HostDirectory& host = dosfs::host_directory();
+  if (host_name.empty() || host.state(host_directory / host_name, false).known != Known::found) return {};
   if (is_own_dos_name(host_name)) return host_name;
-  struct stat folder {};
-  if (::stat(host_directory.c_str(), &folder) != 0) return {};
-  if (auto table = table_still_true(host_directory.string(), folder)) {
+  const EntryState folder_state = host.state(host_directory, true);
+  if (folder_state.known != Known::found) return {};
+  const struct stat& folder = folder_state.status;
+  if (auto table = table_still_true(host_directory.string(), stamp_of(folder))) {
     const NamedEntry* entry = table->find_host(host_name);
     if (entry != nullptr) return entry->dos_name;
   }
   // A kept alias is the entry's own: the answer rules out another entry keeping the same one.
   KeptAliasIndex kept(host_directory, folder.st_dev, folder.st_ino);
-  KeptAliasIndex::Answer alias = kept.alias_kept_by(host_name);
-  if (alias.found == KeptAliasIndex::Found::yes) return alias.name;
-  if (alias.found == KeptAliasIndex::Found::no && is_short_name(host_name)) {
+  Lookup alias = kept.alias_kept_by(host_name);
+  if (alias.known == Known::found) return alias.name;
+  if (alias.known == Known::none && is_short_name(host_name)) {
     // An 8.3 name in another case (readme.txt) holds its plain name unless it is taken.
-    HolderLookup plain = find_holder(host_directory, upper_ascii(host_name));
-    if (plain.holder == Holder::found && plain.host_name == host_name) return upper_ascii(host_name);
+    Lookup plain = find_holder(host_directory, upper_ascii(host_name));
+    if (plain.known == Known::found && plain.name == host_name) return upper_ascii(host_name);
   }
   const NamedEntry* entry = dos_name_table(host_directory)->find_host(host_name);
   return entry == nullptr ? std::string() : entry->dos_name;
 }
 
 std::string copy_host_name(const std::filesystem::path& host_directory, const std::string& dos_name) {
-  HolderLookup holder = find_holder(host_directory, dos_name);
-  if (holder.holder == Holder::found) return holder.host_name;
-  if (holder.holder == Holder::none) return dos_name;
+  Lookup holder = find_holder(host_directory, dos_name);
+  if (holder.known == Known::found) return holder.name;
+  if (holder.known == Known::none) return dos_name;
   // The same answer from the whole table, which is not written back: a fresh alias that it gives
   // is given out to nobody. The kept table is written anew in today's form when it is of an
   // earlier one, so that the next copy finds its names by key.
-  struct stat folder {};
-  if (::stat(host_directory.c_str(), &folder) != 0) return dos_name;
-  auto kept = KeptDosNames::open(host_directory, folder.st_dev, folder.st_ino);
-  HeldFirst aliases(folder.st_dev, folder.st_ino, kept ? &kept->aliases() : nullptr);
+  std::optional<FolderStamp> folder = stamp_now(host_directory);
+  if (!folder) return dos_name;
+  auto kept = KeptDosNames::open(host_directory, folder->device, folder->inode);
+  HeldFirst aliases(folder->device, folder->inode, kept ? &kept->aliases() : nullptr);
   DosNameTable table(read_entries(host_directory), aliases);
   if (kept) kept->write(table.aliases_to_keep(true));
   const NamedEntry* entry = table.find_dos(dos_name);
@@ -456,4 +416,4 @@ std::string copy_host_name(const std::filesystem::path& host_directory, const st
                                                                                      : dos_name;
 }
 
-}  // namespace platform
+}  // namespace dosfs

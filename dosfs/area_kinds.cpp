@@ -1,0 +1,90 @@
+#include "dosfs/area_kinds.h"
+
+#include <algorithm>
+
+#include "dosfs/host_directory.h"
+#include "dosfs/name_shape.h"
+#include "platform/ascii.h"
+
+namespace dosfs {
+
+using platform::upper_ascii;
+
+namespace {
+
+std::vector<AreaKind> area_kinds;
+
+AreaKind* area_kind_of(dev_t device, ino_t inode) {
+  for (AreaKind& kind : area_kinds)
+    if (kind.stamp.device == device && kind.stamp.inode == inode) return &kind;
+  return nullptr;
+}
+
+// The kind of the folder, read from its every name; nothing when it cannot be read.
+std::optional<AreaKind> read_area_kind(const std::filesystem::path& folder, const FolderStamp& stamp) {
+  AreaKind kind{stamp, true, true, {}};
+  bool read = host_directory().list(folder, [&](const DirectoryEntry& entry) {
+    if (is_upper_short_name(entry.name)) return true;
+    kind.only_upper = false;
+    if (!kind.lower_known || !is_short_name(entry.name)) return true;
+    if (kind.lower_names.size() == most_lower_names) {
+      kind.lower_known = false;
+      kind.lower_names.clear();
+    } else {
+      kind.lower_names.push_back(entry.name);
+    }
+    return true;
+  });
+  if (!read) return std::nullopt;
+  std::sort(kind.lower_names.begin(), kind.lower_names.end());
+  return kind;
+}
+
+// The folder's stamp now, when it is a folder.
+std::optional<FolderStamp> folder_stamp(const std::filesystem::path& folder) {
+  EntryState state = host_directory().state(folder, true);
+  if (state.known != Known::found || !S_ISDIR(state.status.st_mode)) return std::nullopt;
+  return stamp_of(state.status);
+}
+
+}  // namespace
+
+void know_area_kind(const AreaKind& kind) {
+  if (AreaKind* known = area_kind_of(kind.stamp.device, kind.stamp.inode))
+    *known = kind;
+  else
+    area_kinds.push_back(kind);
+}
+
+const std::vector<AreaKind>& known_area_kinds() { return area_kinds; }
+
+void copied_into_area(const std::filesystem::path& folder) {
+  std::optional<FolderStamp> now = folder_stamp(folder);
+  if (!now) return;
+  if (AreaKind* known = area_kind_of(now->device, now->inode)) known->stamp = *now;
+}
+
+const AreaKind* known_area_kind(const FolderStamp& folder) {
+  const AreaKind* known = area_kind_of(folder.device, folder.inode);
+  return known != nullptr && known->stamp == folder ? known : nullptr;
+}
+
+const AreaKind* area_kind(const std::filesystem::path& folder) {
+  std::optional<FolderStamp> stamp = folder_stamp(folder);
+  if (!stamp) return nullptr;
+  if (const AreaKind* known = known_area_kind(*stamp)) return known;
+  std::optional<AreaKind> read = read_area_kind(folder, *stamp);
+  if (!read) return nullptr;
+  know_area_kind(*read);
+  return area_kind_of(stamp->device, stamp->inode);
+}
+
+std::optional<std::vector<std::string>> spellings_in_area(const AreaKind& area, std::string_view upper_name) {
+  if (!area.lower_known) return std::nullopt;
+  std::vector<std::string> spellings{std::string(upper_name)};
+  for (const std::string& name : area.lower_names)
+    if (upper_ascii(name) == upper_name) spellings.push_back(name);
+  return spellings;
+}
+
+}  // namespace dosfs

@@ -1,0 +1,89 @@
+#include "dosfs/names_known.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "dosfs/kept_dos_names.h"
+
+namespace dosfs {
+
+namespace {
+
+using platform::ReportRecord;
+
+// A field that is a whole decimal number and nothing else.
+template <typename Number>
+bool number(std::string_view text, Number& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+ReportRecord aliases_record(const FolderAliases& folder) {
+  ReportRecord record{"aliases", {std::to_string(folder.device), std::to_string(folder.inode)}};
+  for (const auto& [host, alias] : folder.aliases) {
+    record.fields.push_back(host);
+    record.fields.push_back(alias);
+  }
+  return record;
+}
+
+std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record) {
+  if (record.kind != "aliases" || record.fields.size() < 2 || record.fields.size() % 2 != 0)
+    return std::nullopt;
+  FolderAliases folder;
+  if (!number(record.fields[0], folder.device) || !number(record.fields[1], folder.inode))
+    return std::nullopt;
+  for (std::size_t i = 2; i < record.fields.size(); i += 2)
+    folder.aliases.emplace(record.fields[i], record.fields[i + 1]);
+  return folder;
+}
+
+std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
+  if (record.kind != "area" || record.fields.size() < 5) return std::nullopt;
+  AreaKind kind;
+  auto flag = [](const std::string& field) { return field == "0" || field == "1"; };
+  if (!number(record.fields[0], kind.stamp.device) || !number(record.fields[1], kind.stamp.inode) ||
+      !number(record.fields[2], kind.stamp.modified.tv_sec) ||
+      !number(record.fields[3], kind.stamp.modified.tv_nsec) || !flag(record.fields[4]) ||
+      (record.fields.size() > 5 && !flag(record.fields[5])))
+    return std::nullopt;
+  kind.only_upper = record.fields[4] == "1";
+  kind.lower_known = record.fields.size() > 5 && record.fields[5] == "1";
+  if (kind.lower_known) {
+    kind.lower_names.assign(record.fields.begin() + 6, record.fields.end());
+    std::sort(kind.lower_names.begin(), kind.lower_names.end());
+  }
+  return kind;
+}
+
+}  // namespace
+
+platform::ReportRecord area_record(const AreaKind& kind) {
+  platform::ReportRecord record{
+      "area",
+      {std::to_string(kind.stamp.device), std::to_string(kind.stamp.inode),
+       std::to_string(kind.stamp.modified.tv_sec), std::to_string(kind.stamp.modified.tv_nsec),
+       kind.only_upper ? "1" : "0", kind.lower_known ? "1" : "0"}};
+  record.fields.insert(record.fields.end(), kind.lower_names.begin(), kind.lower_names.end());
+  return record;
+}
+
+std::vector<platform::ReportRecord> names_known() {
+  std::vector<platform::ReportRecord> records;
+  for (const FolderAliases& held : unkept_aliases()) records.push_back(aliases_record(held));
+  for (const AreaKind& area : known_area_kinds()) records.push_back(area_record(area));
+  return records;
+}
+
+void take_names_known(const std::vector<platform::ReportRecord>& records) {
+  for (const platform::ReportRecord& record : records) {
+    if (auto aliases = folder_aliases_of(record)) {
+      hold_shown_aliases(std::move(*aliases));
+    } else if (auto area = area_kind_of(record)) {
+      know_area_kind(*area);
+    }
+  }
+}
+
+}  // namespace dosfs
