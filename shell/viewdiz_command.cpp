@@ -1,8 +1,5 @@
 #include "shell/viewdiz_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -12,11 +9,11 @@
 #include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/file_service.h"
 #include "platform/held_program.h"
-#include "platform/host_io.h"
 #include "platform/program_starter.h"
+#include "platform/std_streams.h"
 #include "platform/stop_signals.h"
-#include "platform/unique_fd.h"
 #include "shell/archive_listing.h"
 #include "shell/dos_location.h"
 #include "shell/program_search.h"
@@ -90,8 +87,7 @@ std::optional<fs::path> find_archive(const platform::Drives& drives, const std::
   if (located.where.status != platform::Resolve::found) return std::nullopt;
   fs::path real;
   if (drives.reaches_outside(located.where, &real)) return std::nullopt;
-  std::error_code error;
-  if (!fs::is_regular_file(real, error)) return std::nullopt;
+  if (!platform::is_file(platform::host_file_service(), real)) return std::nullopt;
   return real;
 }
 
@@ -283,13 +279,13 @@ enum class TarSource { file, gzip, gnu_tar };
 
 TarSource tar_source_of(const fs::path& archive) {
   std::string first;
-  platform::UniqueFd file(platform::open_file_to_read(archive, O_NOFOLLOW));
-  if (file) {
-    platform::read_chunks(file.get(), [&](std::string_view chunk) {
-      first.append(chunk.substr(0, 512 - first.size()));
-      return first.size() < 512;
-    });
-  }
+  platform::host_file_service().read_chunks(
+      archive, 512,
+      [&](std::string_view chunk) {
+        first.append(chunk.substr(0, 512 - first.size()));
+        return first.size() < 512;
+      },
+      platform::FileService::Links::refuse);
   if (first.starts_with("\x1f\x8b")) return TarSource::gzip;
   return is_tar_block(first) ? TarSource::file : TarSource::gnu_tar;
 }
@@ -380,10 +376,13 @@ int view_tar(const Kind& kind, TarSource source, const fs::path& archive, const 
     // gzip's status 2 is a warning (trailing bytes after the data), the tar itself read whole.
     read_well = end.started.ok() && (end.status == 0 || end.status == 2);
   } else {
-    platform::UniqueFd file(platform::open_file_to_read(archive, O_NOFOLLOW));
-    read_well = file && platform::read_chunks(file.get(), [&](std::string_view chunk) {
-                          return stream.feed(chunk) && platform::stop_signal() == 0;
-                        }) == 0;
+    read_well =
+        platform::host_file_service()
+            .read_chunks(
+                archive, UINT64_MAX,
+                [&](std::string_view chunk) { return stream.feed(chunk) && platform::stop_signal() == 0; },
+                platform::FileService::Links::refuse)
+            .ok();
   }
   if (int stop = view.stop(); stop != 0) {
     out.line("");
@@ -461,7 +460,7 @@ Shown show_held_member(const Kind& kind, platform::HeldProgram& held, const fs::
             errors);
         bool gave_none = given == 0 && (member.size != 0 || !end.started.ok() || end.status != 0);
         if (gave_none && platform::stop_signal() == 0) return own_run(output);
-        platform::write_all(STDERR_FILENO, errors);
+        platform::write_stderr_bytes(errors);
         return end;
       },
       out);
