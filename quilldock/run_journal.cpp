@@ -176,10 +176,6 @@ DecodedJournal read_decoded_journal(const std::filesystem::path& path) {
   return bytes.ok() ? decode_journal(bytes.value) : DecodedJournal{};
 }
 
-std::vector<JournalRecord> read_journal(const std::filesystem::path& path) {
-  return read_decoded_journal(path).records;
-}
-
 bool JournalFile::open(const std::filesystem::path& path) {
   auto opened = host_files().open_append(path, platform::FileService::Start::keep, 0600);
   file_ = std::move(opened.value);

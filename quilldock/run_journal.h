@@ -54,9 +54,8 @@ std::vector<JournalRecord> decode_records(std::string_view bytes);
 bool for_each_record(const std::filesystem::path& path,
                      const std::function<void(const JournalRecord&)>& each);
 
-// A journal file (no records when it cannot be read), and its records alone.
+// A journal file (no records when it cannot be read).
 DecodedJournal read_decoded_journal(const std::filesystem::path& path);
-std::vector<JournalRecord> read_journal(const std::filesystem::path& path);
 
 // A journal file open for appending. An append reaches the disk before it returns, with every
 // record before it; one made `with_next` goes along with the next flushed one.

@@ -78,7 +78,7 @@ TEST(RunJournal, AppendsReachTheFileAndReadBack) {
     ASSERT_TRUE(again.open(path));
     ASSERT_TRUE(again.append({"end", {"0"}}));
   }
-  std::vector<JournalRecord> read = read_journal(path);
+  std::vector<JournalRecord> read = read_decoded_journal(path).records;
   ASSERT_EQ(read.size(), sample_records().size() + 1);
   EXPECT_EQ(read.back().kind, "end");
   std::remove(path.c_str());
