@@ -145,8 +145,6 @@ DecodedJournal decode_journal(std::string_view bytes) {
   return journal;
 }
 
-std::vector<JournalRecord> decode_records(std::string_view bytes) { return decode_journal(bytes).records; }
-
 bool for_each_record(const std::filesystem::path& path,
                      const std::function<void(const JournalRecord&)>& each) {
   std::string line;

@@ -46,8 +46,6 @@ struct DecodedJournal {
   std::size_t damaged_line = 0;  // the bad line, counted from 1, when sound lines follow it; else 0
 };
 DecodedJournal decode_journal(std::string_view bytes);
-// The records of the whole lines, up to the first torn or damaged one.
-std::vector<JournalRecord> decode_records(std::string_view bytes);
 
 // The records of a journal file one at a time, up to its first torn or bad line, holding only one
 // line in memory; false when the file cannot be read.
@@ -64,7 +62,6 @@ class JournalFile {
   using Flush = platform::AppendFile::Flush;
   // Opens the file, creating it (and flushing its folder) when it is new; false when the host refuses.
   bool open(const std::filesystem::path& path);
-  bool is_open() const { return file_ != nullptr; }
   // Writes the record's line and flushes it (or leaves it to the next flush); false (and the
   // file closed) when the host refuses.
   bool append(const JournalRecord& record, Flush flush = Flush::now);
