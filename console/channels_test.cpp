@@ -12,9 +12,9 @@
 
 #include "console/channels.h"
 #include "console/failure.h"
-#include "console/failure_testing.h"
 #include "dosfs/drives.h"
 #include "platform/file_system.h"
+#include "testing/console_errors.h"
 #include "testing/console_files.h"
 #include "testing/files.h"
 #include "testing/scratch_folder.h"
