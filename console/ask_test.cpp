@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/failure_testing.h"
 #include "console/printer.h"
 #include "console/reply_observer.h"
+#include "testing/console_errors.h"
 #include "testing/fake_console.h"
 
 namespace console {

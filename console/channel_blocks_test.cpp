@@ -128,7 +128,7 @@ TEST(BlockWritingTest, LargeAndSmallWriteBlocksWriteTheSameFile) {
     open_channel(name, 1, Mode::output, blocks);
     for (int i = 0; i < 10000; ++i) {
       if (i % 3 == 0) {
-        for (char c : line) write_byte(1, static_cast<std::uint8_t>(c));
+        for (char c : line) write_bytes(1, std::string_view(&c, 1));
       } else {
         write_bytes(1, line.substr(0, 5));
         columns[blocks == WriteBlocks::large].push_back(channel_column(1));

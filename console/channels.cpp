@@ -356,11 +356,6 @@ void make_room(int channel, Channel& record) {
 
 }  // namespace
 
-void write_byte(int channel, std::uint8_t byte) {
-  char one = static_cast<char>(byte);
-  write_bytes(channel, std::string_view(&one, 1));
-}
-
 void write_bytes(int channel, std::string_view bytes) {
   Channel& record = output_record(channel);
   while (!bytes.empty()) {

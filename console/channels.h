@@ -51,9 +51,8 @@ std::string_view buffered_bytes(int channel);
 // Hands out the first `count` bytes of buffered_bytes.
 void consume_buffered(int channel, std::size_t count);
 
-// The byte sink of an output or append channel (52 when not open, 54 on an input channel).
-void write_byte(int channel, std::uint8_t byte);
-// The same for a run of bytes, as print_item writes an item.
+// The byte sink of an output or append channel (52 when not open, 54 on an input channel): a run
+// of bytes, as print_item writes an item.
 void write_bytes(int channel, std::string_view bytes);
 int channel_column(int channel);
 

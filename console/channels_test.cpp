@@ -12,9 +12,9 @@
 
 #include "console/channels.h"
 #include "console/failure.h"
-#include "console/failure_testing.h"
 #include "dosfs/drives.h"
 #include "platform/file_system.h"
+#include "testing/console_errors.h"
 #include "testing/console_files.h"
 #include "testing/files.h"
 #include "testing/scratch_folder.h"
@@ -31,7 +31,7 @@ std::string read_all(int channel) {
 }
 
 void write_text(int channel, const std::string& bytes) {
-  for (char c : bytes) write_byte(channel, static_cast<std::uint8_t>(c));
+  for (char c : bytes) write_bytes(channel, std::string_view(&c, 1));
 }
 
 class ChannelTest : public ::testing::Test {
@@ -142,12 +142,12 @@ TEST_F(ChannelTest, ChannelsAreUsedOnlyInTheirMode) {
   open_channel("C:\\TEMP\\IN.TXT", 1, Mode::input);
   open_channel("C:\\TEMP\\OUT.TXT", 2, Mode::output);
   open_channel("C:\\TEMP\\APP.TXT", 3, Mode::append);
-  EXPECT_EQ(error_of([] { write_byte(1, 'x'); }), 54);
+  EXPECT_EQ(error_of([] { write_bytes(1, "x"); }), 54);
   EXPECT_EQ(error_of([] { at_end(2); }), 54);
   EXPECT_EQ(error_of([] { at_end(3); }), 54);
   EXPECT_EQ(error_of([] { read_byte(2); }), 54);
   EXPECT_EQ(error_of([] { at_end(4); }), 52);
-  EXPECT_EQ(error_of([] { write_byte(4, 'x'); }), 52);
+  EXPECT_EQ(error_of([] { write_bytes(4, "x"); }), 52);
   EXPECT_EQ(error_of([] { at_end(0); }), 52);
   EXPECT_EQ(channel_mode(3), Mode::append);
 }
@@ -196,7 +196,7 @@ TEST_F(ChannelTest, AppendWritesOverTheFirstMarkOfTheLast128Bytes) {
     files().files["C:\\TEMP\\COST.DAT"] = c.before;
     open_channel("C:\\TEMP\\COST.DAT", 1, Mode::append);
     EXPECT_EQ(channel_column(1), 0);
-    write_byte(1, 'X');
+    write_bytes(1, "X");
     close_channel({1});
     EXPECT_EQ(files().files["C:\\TEMP\\COST.DAT"], c.after);
     // The append knows the end of the file it left, from where its scan began, given once.
@@ -228,7 +228,7 @@ TEST_F(ChannelTest, AnAppendGivesNoEndItIsNotSureOf) {
        [this] {
          write_text(1, std::string(512, 'a'));
          files().write_refusal = Refusal::access_denied;
-         EXPECT_EQ(error_of([] { write_byte(1, 'b'); }), 75);
+         EXPECT_EQ(error_of([] { write_bytes(1, "b"); }), 75);
          files().write_refusal = Refusal::none;
        },
        false},
@@ -353,7 +353,7 @@ TEST_F(ChannelTest, ARefusedWriteLosesTheWaitingBytesAndKeepsTheChannel) {
   open_channel("C:\\TEMP\\A.TXT", 1, Mode::output);
   write_text(1, std::string(512, 'a'));
   files().write_refusal = Refusal::access_denied;
-  EXPECT_EQ(error_of([] { write_byte(1, 'b'); }), 75);
+  EXPECT_EQ(error_of([] { write_bytes(1, "b"); }), 75);
   files().write_refusal = Refusal::none;
   write_text(1, "cd");
   close_channel({1});

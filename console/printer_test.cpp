@@ -8,7 +8,7 @@
 
 #include "console/channels.h"
 #include "console/failure.h"
-#include "console/failure_testing.h"
+#include "testing/console_errors.h"
 #include "testing/console_files.h"
 #include "testing/fake_console.h"
 

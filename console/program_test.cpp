@@ -130,9 +130,9 @@ TEST(RunProgram, EveryWayOutClosesTheChannelsWithTheirBytes) {
         "tollsum", "TOLLSUM ",
         [] {
           open_channel("C:\\TEMP\\WORK.DAT", 1, Mode::output);
-          write_byte(1, 'A');
+          write_bytes(1, "A");
           open_channel("C:\\TEMP\\COST.DAT", 2, Mode::append);
-          write_byte(2, 'B');
+          write_bytes(2, "B");
           current();
         },
         host);
@@ -155,7 +155,7 @@ TEST(RunProgram, AFailureWhileClosingIsReportedAndTheRestAreClosed) {
         open_channel("C:\\TEMP\\A.DAT", 1, Mode::output);
         open_channel("C:\\TEMP\\B.DAT", 2, Mode::output);
         open_channel("C:\\TEMP\\C.DAT", 3, Mode::output);
-        for (int channel : {1, 2, 3}) write_byte(channel, 'x');
+        for (int channel : {1, 2, 3}) write_bytes(channel, "x");
         files->room = 1;  // only A's byte still fits
       },
       host);
@@ -181,7 +181,7 @@ TEST(RunProgram, AFailureAfterAFailureKeepsTheFirstStatus) {
       "tollsum", "TOLLSUM ",
       [] {
         open_channel("C:\\TEMP\\A.DAT", 1, Mode::output);
-        write_byte(1, 'x');
+        write_bytes(1, "x");
         files->room = 0;
         fail(53);
       },

@@ -145,8 +145,6 @@ DecodedJournal decode_journal(std::string_view bytes) {
   return journal;
 }
 
-std::vector<JournalRecord> decode_records(std::string_view bytes) { return decode_journal(bytes).records; }
-
 bool for_each_record(const std::filesystem::path& path,
                      const std::function<void(const JournalRecord&)>& each) {
   std::string line;
@@ -174,10 +172,6 @@ bool for_each_record(const std::filesystem::path& path,
 DecodedJournal read_decoded_journal(const std::filesystem::path& path) {
   auto bytes = host_files().read_file(path);
   return bytes.ok() ? decode_journal(bytes.value) : DecodedJournal{};
-}
-
-std::vector<JournalRecord> read_journal(const std::filesystem::path& path) {
-  return read_decoded_journal(path).records;
 }
 
 bool JournalFile::open(const std::filesystem::path& path) {

@@ -46,17 +46,14 @@ struct DecodedJournal {
   std::size_t damaged_line = 0;  // the bad line, counted from 1, when sound lines follow it; else 0
 };
 DecodedJournal decode_journal(std::string_view bytes);
-// The records of the whole lines, up to the first torn or damaged one.
-std::vector<JournalRecord> decode_records(std::string_view bytes);
 
 // The records of a journal file one at a time, up to its first torn or bad line, holding only one
 // line in memory; false when the file cannot be read.
 bool for_each_record(const std::filesystem::path& path,
                      const std::function<void(const JournalRecord&)>& each);
 
-// A journal file (no records when it cannot be read), and its records alone.
+// A journal file (no records when it cannot be read).
 DecodedJournal read_decoded_journal(const std::filesystem::path& path);
-std::vector<JournalRecord> read_journal(const std::filesystem::path& path);
 
 // A journal file open for appending. An append reaches the disk before it returns, with every
 // record before it; one made `with_next` goes along with the next flushed one.
@@ -65,7 +62,6 @@ class JournalFile {
   using Flush = platform::AppendFile::Flush;
   // Opens the file, creating it (and flushing its folder) when it is new; false when the host refuses.
   bool open(const std::filesystem::path& path);
-  bool is_open() const { return file_ != nullptr; }
   // Writes the record's line and flushes it (or leaves it to the next flush); false (and the
   // file closed) when the host refuses.
   bool append(const JournalRecord& record, Flush flush = Flush::now);

@@ -27,7 +27,7 @@ TEST(RunJournal, RecordsComeBackAsWrittenWhateverTheirFieldsHold) {
   for (const auto& record : sample_records()) bytes += encode_record(record);
   // One record a line, nothing but printable ASCII in it.
   for (char c : bytes) EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 0x7f)) << int(c);
-  std::vector<JournalRecord> read = decode_records(bytes);
+  std::vector<JournalRecord> read = decode_journal(bytes).records;
   ASSERT_EQ(read.size(), sample_records().size());
   for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(same(read[i], sample_records()[i])) << i;
   EXPECT_EQ(read[2].field(9), "");
@@ -44,7 +44,7 @@ TEST(RunJournal, ATornTailIsNeverReadAsARecord) {
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
     std::size_t whole = 0;
     while (whole < line_ends.size() && line_ends[whole] <= cut) ++whole;
-    std::vector<JournalRecord> read = decode_records(std::string_view(bytes).substr(0, cut));
+    std::vector<JournalRecord> read = decode_journal(std::string_view(bytes).substr(0, cut)).records;
     ASSERT_EQ(read.size(), whole) << "cut at " << cut;
     for (std::size_t i = 0; i < whole; ++i) EXPECT_TRUE(same(read[i], sample_records()[i]));
   }
@@ -58,10 +58,10 @@ TEST(RunJournal, ADamagedLineEndsTheReading) {
   for (std::size_t at = 0; at + 1 < second.size(); ++at) {
     std::string damaged = second;
     damaged[at] = damaged[at] == 'x' ? 'y' : 'x';
-    std::vector<JournalRecord> read = decode_records(first + damaged + third);
+    std::vector<JournalRecord> read = decode_journal(first + damaged + third).records;
     ASSERT_EQ(read.size(), 1u) << "damage at " << at;
   }
-  EXPECT_EQ(decode_records(first + std::string(40, '\0') + "\n" + third).size(), 1u);
+  EXPECT_EQ(decode_journal(first + std::string(40, '\0') + "\n" + third).records.size(), 1u);
 }
 
 TEST(RunJournal, AppendsReachTheFileAndReadBack) {
@@ -78,7 +78,7 @@ TEST(RunJournal, AppendsReachTheFileAndReadBack) {
     ASSERT_TRUE(again.open(path));
     ASSERT_TRUE(again.append({"end", {"0"}}));
   }
-  std::vector<JournalRecord> read = read_journal(path);
+  std::vector<JournalRecord> read = read_decoded_journal(path).records;
   ASSERT_EQ(read.size(), sample_records().size() + 1);
   EXPECT_EQ(read.back().kind, "end");
   std::remove(path.c_str());

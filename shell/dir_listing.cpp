@@ -148,10 +148,4 @@ void write_listing(const Listing& listing, const std::function<void(std::string_
   write(out);
 }
 
-std::string format_listing(const Listing& listing) {
-  std::string out;
-  write_listing(listing, [&out](std::string_view piece) { out += piece; });
-  return out;
-}
-
 }  // namespace shell

@@ -51,11 +51,9 @@ std::string entry_line(const ListingEntry& entry);
 // Sorts by name, then by extension, as DIR shows them ("." and ".." are placed by the caller).
 void sort_by_name_then_extension(std::span<ListingEntry> entries);
 
-// The whole listing, every line ended by CR LF; a listing without entries says "File not found"
-// after the header. The summary counts the files (not directories) and their bytes.
-std::string format_listing(const Listing& listing);
-// The same bytes handed to `write` in pieces of about 64 KiB, so that a listing of a million
-// entries is never held whole.
+// The whole listing, every line ended by CR LF, handed to `write` in pieces of about 64 KiB, so
+// that a listing of a million entries is never held whole. A listing without entries says "File
+// not found" after the header. The summary counts the files (not directories) and their bytes.
 void write_listing(const Listing& listing, const std::function<void(std::string_view)>& write);
 
 // Only the header (the empty line, volume, serial number, directory, empty line).

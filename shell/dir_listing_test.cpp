@@ -7,6 +7,12 @@ namespace {
 
 constexpr DosStamp morning{2026, 12, 22, 10, 47};
 
+std::string format_listing(const Listing& listing) {
+  std::string out;
+  write_listing(listing, [&out](std::string_view piece) { out += piece; });
+  return out;
+}
+
 struct LineCase {
   ListingEntry entry;
   const char* expected;

@@ -4,19 +4,6 @@
 
 namespace shell {
 
-std::vector<std::string> member_names(std::string_view listing) {
-  std::vector<std::string> names;
-  while (!listing.empty()) {
-    std::size_t end = listing.find('\n');
-    std::string_view line = listing.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.empty() && !line.ends_with('/')) names.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    listing.remove_prefix(end + 1);
-  }
-  return names;
-}
-
 std::string_view member_base_name(std::string_view member) {
   std::size_t slash = member.rfind('/');
   return slash == std::string_view::npos ? member : member.substr(slash + 1);

@@ -8,9 +8,6 @@
 
 namespace shell {
 
-// The lines of `unzip -Z1`: one member name each, directories (names ending in "/") left out.
-std::vector<std::string> member_names(std::string_view listing);
-
 // The member's own name, without the folders before it ("docs/FILE_ID.DIZ" is FILE_ID.DIZ).
 std::string_view member_base_name(std::string_view member);
 

@@ -18,11 +18,6 @@ TEST(UnzipLiteral, QuotesWhatUnzipTakesForWildcards) {
   }
 }
 
-TEST(MemberNames, DropsFoldersAndEmptyLines) {
-  EXPECT_EQ(member_names("FILE_ID.DIZ\ndocs/\ndocs/READ.ME\r\n\nLAST"),
-            (std::vector<std::string>{"FILE_ID.DIZ", "docs/READ.ME", "LAST"}));
-}
-
 TEST(MemberMatches, MatchesTheOwnNameCaseBlind) {
   std::vector<std::string> diz{"*.DIZ"};
   EXPECT_TRUE(member_matches(diz, "FILE_ID.DIZ"));

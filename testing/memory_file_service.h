@@ -1,5 +1,5 @@
 // A FileService in memory: host paths to files and folders, hard links as names that share one
-// file, owners, and run locks that another process holds.
+// file, permissions, and run locks that another process holds.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +27,9 @@ class MemoryFileService final : public platform::FileService {
     std::uint64_t inode = 0;
     std::int64_t modified_ns = 0;
     unsigned permissions = 0644;
-    bool another_users = false;  // owned by root, not by the user the program runs as
   };
   std::map<path, std::shared_ptr<Node>> entries;
   std::set<path> held_folders;  // folders whose run lock another process holds
-  path standard_input;          // the file standard input reads, if any
 
   MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755}); }
 
@@ -52,7 +50,7 @@ class MemoryFileService final : public platform::FileService {
     }
   }
   bool has(const path& file) const { return entries.count(normal(file)) > 0; }
-  // The entry there, for a test to change its owner or permissions.
+  // The entry there, for a test to change its permissions.
   Node& at(const path& file) { return *entries.at(normal(file)); }
   // The file's bytes; "" for none.
   std::string bytes_of(const path& file) const {
@@ -62,9 +60,8 @@ class MemoryFileService final : public platform::FileService {
 
   platform::Result<platform::HostEntry> stat(const path& file) override { return entry_of(file); }
   platform::Result<platform::HostEntry> lstat(const path& file) override { return entry_of(file); }
-  bool is_standard_input(const path& file) override {
-    return !standard_input.empty() && normal(file) == normal(standard_input);
-  }
+  // Standard input reads no file of the memory.
+  bool is_standard_input(const path&) override { return false; }
   platform::Result<std::vector<std::string>> list_folder(const path& folder) override {
     auto node = find(folder);
     if (!node || !node->folder) return {{}, missing(folder)};
@@ -97,8 +94,8 @@ class MemoryFileService final : public platform::FileService {
     if (!bytes.empty()) chunk(bytes);
     return {bytes.size(), {}};
   }
-  std::uint64_t room = 1u << 30;  // what free_space answers
-  platform::Result<std::uint64_t> free_space(const path&) override { return {room, {}}; }
+  // Room enough for anything a test writes.
+  platform::Result<std::uint64_t> free_space(const path&) override { return {std::uint64_t{1} << 30, {}}; }
   platform::Result<std::unique_ptr<platform::AppendFile>> open_append(const path& file, Start start,
                                                                       unsigned) override {
     if (!parent_is_folder(file)) return {nullptr, missing(file)};
@@ -227,7 +224,6 @@ class MemoryFileService final : public platform::FileService {
     entry.kind = node->folder ? platform::HostEntry::Kind::directory : platform::HostEntry::Kind::file;
     entry.stamp = {node->bytes.size(), node->modified_ns, 1, node->inode};
     entry.permissions = node->permissions;
-    entry.own = !node->another_users;
     return {entry, {}};
   }
   std::uint64_t next_inode_ = 1;

@@ -27,7 +27,7 @@ std::filesystem::path steps_file(const TempDrives& drives, int run) {
 }
 
 std::vector<quilldock::JournalRecord> read_steps(const std::filesystem::path& steps) {
-  return quilldock::decode_records(read_file(steps));
+  return quilldock::decode_journal(read_file(steps)).records;
 }
 
 void write_steps(const std::filesystem::path& steps, const std::vector<quilldock::JournalRecord>& records) {

@@ -1,4 +1,4 @@
-// For tests: the error number that a call fails with.
+// The error number that a console call fails with, for the tests of the console.
 #pragma once
 
 #include <functional>
