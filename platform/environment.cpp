@@ -32,7 +32,7 @@ class HostEnvironment final : public Environment {
   FileSystem& files() override { return host_file_system(); }
   FileService& file_service() override { return host_file_service(); }
   ProgramStarter& programs() override { return programs_; }
-  const Drives& drives() override { return Drives::from_environment(); }
+  const dosfs::Drives& drives() override { return dosfs::Drives::from_environment(); }
   // Found once: the helpers are installed beside the program, which does not move while it runs.
   std::filesystem::path helper_folder() override {
     if (helper_folder_.empty()) helper_folder_ = platform::helper_folder();

@@ -39,7 +39,7 @@ class Environment {
   // the reply record) and their checks of the drives' files.
   virtual FileService& file_service() = 0;
   virtual ProgramStarter& programs() = 0;
-  virtual const Drives& drives() = 0;
+  virtual const dosfs::Drives& drives() = 0;
   // The folder of the programs that quilldock starts (self_location.h).
   virtual std::filesystem::path helper_folder() = 0;
   // The program's environment variables, as "NAME=value" entries in their order.
@@ -72,7 +72,7 @@ class EnvironmentWrapper : public Environment {
   FileSystem& files() override { return target_.files(); }
   FileService& file_service() override { return target_.file_service(); }
   ProgramStarter& programs() override { return target_.programs(); }
-  const Drives& drives() override { return target_.drives(); }
+  const dosfs::Drives& drives() override { return target_.drives(); }
   std::filesystem::path helper_folder() override { return target_.helper_folder(); }
   std::vector<std::string> variables() override { return target_.variables(); }
   Terminal* terminal() override { return target_.terminal(); }

@@ -48,7 +48,6 @@ class FileSystem {
   virtual Result<std::string> current_directory(char drive) = 0;
 };
 
-using dosfs::Drives;
 
 // The host's file services, over the drives of the environment.
 FileSystem& host_file_system();
@@ -57,6 +56,6 @@ FileSystem& host_file_system();
 // Handles are the host's file descriptors, opened close-on-exec so that started programs do not
 // inherit them. find_files lists in the directory's DOS order (list_dos_entries'), and gives
 // a Status of Refusal::file_not_found, with no names, when nothing matches.
-std::unique_ptr<FileSystem> make_host_file_system(const Drives& drives);
+std::unique_ptr<FileSystem> make_host_file_system(const dosfs::Drives& drives);
 
 }  // namespace platform

@@ -31,12 +31,12 @@ Status status_on(const fs::path& host, HostCall call, int error_number) {
 void mark_in_use(int fd) { ::flock(fd, LOCK_SH | LOCK_NB); }
 
 // What DOS answered for a path that did not resolve to an existing entry.
-Status status_of_resolution(Resolve status) {
+Status status_of_resolution(dosfs::Resolve status) {
   switch (status) {
-    case Resolve::found: return {};
-    case Resolve::missing_leaf: return Status(Refusal::file_not_found);
-    case Resolve::missing_path:
-    case Resolve::no_drive: return Status(Refusal::path_not_found);
+    case dosfs::Resolve::found: return {};
+    case dosfs::Resolve::missing_leaf: return Status(Refusal::file_not_found);
+    case dosfs::Resolve::missing_path:
+    case dosfs::Resolve::no_drive: return Status(Refusal::path_not_found);
   }
   return Status(Refusal::other);
 }
@@ -46,15 +46,15 @@ Status unknown_handle() { return Status(Refusal::other); }
 
 class HostFileSystem final : public FileSystem {
  public:
-  explicit HostFileSystem(const Drives& drives) : drives_(drives) {}
+  explicit HostFileSystem(const dosfs::Drives& drives) : drives_(drives) {}
 
   ~HostFileSystem() override {
     for (auto& [fd, file] : open_) ::close(fd);
   }
 
   Result<int> open(const std::string& dos_path, Access access) override {
-    Resolution where = drives_.resolve(dos_path);
-    if (where.status != Resolve::found) return {-1, status_of_resolution(where.status)};
+    dosfs::Resolution where = drives_.resolve(dos_path);
+    if (where.status != dosfs::Resolve::found) return {-1, status_of_resolution(where.status)};
     if (where.is_directory()) return {-1, Status(Refusal::access_denied)};
     int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
     int fd = open_without_waiting(where.host, flags);
@@ -67,8 +67,8 @@ class HostFileSystem final : public FileSystem {
   // Opened as open opens a file to read, so that a file it refuses has no size either, but
   // never readied for reading: the open's own look at the file gives its size.
   Result<std::int64_t> file_size(const std::string& dos_path) override {
-    Resolution where = drives_.resolve(dos_path);
-    if (where.status != Resolve::found) return {0, status_of_resolution(where.status)};
+    dosfs::Resolution where = drives_.resolve(dos_path);
+    if (where.status != dosfs::Resolve::found) return {0, status_of_resolution(where.status)};
     if (where.is_directory()) return {0, Status(Refusal::access_denied)};
     struct stat status {};
     int fd = open_without_waiting(where.host, O_RDONLY | O_NONBLOCK, 0, &status);
@@ -78,8 +78,8 @@ class HostFileSystem final : public FileSystem {
   }
 
   Result<int> create(const std::string& dos_path) override {
-    Resolution where = drives_.resolve(dos_path);
-    if (where.status != Resolve::found && where.status != Resolve::missing_leaf)
+    dosfs::Resolution where = drives_.resolve(dos_path);
+    if (where.status != dosfs::Resolve::found && where.status != dosfs::Resolve::missing_leaf)
       return {-1, status_of_resolution(where.status)};
     if (where.is_directory()) return {-1, Status(Refusal::access_denied)};
     int fd = open_without_waiting(where.host, O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -87,7 +87,7 @@ class HostFileSystem final : public FileSystem {
     mark_in_use(fd);
     OpenFile file{where.host};
     file.written = true;
-    if (where.status == Resolve::missing_leaf) {
+    if (where.status == dosfs::Resolve::missing_leaf) {
       dosfs::forget_dos_name_table(where.host.parent_path());
       file.new_entry_in = where.host.parent_path();
     }
@@ -170,8 +170,8 @@ class HostFileSystem final : public FileSystem {
   }
 
   Status remove(const std::string& dos_path) override {
-    Resolution where = drives_.resolve(dos_path);
-    if (where.status != Resolve::found) return status_of_resolution(where.status);
+    dosfs::Resolution where = drives_.resolve(dos_path);
+    if (where.status != dosfs::Resolve::found) return status_of_resolution(where.status);
     if (where.is_directory()) return Status(Refusal::access_denied);
     // Only files are deleted: a FIFO, socket or device of that name stays.
     if (where.entry.st_mode != 0 && !S_ISREG(where.entry.st_mode)) return Status(Refusal::access_denied);
@@ -188,7 +188,7 @@ class HostFileSystem final : public FileSystem {
                               ? dos_pattern.substr(std::min<std::size_t>(2, dos_pattern.size()))
                               : dos_pattern.substr(split + 1);
     if (directory.size() < 3) directory = directory.substr(0, 2) + "\\";
-    Resolution where = drives_.resolve(directory);
+    dosfs::Resolution where = drives_.resolve(directory);
     if (!where.is_directory()) return {{}, Status(Refusal::path_not_found)};
 
     Result<std::vector<std::string>> found;
@@ -208,7 +208,7 @@ class HostFileSystem final : public FileSystem {
   Status check_directory(const std::string& dos_path) override {
     std::string directory = dos_path;
     if (directory.size() == 2 && directory[1] == ':') directory += '\\';
-    Resolution where = drives_.resolve(directory);
+    dosfs::Resolution where = drives_.resolve(directory);
     if (!where.is_directory()) return Status(Refusal::path_not_found);
     return {};
   }
@@ -232,18 +232,18 @@ class HostFileSystem final : public FileSystem {
     fs::path new_entry_in = {};  // the directory of a newly created entry, synchronised at close
   };
 
-  const Drives& drives_;
+  const dosfs::Drives& drives_;
   std::unordered_map<int, OpenFile> open_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> make_host_file_system(const Drives& drives) {
+std::unique_ptr<FileSystem> make_host_file_system(const dosfs::Drives& drives) {
   return std::make_unique<HostFileSystem>(drives);
 }
 
 FileSystem& host_file_system() {
-  static HostFileSystem file_system(Drives::from_environment());
+  static HostFileSystem file_system(dosfs::Drives::from_environment());
   return file_system;
 }
 

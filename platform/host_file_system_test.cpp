@@ -47,7 +47,7 @@ class HostFiles : public ::testing::Test {
   }
 
   ScratchFolder scratch;
-  Drives drives;
+  dosfs::Drives drives;
   std::unique_ptr<FileSystem> files;
 };
 

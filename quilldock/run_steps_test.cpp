@@ -37,7 +37,7 @@ TEST(JournalOfARun, RecordsEachStepOfAReviewAndUndoTakesItBack) {
   test_support::EnvironmentSetting state("XDG_STATE_HOME", drives.state().string());
 
   test_support::FakeEnvironment environment;
-  environment.drive_map = platform::Drives(drives.environment());
+  environment.drive_map = dosfs::Drives(drives.environment());
   std::unique_ptr<platform::FileSystem> dos_files = platform::make_host_file_system(environment.drive_map);
   environment.file_system = dos_files.get();
   environment.file_service_in_use = &platform::host_file_service();

@@ -74,7 +74,7 @@ class UsingScratchDrive {
   test_support::ScratchFolder scratch;
 
  private:
-  platform::Drives drives_{{{"QUILLDOCK_DRIVE_C", scratch.path().string()}}};
+  dosfs::Drives drives_{{{"QUILLDOCK_DRIVE_C", scratch.path().string()}}};
   std::unique_ptr<platform::FileSystem> host_ = platform::make_host_file_system(drives_);
   test_support::WorkingIn working_{scratch.folder("temp")};
   UsingFiles using_{*host_};

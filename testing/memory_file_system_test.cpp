@@ -16,7 +16,7 @@ namespace {
 // a run on a disk would do.
 TEST(MemoryFileSystem, FindsFilesAsTheHostDoes) {
   ScratchFolder scratch;
-  platform::Drives drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}});
+  dosfs::Drives drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}});
   std::unique_ptr<platform::FileSystem> host = platform::make_host_file_system(drives);
   MemoryFileSystem memory;
   memory.folders.insert("C:\\TEMP");
