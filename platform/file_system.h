@@ -48,7 +48,6 @@ class FileSystem {
   virtual Result<std::string> current_directory(char drive) = 0;
 };
 
-
 // The host's file services, over the drives of the environment.
 FileSystem& host_file_system();
 

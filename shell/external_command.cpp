@@ -27,8 +27,7 @@ std::optional<fs::path> program_for(const dosfs::Drives& drives, const std::stri
 
 }  // namespace
 
-std::vector<std::string> host_arguments(const dosfs::Drives& drives,
-                                        const std::vector<std::string>& words) {
+std::vector<std::string> host_arguments(const dosfs::Drives& drives, const std::vector<std::string>& words) {
   std::vector<std::string> arguments;
   arguments.reserve(words.size());
   for (const std::string& word : words) {

@@ -14,8 +14,7 @@ platform::FileSystem& files() { return platform::host_file_system(); }
 
 }  // namespace
 
-std::optional<Redirection> Redirection::open(const dosfs::Drives& drives,
-                                             const OutputRedirection& wanted) {
+std::optional<Redirection> Redirection::open(const dosfs::Drives& drives, const OutputRedirection& wanted) {
   if (wanted.target.empty()) return std::nullopt;
   auto full = full_dos_path(wanted.target, drives.current_drive(), [&](char letter) {
     return drives.current_directory(letter).value_or(std::string());

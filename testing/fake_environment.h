@@ -25,8 +25,7 @@ class FakeEnvironment final : public platform::Environment {
   FakeTerminal fake_terminal;
   bool on_terminal = false;  // standard input and output are the fake terminal
   // No drive at all unless the test maps some.
-  dosfs::Drives drive_map{
-      dosfs::Drives::Environment{{"QUILLDOCK_DRIVE_C", ""}, {"QUILLDOCK_DRIVE_Z", ""}}};
+  dosfs::Drives drive_map{dosfs::Drives::Environment{{"QUILLDOCK_DRIVE_C", ""}, {"QUILLDOCK_DRIVE_Z", ""}}};
   std::filesystem::path helpers = "/quilldock-test/libexec";
   std::vector<std::string> variable_entries;
   std::string out;  // what went to standard output
