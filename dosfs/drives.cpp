@@ -15,6 +15,8 @@ extern char** environ;
 
 namespace dosfs {
 
+using platform::EntryState;
+using platform::Known;
 using platform::upper_ascii;
 
 namespace {

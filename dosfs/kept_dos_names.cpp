@@ -24,6 +24,7 @@
 namespace dosfs {
 
 using platform::foreign_entry;
+using platform::Known;
 using platform::state_folder;
 using platform::UniqueFd;
 using platform::upper_ascii;
