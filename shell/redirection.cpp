@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "dosfs/dos_names.h"
-#include "platform/file_system.h"
+#include "dosfs/host_file_system.h"
 #include "shell/dos_location.h"
 
 namespace shell {
 
 namespace {
 
-platform::FileSystem& files() { return platform::host_file_system(); }
+platform::FileSystem& files() { return dosfs::host_file_system(); }
 
 }  // namespace
 

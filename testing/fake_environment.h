@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.h"
+#include "console/host_environment.h"
 #include "testing/fake_program_starter.h"
 #include "testing/fake_terminal.h"
 #include "testing/memory_file_service.h"
@@ -15,7 +15,7 @@
 
 namespace test_support {
 
-class FakeEnvironment final : public platform::Environment {
+class FakeEnvironment final : public console::Environment {
  public:
   MemoryFileSystem memory_files;
   platform::FileSystem* file_system = &memory_files;  // a test may put the host's in, over its drives
@@ -35,7 +35,7 @@ class FakeEnvironment final : public platform::Environment {
 
   platform::FileSystem& files() override { return *file_system; }
   platform::FileService& file_service() override { return *file_service_in_use; }
-  platform::ProgramStarter& programs() override { return starter; }
+  console::ProgramStarter& programs() override { return starter; }
   const dosfs::Drives& drives() override { return drive_map; }
   std::filesystem::path helper_folder() override { return helpers; }
   std::vector<std::string> variables() override { return variable_entries; }

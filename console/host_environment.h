@@ -16,7 +16,14 @@
 #include "platform/program_starter.h"
 #include "platform/terminal.h"
 
-namespace platform {
+namespace console {
+
+using platform::FileService;
+using platform::FileSystem;
+using platform::ProgramCall;
+using platform::ProgramEnd;
+using platform::PseudoTerminalHandlers;
+using platform::Terminal;
 
 // The three ways of starting a program (program_starter.h), as one service.
 class ProgramStarter {
@@ -91,4 +98,4 @@ class EnvironmentWrapper : public Environment {
 // on standard output, the real program starter.
 Environment& host_environment();
 
-}  // namespace platform
+}  // namespace console
