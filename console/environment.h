@@ -1,4 +1,4 @@
-// The one environment through which the console reaches the host (platform/environment.h): the
+// The one environment through which the console reaches the host (console/host_environment.h): the
 // host's own, or for as long as a test wants, one that the test put in.
 #pragma once
 
