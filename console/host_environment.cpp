@@ -10,6 +10,13 @@
 
 namespace console {
 
+using platform::FileService;
+using platform::FileSystem;
+using platform::ProgramCall;
+using platform::ProgramEnd;
+using platform::PseudoTerminalHandlers;
+using platform::Terminal;
+
 namespace {
 
 class HostProgramStarter final : public ProgramStarter {
