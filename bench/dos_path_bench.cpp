@@ -41,17 +41,17 @@ UploadFolder& folder() {
   return made;
 }
 
-platform::Drives drives_over(const UploadFolder& made) {
-  return platform::Drives(platform::Drives::Environment{{"QUILLDOCK_DRIVE_C", made.scratch.path().string()}});
+dosfs::Drives drives_over(const UploadFolder& made) {
+  return dosfs::Drives(dosfs::Drives::Environment{{"QUILLDOCK_DRIVE_C", made.scratch.path().string()}});
 }
 
 void BM_FirstLookup(benchmark::State& state) {
   UploadFolder& made = folder();
-  platform::Drives drives = drives_over(made);
+  dosfs::Drives drives = drives_over(made);
   for (auto _ : state) {
     dosfs::forget_dos_name_table(made.uploads);
     auto found = drives.resolve(made.middle_dos_path);
-    if (found.status != platform::Resolve::found) state.SkipWithError("not found");
+    if (found.status != dosfs::Resolve::found) state.SkipWithError("not found");
     benchmark::DoNotOptimize(found);
   }
 }
@@ -59,11 +59,11 @@ BENCHMARK(BM_FirstLookup)->Unit(benchmark::kMillisecond);
 
 void BM_LaterLookup(benchmark::State& state) {
   UploadFolder& made = folder();
-  platform::Drives drives = drives_over(made);
+  dosfs::Drives drives = drives_over(made);
   drives.resolve(made.middle_dos_path);
   for (auto _ : state) {
     auto found = drives.resolve(made.middle_dos_path);
-    if (found.status != platform::Resolve::found) state.SkipWithError("not found");
+    if (found.status != dosfs::Resolve::found) state.SkipWithError("not found");
     benchmark::DoNotOptimize(found);
   }
 }
@@ -72,11 +72,11 @@ BENCHMARK(BM_LaterLookup)->Unit(benchmark::kMicrosecond);
 // A name that is not there, as before creating a file: one more host call than a found one.
 void BM_LaterLookupOfAMissingName(benchmark::State& state) {
   UploadFolder& made = folder();
-  platform::Drives drives = drives_over(made);
+  dosfs::Drives drives = drives_over(made);
   drives.resolve(made.middle_dos_path);
   for (auto _ : state) {
     auto found = drives.resolve("C:\\UPLOADS\\WORKFILE.DAT");
-    if (found.status != platform::Resolve::missing_leaf) state.SkipWithError("not missing");
+    if (found.status != dosfs::Resolve::missing_leaf) state.SkipWithError("not missing");
     benchmark::DoNotOptimize(found);
   }
 }

@@ -12,7 +12,7 @@
 #include "console/console_io.h"
 #include "console/environment.h"
 #include "console/failure.h"
-#include "platform/environment.h"
+#include "console/host_environment.h"
 #include "platform/program_starter.h"
 #include "platform/self_location.h"
 #include "testing/fake_console.h"
@@ -64,8 +64,8 @@ void run_timed(benchmark::State& state) {
 }
 
 // The host's environment with standard output taken for redirected, whatever it is.
-struct NoTerminal final : platform::EnvironmentWrapper {
-  NoTerminal() : EnvironmentWrapper(platform::host_environment()) {}
+struct NoTerminal final : console::EnvironmentWrapper {
+  NoTerminal() : EnvironmentWrapper(console::host_environment()) {}
   platform::Terminal* terminal() override { return nullptr; }
   bool stdin_is_terminal() override { return false; }
 };

@@ -48,8 +48,8 @@ std::filesystem::path interpreter(const std::vector<std::string>& variables) {
     // A COMSPEC that is no file name is an interpreter that cannot be started.
     fail(error::illegal_function_call);
   }
-  platform::Resolution where = environment().drives().resolve(dos);
-  if (where.status != platform::Resolve::found) fail(error::illegal_function_call);
+  dosfs::Resolution where = environment().drives().resolve(dos);
+  if (where.status != dosfs::Resolve::found) fail(error::illegal_function_call);
   return where.host;
 }
 

@@ -216,7 +216,7 @@ TEST_F(RunCommandTest, WithoutComspecOurOwnInterpreterBesideTheProgramRuns) {
 TEST_F(RunCommandTest, ComspecAsADosPathIsFoundThroughTheDrives) {
   test_support::ScratchFolder scratch;
   std::filesystem::path named = scratch.file("BIN/COMMAND.COM", "");
-  fake.drive_map = platform::Drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}});
+  fake.drive_map = dosfs::Drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}});
   // Spelt in lower case and with forward slashes too: DOS names are case-blind.
   for (std::string value : {"C:\\BIN\\COMMAND.COM", "c:/bin/command.com"}) {
     fake.starter.calls.clear();
@@ -228,7 +228,7 @@ TEST_F(RunCommandTest, ComspecAsADosPathIsFoundThroughTheDrives) {
 
 TEST_F(RunCommandTest, InterpreterThatCannotBeStartedIsIllegalFunctionCall) {
   test_support::ScratchFolder scratch;
-  fake.drive_map = platform::Drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}});
+  fake.drive_map = dosfs::Drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}});
   struct Case {
     std::string comspec;
     Refusal refused;  // what starting it gives

@@ -6,13 +6,13 @@ namespace console {
 
 namespace {
 
-platform::Environment* current = nullptr;
+console::Environment* current = nullptr;
 
 }  // namespace
 
-platform::Environment& environment() { return current ? *current : platform::host_environment(); }
+console::Environment& environment() { return current ? *current : console::host_environment(); }
 
-UsingEnvironment::UsingEnvironment(platform::Environment& environment) : before_(current) {
+UsingEnvironment::UsingEnvironment(console::Environment& environment) : before_(current) {
   current = &environment;
   reset_console();
   start_console();

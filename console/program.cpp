@@ -88,8 +88,8 @@ int run_program(std::string_view program, std::string_view module_name, void (*m
 }
 
 std::unique_ptr<platform::FolderLock> lock_work_folder() {
-  platform::Resolution temp = environment().drives().resolve("C:\\TEMP");
-  if (temp.status != platform::Resolve::found) return nullptr;
+  dosfs::Resolution temp = environment().drives().resolve("C:\\TEMP");
+  if (temp.status != dosfs::Resolve::found) return nullptr;
   return environment().file_service().lock_folder(temp.host);
 }
 

@@ -8,6 +8,11 @@
 
 namespace dosfs {
 
+using platform::DirectoryEntry;
+using platform::EntryState;
+using platform::FolderStamp;
+using platform::Known;
+using platform::stamp_of;
 using platform::upper_ascii;
 
 namespace {

@@ -21,10 +21,10 @@
 namespace dosfs {
 
 struct AreaKind {
-  FolderStamp stamp;
+  platform::FolderStamp stamp;
   bool only_upper = false;  // every entry is named as an upper-case 8.3 name
   // The area's 8.3 host names that are not in upper case ("readme.txt"), sorted: beside the
-  // upper-case spelling of an 8.3 name, the only entries that can be spelt as it. Known for an area
+  // upper-case spelling of an 8.3 name, the only entries that can be spelt as it. platform::Known for an area
   // that holds at most most_lower_names of them, so that what a run hands each command stays small.
   bool lower_known = false;
   std::vector<std::string> lower_names;
@@ -36,7 +36,7 @@ const std::vector<AreaKind>& known_area_kinds();
 void copied_into_area(const std::filesystem::path& folder);
 
 // What is known of the area as it is now (`folder` as stamped now), or nullptr.
-const AreaKind* known_area_kind(const FolderStamp& folder);
+const AreaKind* known_area_kind(const platform::FolderStamp& folder);
 // The same, read from the folder when nothing is known; nullptr when it cannot be read.
 const AreaKind* area_kind(const std::filesystem::path& folder);
 

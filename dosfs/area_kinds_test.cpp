@@ -8,6 +8,8 @@
 #include "testing/scratch_folder.h"
 
 namespace dosfs {
+using platform::stamp_of;
+
 namespace {
 
 using test_support::ScratchFolder;

@@ -13,7 +13,12 @@
 
 namespace dosfs {
 
+using platform::DirectoryEntry;
+using platform::EntryState;
+using platform::HostDirectory;
 using platform::is_ascii_letter_or_digit;
+using platform::Known;
+using platform::stamp_of;
 using platform::upper_ascii;
 
 namespace {

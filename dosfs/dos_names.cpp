@@ -12,9 +12,15 @@
 
 namespace dosfs {
 
+using platform::DirectoryEntry;
+using platform::EntryState;
+using platform::FolderStamp;
+using platform::HostDirectory;
 using platform::is_ascii_letter;
 using platform::is_ascii_letter_or_digit;
+using platform::Known;
 using platform::lower_ascii;
+using platform::stamp_of;
 using platform::upper_ascii;
 
 namespace {

@@ -17,6 +17,8 @@
 #include "testing/scratch_folder.h"
 
 namespace dosfs {
+using platform::Known;
+
 namespace {
 
 using test_support::ScratchFolder;

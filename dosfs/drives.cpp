@@ -1,20 +1,20 @@
 #include "dosfs/drives.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "dosfs/dos_names.h"
 #include "dosfs/host_directory.h"
 #include "platform/ascii.h"
-
-extern char** environ;
+#include "platform/file_service.h"
+#include "platform/program_starter.h"
 
 namespace dosfs {
 
+using platform::EntryState;
+using platform::Known;
 using platform::upper_ascii;
 
 namespace {
@@ -46,9 +46,11 @@ bool is_normal_absolute(const std::string& path) {
 fs::path normal_directory(const fs::path& path) {
   // Most paths come from a resolution, already so: they need no new path made.
   if (is_normal_absolute(path.native())) return path;
-  std::error_code error;
-  fs::path absolute = fs::absolute(path, error);
-  if (error) absolute = path;
+  fs::path absolute = path;
+  if (path.is_relative()) {
+    platform::Result<fs::path> working = platform::host_file_service().working_directory();
+    if (working.ok()) absolute = working.value / path;
+  }
   fs::path normal = absolute.lexically_normal();
   if (normal.has_relative_path() && normal.filename().empty()) normal = normal.parent_path();
   return normal;
@@ -156,8 +158,7 @@ Drives::Drives(const Environment& environment) {
       path = default_c_drive(environment);
       if (path.empty()) continue;
       // Made on first use so that the programs' C:\TEMP files have a home from the start.
-      std::error_code ignored;
-      fs::create_directories(path / "TEMP", ignored);
+      platform::host_file_service().make_folder_and_parents(path / "TEMP");
     } else if (letter == 'Z') {
       path = "/";
     } else {
@@ -165,9 +166,8 @@ Drives::Drives(const Environment& environment) {
     }
     Root root;
     root.path = normal_directory(path);
-    std::error_code error;
-    root.canonical = fs::weakly_canonical(root.path, error);
-    if (error) root.canonical = root.path;
+    platform::Result<fs::path> resolved = platform::host_file_service().resolved_path(root.path);
+    root.canonical = resolved.ok() ? std::move(resolved.value) : root.path;
     roots_[static_cast<std::size_t>(letter - 'A')] = std::move(root);
   }
 }
@@ -175,8 +175,8 @@ Drives::Drives(const Environment& environment) {
 const Drives& Drives::from_environment() {
   static const Drives drives = [] {
     Environment environment;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-      std::string_view text = *entry;
+    for (const std::string& entry : platform::own_environment()) {
+      std::string_view text = entry;
       std::size_t equals = text.find('=');
       if (equals == std::string_view::npos) continue;
       environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
@@ -214,10 +214,9 @@ std::optional<Drives::Place> Drives::deepest_holding(const fs::path& host) const
 }
 
 std::optional<char> Drives::current_drive() const {
-  std::error_code error;
-  fs::path working = fs::current_path(error);
-  if (error) return std::nullopt;
-  auto place = deepest_holding(working);
+  platform::Result<fs::path> working = platform::host_file_service().working_directory();
+  if (!working.ok()) return std::nullopt;
+  auto place = deepest_holding(working.value);
   if (!place) return std::nullopt;
   return place->letter;
 }
@@ -226,12 +225,11 @@ std::optional<std::string> Drives::current_directory(char letter) const {
   auto index = letter_index(letter);
   if (!index || !roots_[*index]) return std::nullopt;
   const Root& root = *roots_[*index];
-  std::error_code error;
-  fs::path working = fs::current_path(error);
-  if (error) return std::string();
+  platform::Result<fs::path> working = platform::host_file_service().working_directory();
+  if (!working.ok()) return std::string();
   // A drive that does not hold the working directory is at its root, as DOS starts every drive.
   for (const fs::path* base : {&root.canonical, &root.path}) {
-    auto below = part_below(*base, working);
+    auto below = part_below(*base, working.value);
     if (!below) continue;
     auto dos = dos_form_below(*base, *below);
     if (dos) return dos;

@@ -78,11 +78,3 @@ class Drives {
 };
 
 }  // namespace dosfs
-
-// The drives lived in platform/ before the naming rules had a folder of their own; callers that
-// name them so still compile.
-namespace platform {
-using dosfs::Drives;
-using dosfs::Resolution;
-using dosfs::Resolve;
-}  // namespace platform

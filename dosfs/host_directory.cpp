@@ -1,8 +1,8 @@
 #include "dosfs/host_directory.h"
 
-#include "platform/host_directory.h"
-
 namespace dosfs {
+
+using platform::HostDirectory;
 
 namespace {
 HostDirectory* in_use = nullptr;

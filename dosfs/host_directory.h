@@ -1,69 +1,13 @@
-// The host as the naming rules see it: a folder's names with their kinds, what one entry is, where
-// a link leads, and the clock that tells a folder's change stamp old enough to trust. The naming rules make
-// no system call of their own for these; the host's version is in platform/host_directory.h, and a test may
-// put another in its place.
+// The host directory that the naming rules use (platform/host_directory.h): the host's own
+// unless a test put another. The naming rules make no system call of their own for folders.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <ctime>
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "dosfs/lookup.h"
+#include "platform/host_directory.h"
 
 namespace dosfs {
 
-// A folder as it was stated: its identity and its modification time. A cached answer about a
-// folder is still true while the folder's stamp is the same.
-struct FolderStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec modified{};
-  bool operator==(const FolderStamp& other) const {
-    return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
-  }
-};
-inline FolderStamp stamp_of(const struct stat& folder) {
-  return {folder.st_dev, folder.st_ino, folder.st_mtim};
-}
-
-struct DirectoryEntry {
-  std::string name;
-  bool directory = false;  // a link to a directory counts as one
-};
-
-// What one path is: found, with what stat(2) told of it; none when nothing is there; unknown when
-// the host could not tell (a folder that may not be searched).
-struct EntryState {
-  Known known = Known::unknown;
-  struct stat status {};
-};
-
-class HostDirectory {
- public:
-  virtual ~HostDirectory() = default;
-  // Hands `take` the folder's entries, "." and ".." left out, in the host's order, one at a time
-  // (an area of thousands of names is never held whole), until `take` answers false; false when
-  // the folder cannot be read.
-  virtual bool list(const std::filesystem::path& folder,
-                    const std::function<bool(const DirectoryEntry&)>& take) = 0;
-  // The path, a link followed (`follow`) or the link itself.
-  virtual EntryState state(const std::filesystem::path& path, bool follow) = 0;
-  // The path with every link followed, as the host finds it now; nothing when it cannot.
-  virtual std::optional<std::filesystem::path> real_path(const std::filesystem::path& path) = 0;
-  // The time now, as the host stamps changes.
-  virtual timespec now() = 0;
-};
-
-// The host directory that the naming rules use: the host's own unless a test put another
-// (nullptr puts the host's back).
-HostDirectory& host_directory();
-void use_host_directory(HostDirectory* directory);
+// nullptr puts the host's back.
+platform::HostDirectory& host_directory();
+void use_host_directory(platform::HostDirectory* directory);
 
 }  // namespace dosfs

@@ -10,12 +10,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "dosfs/host_directory.h"
 #include "dosfs/name_shape.h"
 #include "platform/ascii.h"
 #include "platform/host_io.h"
@@ -24,6 +24,7 @@
 namespace dosfs {
 
 using platform::foreign_entry;
+using platform::Known;
 using platform::state_folder;
 using platform::UniqueFd;
 using platform::upper_ascii;
@@ -138,25 +139,11 @@ std::string table_name(dev_t device, ino_t inode) {
   return key;
 }
 
-// The canonical path of a folder: the host's name for the folder open as `directory_fd` (one
-// look, where resolving the path takes one for each of its components), else the path resolved.
-std::optional<std::string> canonical_folder(const fs::path& directory, int directory_fd = -1) {
-  if (directory_fd >= 0) {
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", directory_fd);
-    char target[PATH_MAX];
-    ssize_t got = ::readlink(link, target, sizeof target);
-    // A folder removed meanwhile is named with " (deleted)" after it; the path then decides.
-    std::string_view named(target, got > 0 ? static_cast<std::size_t>(got) : 0);
-    if (!named.empty() && named.size() < sizeof target && named.front() == '/' &&
-        !named.ends_with(" (deleted)"))
-      return std::string(named);
-  }
-  char* real = ::realpath(directory.c_str(), nullptr);
-  if (real == nullptr) return std::nullopt;
-  std::string canonical(real);
-  std::free(real);
-  return canonical;
+// The canonical path of a folder, as the host finds it now.
+std::optional<std::string> canonical_folder(const fs::path& directory) {
+  std::optional<fs::path> real = host_directory().real_path(directory);
+  if (!real) return std::nullopt;
+  return real->string();
 }
 
 // Puts out a table in today's form, a block at a time: the records in host-name order, and the
@@ -510,7 +497,7 @@ bool same_table(const RememberedAnswer& remembered, const std::string& table, co
 
 }  // namespace
 
-KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode, int directory_fd)
+KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode)
     : device_(device), inode_(inode) {
   auto folder = kept_dos_names_folder();
   if (!folder) return;
@@ -520,7 +507,7 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
     return;
   }
   table_state_ = Table::unreadable;
-  std::optional<std::string> canonical = canonical_folder(directory, directory_fd);
+  std::optional<std::string> canonical = canonical_folder(directory);
   if (!canonical) return;
   folder_ = std::move(*canonical);
   table_state_ = Table::unread;

@@ -125,8 +125,7 @@ class KeptDosNames {
 // changes while the file exists.
 class KeptAliasIndex {
  public:
-  // `directory_fd`, when given, is the directory open: its canonical path is read from it.
-  KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode, int directory_fd = -1);
+  KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode);
 
   // The host name that keeps this alias, and the alias that this host name keeps; `none` when
   // nothing is kept for the folder. `unknown` when the table cannot be read by key (damaged, or of

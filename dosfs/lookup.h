@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "platform/host_directory.h"
+
 namespace dosfs {
 
-enum class Known { found, none, unknown };
-
 struct Lookup {
-  Known known = Known::unknown;
+  platform::Known known = platform::Known::unknown;
   std::string name;  // what was found: a host name, or an alias
 };
 

@@ -123,11 +123,19 @@ class FileService {
 
   // Makes the folder, for this user alone, where it is missing (its parents as the host makes them).
   virtual Status make_own_folder(const std::filesystem::path& path) = 0;
+  // Makes the folder and its parents where they are missing, as the host makes them (a folder
+  // that others may share, such as a drive's C:\TEMP).
+  virtual Status make_folder_and_parents(const std::filesystem::path& path) = 0;
   // Makes a new folder for this user alone and flushes its parent; false (done) when one of the
   // name is there already.
   virtual Result<bool> make_new_folder(const std::filesystem::path& path) = 0;
   // Removes a folder with all it holds.
   virtual Status remove_tree(const std::filesystem::path& path) = 0;
+
+  // The absolute path with every link followed as far as it exists, the rest as written.
+  virtual Result<std::filesystem::path> resolved_path(const std::filesystem::path& path) = 0;
+  // The folder that relative host paths start from.
+  virtual Result<std::filesystem::path> working_directory() = 0;
 
   // Tries the folder's run lock without waiting; held until the lock object goes.
   virtual std::unique_ptr<FolderLock> lock_folder(const std::filesystem::path& folder) = 0;

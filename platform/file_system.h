@@ -1,17 +1,13 @@
-// The DOS file services on the host: DOS full paths in, DOS kinds of refusal out.
+// The DOS file services: DOS full paths in, DOS kinds of refusal out. The host's version is
+// dosfs/host_file_system.h; a test puts in testing/memory_file_system.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
-
-namespace dosfs {
-class Drives;
-}  // namespace dosfs
 
 namespace platform {
 
@@ -47,16 +43,5 @@ class FileSystem {
   virtual Result<char> current_drive() = 0;
   virtual Result<std::string> current_directory(char drive) = 0;
 };
-
-using dosfs::Drives;
-
-// The host's file services, over the drives of the environment.
-FileSystem& host_file_system();
-
-// The host's file services over the given drives, which must outlive them (tests make their own).
-// Handles are the host's file descriptors, opened close-on-exec so that started programs do not
-// inherit them. find_files lists in the directory's DOS order (list_dos_entries'), and gives
-// a Status of Refusal::file_not_found, with no names, when nothing matches.
-std::unique_ptr<FileSystem> make_host_file_system(const Drives& drives);
 
 }  // namespace platform

@@ -13,17 +13,17 @@ namespace platform {
 
 namespace {
 
-class OnDisk final : public dosfs::HostDirectory {
+class OnDisk final : public HostDirectory {
  public:
   bool list(const std::filesystem::path& folder,
-            const std::function<bool(const dosfs::DirectoryEntry&)>& take) override {
+            const std::function<bool(const DirectoryEntry&)>& take) override {
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) return false;
     int directory_fd = ::dirfd(directory);
     while (dirent* found = ::readdir(directory)) {
       std::string_view name = found->d_name;
       if (name == "." || name == "..") continue;
-      dosfs::DirectoryEntry entry{std::string(name), false};
+      DirectoryEntry entry{std::string(name), false};
       if (found->d_type == DT_DIR) {
         entry.directory = true;
       } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
@@ -36,13 +36,13 @@ class OnDisk final : public dosfs::HostDirectory {
     return true;
   }
 
-  dosfs::EntryState state(const std::filesystem::path& path, bool follow) override {
-    dosfs::EntryState state;
+  EntryState state(const std::filesystem::path& path, bool follow) override {
+    EntryState state;
     if ((follow ? ::stat(path.c_str(), &state.status) : ::lstat(path.c_str(), &state.status)) == 0) {
-      state.known = dosfs::Known::found;
+      state.known = Known::found;
     } else {
       state.status = {};
-      state.known = errno == ENOENT ? dosfs::Known::none : dosfs::Known::unknown;
+      state.known = errno == ENOENT ? Known::none : Known::unknown;
     }
     return state;
   }
@@ -63,7 +63,7 @@ class OnDisk final : public dosfs::HostDirectory {
 
 }  // namespace
 
-dosfs::HostDirectory& host_directory_on_disk() {
+HostDirectory& host_directory_on_disk() {
   static OnDisk on_disk;
   return on_disk;
 }

@@ -260,6 +260,11 @@ class HostFileService final : public FileService {
     if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return {};
     return refused_now(HostCall::create);
   }
+  Status make_folder_and_parents(const fs::path& path) override {
+    std::error_code error;
+    fs::create_directories(path, error);
+    return error ? refused(error.value(), HostCall::create) : Status();
+  }
   Result<bool> make_new_folder(const fs::path& path) override {
     if (::mkdir(path.c_str(), 0700) != 0) {
       if (errno == EEXIST) return {false, {}};
@@ -273,6 +278,19 @@ class HostFileService final : public FileService {
     std::error_code error;
     fs::remove_all(path, error);
     return error ? refused(error.value(), HostCall::remove) : Status();
+  }
+
+  Result<fs::path> resolved_path(const fs::path& path) override {
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(path, error);
+    if (error) return {{}, refused(error.value())};
+    return {std::move(resolved)};
+  }
+  Result<fs::path> working_directory() override {
+    std::error_code error;
+    fs::path working = fs::current_path(error);
+    if (error) return {{}, refused(error.value())};
+    return {std::move(working)};
   }
 
   std::unique_ptr<FolderLock> lock_folder(const fs::path& folder) override {

@@ -26,7 +26,7 @@ Text archive_command(const Text& verb, const Text& archive) {
 // A folder of the ARJ view's own in C:\TEMP, the folder that the run holds: the interpreter
 // reaches it through drive C: as its current directory, with no drive or alias of its own.
 std::optional<platform::TemporaryFolder> arj_view_folder() {
-  platform::Resolution temp = environment().drives().resolve("C:\\TEMP");
+  dosfs::Resolution temp = environment().drives().resolve("C:\\TEMP");
   if (!temp.is_directory()) return std::nullopt;
   return platform::TemporaryFolder::make_in(temp.host, "ARJVIEW");
 }

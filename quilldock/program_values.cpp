@@ -35,8 +35,8 @@ console::Text host_name_behind_alias() {
   const console::Text& name = program_values().current_name;
   // Only a name with "~" can be an alias: an 8.3 name is its own host name's, with nothing to look up.
   if (name.find('~') == console::Text::npos) return "";
-  platform::Resolution where = console::environment().drives().resolve(full_source_file_name());
-  if (where.status != platform::Resolve::found) return "";
+  dosfs::Resolution where = console::environment().drives().resolve(full_source_file_name());
+  if (where.status != dosfs::Resolve::found) return "";
   std::string host = where.host.filename().string();
   return platform::upper_ascii(host) == name ? "" : host;
 }

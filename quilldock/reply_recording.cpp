@@ -25,20 +25,20 @@ std::string& first_fault() {
 
 // The run's own files in C:\TEMP, which a record would empty and then mix replies into.
 std::string run_file_named(const std::filesystem::path& file) {
-  const platform::Drives& drives = console::environment().drives();
+  const dosfs::Drives& drives = console::environment().drives();
   platform::FileService& files = host_files();
   auto is_same_entry = [&files](const std::filesystem::path& a, const std::filesystem::path& b) {
     return platform::is_same_entry(files, a, b);
   };
-  platform::Resolution temp = drives.resolve("C:\\TEMP");
-  if (temp.status != platform::Resolve::found) return "";
+  dosfs::Resolution temp = drives.resolve("C:\\TEMP");
+  if (temp.status != dosfs::Resolve::found) return "";
   // A file not there yet that the run would make under this name, too.
   std::string name = platform::upper_ascii(file.filename().string());
   bool in_temp = is_same_entry(file.has_parent_path() ? file.parent_path() : ".", temp.host);
   for (const char* own : {"WORKFILE.DAT", "COSTFILE.DAT", "FILES.BBS", "FILELIST.BBS"}) {
-    platform::Resolution where = drives.resolve(std::string("C:\\TEMP\\") + own);
+    dosfs::Resolution where = drives.resolve(std::string("C:\\TEMP\\") + own);
     if ((in_temp && name == own) ||
-        (where.status == platform::Resolve::found && is_same_entry(file, where.host)))
+        (where.status == dosfs::Resolve::found && is_same_entry(file, where.host)))
       return std::string("it is C:\\TEMP\\") + own + ", which the run itself writes";
   }
   if ((in_temp && name == platform::upper_ascii(platform::run_lock_file_name)) ||

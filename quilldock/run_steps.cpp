@@ -170,8 +170,8 @@ std::optional<HostFile> upload_host_file() {
   // The file as COPY names it: an empty source or a bare drive is a current directory.
   auto dos = full_dos_path(source_file_name());
   if (!dos) return std::nullopt;
-  platform::Resolution where = console::environment().drives().resolve(*dos);
-  if (where.status != platform::Resolve::found) return std::nullopt;
+  dosfs::Resolution where = console::environment().drives().resolve(*dos);
+  if (where.status != dosfs::Resolve::found) return std::nullopt;
   return HostFile{std::move(where.host), platform::stamp_from(where.entry)};
 }
 
@@ -233,7 +233,7 @@ std::optional<CopyTarget> copy_target(const fs::path& upload, const console::Tex
     }
   }
   if (words.size() > 1) return std::nullopt;
-  const platform::Drives& drives = console::environment().drives();
+  const dosfs::Drives& drives = console::environment().drives();
   std::optional<std::string> dos;
   if (words.empty()) {
     auto drive = drives.current_drive();
@@ -395,8 +395,8 @@ void journal_source_directory() {
   j.record("source", {program_values().source_directory});
   // The folder whose files the run rewrites and whose lock it holds: an undo takes back only
   // files there, and locks that folder, whatever C: names by then.
-  platform::Resolution temp = console::environment().drives().resolve("C:\\TEMP");
-  if (temp.status == platform::Resolve::found) j.record("temp", {temp.host.string()});
+  dosfs::Resolution temp = console::environment().drives().resolve("C:\\TEMP");
+  if (temp.status == dosfs::Resolve::found) j.record("temp", {temp.host.string()});
   // Which process runs it: an undo never takes back a run that is still going.
   pid_t self = platform::own_process_id();
   j.record("process", {std::to_string(self), platform::process_identity(self)});
@@ -405,15 +405,15 @@ void journal_source_directory() {
 void journal_files_before_scan() {
   RunJournal& j = journal();
   if (!j.on) return;
-  const platform::Drives& drives = console::environment().drives();
+  const dosfs::Drives& drives = console::environment().drives();
   platform::FileService& files = host_files();
   for (auto [role, dos] : {std::pair<std::string, std::string>{"listing", "C:\\TEMP\\FILELIST.BBS"},
                            std::pair<std::string, std::string>{"list", "C:\\TEMP\\FILES.BBS"},
                            std::pair<std::string, std::string>{"work", "C:\\TEMP\\WORKFILE.DAT"}}) {
-    platform::Resolution where = drives.resolve(dos);
-    if (where.status == platform::Resolve::missing_leaf) {
+    dosfs::Resolution where = drives.resolve(dos);
+    if (where.status == dosfs::Resolve::missing_leaf) {
       j.record("kept", {role, dos, where.host.string(), std::string("absent")});
-    } else if (where.status == platform::Resolve::found && platform::stamp_of(files, where.host)) {
+    } else if (where.status == dosfs::Resolve::found && platform::stamp_of(files, where.host)) {
       auto bytes = files.read_file(where.host);
       std::string kept = "kept-" + role;
       if (!bytes.ok() || !files.replace_file(j.run.folder / kept, bytes.value).ok()) {
@@ -428,10 +428,10 @@ void journal_files_before_scan() {
   }
 
   const std::string cost_dos = cost_file_dos;
-  platform::Resolution cost = drives.resolve(cost_dos);
-  if (cost.status == platform::Resolve::missing_leaf) {
+  dosfs::Resolution cost = drives.resolve(cost_dos);
+  if (cost.status == dosfs::Resolve::missing_leaf) {
     j.record("cost-before", {cost_dos, cost.host.string(), "absent"});
-  } else if (cost.status == platform::Resolve::found && platform::stamp_of(files, cost.host)) {
+  } else if (cost.status == dosfs::Resolve::found && platform::stamp_of(files, cost.host)) {
     auto read = files.read_file(cost.host);
     if (!read.ok()) {
       j.note(cost_dos + " could not be read");

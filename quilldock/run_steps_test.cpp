@@ -10,7 +10,7 @@
 #include "console/channels.h"
 #include "console/commands.h"
 #include "console/environment.h"
-#include "platform/file_system.h"
+#include "dosfs/host_file_system.h"
 #include "quilldock/file_review.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/program_values.h"
@@ -37,8 +37,8 @@ TEST(JournalOfARun, RecordsEachStepOfAReviewAndUndoTakesItBack) {
   test_support::EnvironmentSetting state("XDG_STATE_HOME", drives.state().string());
 
   test_support::FakeEnvironment environment;
-  environment.drive_map = platform::Drives(drives.environment());
-  std::unique_ptr<platform::FileSystem> dos_files = platform::make_host_file_system(environment.drive_map);
+  environment.drive_map = dosfs::Drives(drives.environment());
+  std::unique_ptr<platform::FileSystem> dos_files = dosfs::make_host_file_system(environment.drive_map);
   environment.file_system = dos_files.get();
   environment.file_service_in_use = &platform::host_file_service();
   const fs::path copy = drives.path('D', "GAMES/NEWGAME.TXT");

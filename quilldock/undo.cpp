@@ -331,9 +331,9 @@ int undo_last_run(bool force, bool dry_run, std::string& report) {
   }
   // The C:\TEMP that the run locked, whatever C: names now.
   std::unique_ptr<platform::FolderLock> run_lock;
-  platform::Resolution current_temp = console::environment().drives().resolve("C:\\TEMP");
+  dosfs::Resolution current_temp = console::environment().drives().resolve("C:\\TEMP");
   if (auto temp = temp_folder_of(*run); !dry_run && temp &&
-                                        (current_temp.status != platform::Resolve::found ||
+                                        (current_temp.status != dosfs::Resolve::found ||
                                          !platform::is_same_entry(host_files(), *temp, current_temp.host))) {
     run_lock = host_files().lock_folder(*temp);
     if (run_lock->held_by_another()) {

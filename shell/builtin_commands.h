@@ -15,7 +15,7 @@ struct BuiltinCommand {
   // The name as DOS matched it, in upper case: "dir", "Dir" and "DIR" are one command.
   const char* name;
   // Runs with the words after the name; the exit status.
-  int (*run)(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out);
+  int (*run)(const dosfs::Drives& drives, const std::vector<std::string>& arguments, Output& out);
 };
 
 // The built-in command named by a command line's first word, in any case; nullptr when the word

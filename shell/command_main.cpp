@@ -34,7 +34,7 @@ int command_main(int argc, char** argv) {
         "command: only /C and a command line are supported (there is no interactive use)\n");
     return 2;
   }
-  int status = shell::run_command_line(platform::Drives::from_environment(), line);
+  int status = shell::run_command_line(dosfs::Drives::from_environment(), line);
   for (const platform::ReportRecord& known : dosfs::names_known()) platform::report_effect(known);
   platform::report_effect({"end", {std::to_string(status)}});
   return status;

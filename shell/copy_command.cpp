@@ -41,7 +41,7 @@ std::string refusal_message(const platform::Status& refused, const std::string& 
 
 }  // namespace
 
-int run_copy(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
+int run_copy(const dosfs::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
   std::vector<std::string> names;
   for (const std::string& argument : arguments) {
     // /V, /A and /B changed how DOS read and checked; one file is copied the same way here.
@@ -52,8 +52,8 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
 
   const std::string& typed_source = names[0];
   Located source = locate(drives, typed_source);
-  if (source.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
-  if (source.where.status != platform::Resolve::found ||
+  if (source.where.status == dosfs::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
+  if (source.where.status != dosfs::Resolve::found ||
       platform::is_folder(platform::host_file_service(), source.where.host) ||
       dosfs::is_dos_pattern(typed_source))
     return refuse(out, "File not found - " + typed_source);
@@ -63,7 +63,7 @@ int run_copy(const platform::Drives& drives, const std::vector<std::string>& arg
 
   // Without a destination DOS copied into the current directory.
   Located destination = locate(drives, names.size() == 2 ? names[1] : std::string());
-  if (destination.where.status == platform::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
+  if (destination.where.status == dosfs::Resolve::no_drive) return refuse(out, std::string(invalid_drive));
   dosfs::CopyDestination copy =
       dosfs::copy_destination(source.where.host, destination.where, names.size() == 2 ? names[1] : "");
   if (!copy.refusal.empty()) return refuse(out, copy.refusal);

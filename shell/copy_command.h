@@ -10,6 +10,6 @@
 namespace shell {
 
 // Runs COPY with the words after its name; the exit status (0 when the file was copied).
-int run_copy(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out);
+int run_copy(const dosfs::Drives& drives, const std::vector<std::string>& arguments, Output& out);
 
 }  // namespace shell

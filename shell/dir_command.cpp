@@ -67,7 +67,7 @@ std::pair<std::string, std::string> split_last(const std::string& dos_path) {
 }
 
 // The directory's name as DIR shows it: its DOS spelling, aliases included.
-std::string shown_name(const platform::Drives& drives, const fs::path& host, const std::string& typed) {
+std::string shown_name(const dosfs::Drives& drives, const fs::path& host, const std::string& typed) {
   if (auto dos = drives.dos_path_of(host)) return *dos;
   return platform::upper_ascii(typed);
 }
@@ -103,7 +103,7 @@ std::optional<std::uintmax_t> free_bytes(const fs::path& host) {
 
 }  // namespace
 
-int run_dir(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
+int run_dir(const dosfs::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
   std::string typed;
   for (const std::string& argument : arguments) {
     if (argument.starts_with('/')) {
@@ -120,7 +120,7 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
   }
 
   Located located = locate(drives, typed);
-  if (located.where.status == platform::Resolve::no_drive) {
+  if (located.where.status == dosfs::Resolve::no_drive) {
     out.line(invalid_drive);
     return 1;
   }
@@ -134,7 +134,7 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
 
   fs::path directory;
   std::string pattern;
-  if (located.where.status == platform::Resolve::found &&
+  if (located.where.status == dosfs::Resolve::found &&
       platform::is_folder(platform::host_file_service(), located.where.host)) {
     directory = located.where.host;
     listing.directory = shown_name(drives, directory, located.dos_path);
@@ -146,8 +146,8 @@ int run_dir(const platform::Drives& drives, const std::vector<std::string>& argu
     }
   } else {
     auto [parent, leaf] = split_last(located.dos_path);
-    platform::Resolution where = drives.resolve(parent);
-    if (where.status != platform::Resolve::found ||
+    dosfs::Resolution where = drives.resolve(parent);
+    if (where.status != dosfs::Resolve::found ||
         !platform::is_folder(platform::host_file_service(), where.host)) {
       listing.directory = platform::upper_ascii(parent);
       write_listing(listing, [&out](std::string_view piece) { out.write(piece); });

@@ -10,6 +10,6 @@
 namespace shell {
 
 // Runs DIR with the words after its name; the exit status (0 when something was listed).
-int run_dir(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out);
+int run_dir(const dosfs::Drives& drives, const std::vector<std::string>& arguments, Output& out);
 
 }  // namespace shell

@@ -38,7 +38,7 @@ std::optional<std::string> full_dos_path(std::string_view typed, std::optional<c
   return full + rest;
 }
 
-Located locate(const platform::Drives& drives, std::string_view typed) {
+Located locate(const dosfs::Drives& drives, std::string_view typed) {
   Located located;
   auto full = full_dos_path(typed, drives.current_drive(), [&](char letter) {
     return drives.current_directory(letter).value_or(std::string());

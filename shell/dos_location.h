@@ -21,10 +21,10 @@ std::optional<std::string> full_dos_path(std::string_view typed, std::optional<c
 
 struct Located {
   std::string dos_path;  // the full DOS path (empty when no drive could be named)
-  platform::Resolution where;
+  dosfs::Resolution where;
 };
 
 // A typed name made full by the drives' current places and resolved to the host.
-Located locate(const platform::Drives& drives, std::string_view typed);
+Located locate(const dosfs::Drives& drives, std::string_view typed);
 
 }  // namespace shell

@@ -16,10 +16,10 @@ namespace fs = std::filesystem;
 
 std::string guarded(std::string word) { return word.starts_with('-') ? "./" + word : word; }
 
-std::optional<fs::path> program_for(const platform::Drives& drives, const std::string& name) {
+std::optional<fs::path> program_for(const dosfs::Drives& drives, const std::string& name) {
   if (is_dos_path(name)) {
     Located located = locate(drives, name);
-    if (located.where.status != platform::Resolve::found) return std::nullopt;
+    if (located.where.status != dosfs::Resolve::found) return std::nullopt;
     return find_program(located.where.host.filename().string(), {located.where.host.parent_path()});
   }
   return find_program(name, search_folders(platform::own_folder(), path_variable()));
@@ -27,15 +27,14 @@ std::optional<fs::path> program_for(const platform::Drives& drives, const std::s
 
 }  // namespace
 
-std::vector<std::string> host_arguments(const platform::Drives& drives,
-                                        const std::vector<std::string>& words) {
+std::vector<std::string> host_arguments(const dosfs::Drives& drives, const std::vector<std::string>& words) {
   std::vector<std::string> arguments;
   arguments.reserve(words.size());
   for (const std::string& word : words) {
     if (is_dos_path(word)) {
       Located located = locate(drives, word);
-      bool placed = located.where.status == platform::Resolve::found ||
-                    located.where.status == platform::Resolve::missing_leaf;
+      bool placed = located.where.status == dosfs::Resolve::found ||
+                    located.where.status == dosfs::Resolve::missing_leaf;
       arguments.push_back(placed ? located.where.host.string() : guarded(word));
     } else {
       // A bare word is a switch or a name as typed: "-c" stays a switch even beside a file "-c".
@@ -45,7 +44,7 @@ std::vector<std::string> host_arguments(const platform::Drives& drives,
   return arguments;
 }
 
-int run_external(const platform::Drives& drives, const std::vector<std::string>& words, Output& out) {
+int run_external(const dosfs::Drives& drives, const std::vector<std::string>& words, Output& out) {
   auto program = program_for(drives, words[0]);
   if (!program) {
     out.line("Bad command or file name");

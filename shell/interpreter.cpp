@@ -22,7 +22,7 @@ std::string refused_output_message(const platform::Status& refused) {
 
 }  // namespace
 
-int run_command_line(const platform::Drives& drives, std::string_view line) {
+int run_command_line(const dosfs::Drives& drives, std::string_view line) {
   CommandLine command = split_command_line(line);
   Output out;
   std::optional<Redirection> redirection =

@@ -9,6 +9,6 @@ namespace shell {
 
 // Splits the line, opens its redirection ("File creation error" and nothing run when it cannot),
 // runs DIR, COPY, TYPE or an outside program; the command's exit status.
-int run_command_line(const platform::Drives& drives, std::string_view line);
+int run_command_line(const dosfs::Drives& drives, std::string_view line);
 
 }  // namespace shell

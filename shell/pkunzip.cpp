@@ -37,11 +37,11 @@ bool is_file(const fs::path& path) { return platform::is_file(platform::host_fil
 std::optional<fs::path> find_archive(const std::string& given) {
   fs::path host = given;
   if (is_dos_path(given)) {
-    Located located = locate(platform::Drives::from_environment(), given);
-    if (located.where.status != platform::Resolve::found) {
-      if (located.where.status != platform::Resolve::missing_leaf) return std::nullopt;
-      Located with_extension = locate(platform::Drives::from_environment(), given + ".ZIP");
-      if (with_extension.where.status != platform::Resolve::found) return std::nullopt;
+    Located located = locate(dosfs::Drives::from_environment(), given);
+    if (located.where.status != dosfs::Resolve::found) {
+      if (located.where.status != dosfs::Resolve::missing_leaf) return std::nullopt;
+      Located with_extension = locate(dosfs::Drives::from_environment(), given + ".ZIP");
+      if (with_extension.where.status != dosfs::Resolve::found) return std::nullopt;
       located = with_extension;
     }
     host = located.where.host;
@@ -53,14 +53,14 @@ std::optional<fs::path> find_archive(const std::string& given) {
   }
   if (!is_file(host)) return std::nullopt;
   // A link to a file elsewhere on the host is no archive of the upload folder.
-  platform::Resolution where{platform::Resolve::found, host};
-  if (platform::Drives::from_environment().reaches_outside(where)) return std::nullopt;
+  dosfs::Resolution where{dosfs::Resolve::found, host};
+  if (dosfs::Drives::from_environment().reaches_outside(where)) return std::nullopt;
   return host;
 }
 
 // The archive's name as DOS shows it (an alias for a host name DOS cannot spell).
 std::string shown_name(const fs::path& host, const std::string& given) {
-  if (auto dos = platform::Drives::from_environment().dos_path_of(host)) {
+  if (auto dos = dosfs::Drives::from_environment().dos_path_of(host)) {
     std::size_t slash = dos->rfind('\\');
     return dos->substr(slash + 1);
   }

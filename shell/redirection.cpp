@@ -3,19 +3,18 @@
 #include <utility>
 
 #include "dosfs/dos_names.h"
-#include "platform/file_system.h"
+#include "dosfs/host_file_system.h"
 #include "shell/dos_location.h"
 
 namespace shell {
 
 namespace {
 
-platform::FileSystem& files() { return platform::host_file_system(); }
+platform::FileSystem& files() { return dosfs::host_file_system(); }
 
 }  // namespace
 
-std::optional<Redirection> Redirection::open(const platform::Drives& drives,
-                                             const OutputRedirection& wanted) {
+std::optional<Redirection> Redirection::open(const dosfs::Drives& drives, const OutputRedirection& wanted) {
   if (wanted.target.empty()) return std::nullopt;
   auto full = full_dos_path(wanted.target, drives.current_drive(), [&](char letter) {
     return drives.current_directory(letter).value_or(std::string());

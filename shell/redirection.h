@@ -14,7 +14,7 @@ class Redirection {
  public:
   // Opens the file (made anew for ">", appended to for ">>"; a new file gets its DOS spelling)
   // and makes it standard output. Nothing when it cannot be opened.
-  static std::optional<Redirection> open(const platform::Drives& drives, const OutputRedirection& wanted);
+  static std::optional<Redirection> open(const dosfs::Drives& drives, const OutputRedirection& wanted);
 
   Redirection(Redirection&& other) noexcept;
   Redirection& operator=(Redirection&&) = delete;

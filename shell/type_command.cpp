@@ -9,14 +9,14 @@
 
 namespace shell {
 
-int run_type(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
+int run_type(const dosfs::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
   if (arguments.empty()) {
     out.line("Required parameter missing");
     return 1;
   }
   const std::string& typed = arguments[0];
   Located located = locate(drives, typed);
-  if (located.where.status == platform::Resolve::no_drive) {
+  if (located.where.status == dosfs::Resolve::no_drive) {
     out.line(invalid_drive);
     return 1;
   }
@@ -29,7 +29,7 @@ int run_type(const platform::Drives& drives, const std::vector<std::string>& arg
   // The real path that was checked, never a link put there since; never a FIFO or a device.
   platform::FileService& files = platform::host_file_service();
   bool shown = false;
-  if (located.where.status == platform::Resolve::found && !dosfs::is_dos_pattern(typed) &&
+  if (located.where.status == dosfs::Resolve::found && !dosfs::is_dos_pattern(typed) &&
       platform::is_file(files, real)) {
     auto read = files.read_chunks(
         real, UINT64_MAX,

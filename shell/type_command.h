@@ -9,6 +9,6 @@
 
 namespace shell {
 
-int run_type(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out);
+int run_type(const dosfs::Drives& drives, const std::vector<std::string>& arguments, Output& out);
 
 }  // namespace shell

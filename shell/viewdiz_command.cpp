@@ -82,9 +82,9 @@ std::optional<Tools> find_tools(Reader reader) {
 
 // The archive as given, a DOS path through the drives: an ordinary file of its drive, never one
 // that a link elsewhere on the host stands for.
-std::optional<fs::path> find_archive(const platform::Drives& drives, const std::string& given) {
+std::optional<fs::path> find_archive(const dosfs::Drives& drives, const std::string& given) {
   Located located = locate(drives, given);
-  if (located.where.status != platform::Resolve::found) return std::nullopt;
+  if (located.where.status != dosfs::Resolve::found) return std::nullopt;
   fs::path real;
   if (drives.reaches_outside(located.where, &real)) return std::nullopt;
   if (!platform::is_file(platform::host_file_service(), real)) return std::nullopt;
@@ -468,7 +468,7 @@ Shown show_held_member(const Kind& kind, platform::HeldProgram& held, const fs::
 
 }  // namespace
 
-int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
+int run_viewdiz(const dosfs::Drives& drives, const std::vector<std::string>& arguments, Output& out) {
   if (arguments.size() < 2) {
     out.line("VIEWDIZ: a kind and an archive are needed");
     return 2;

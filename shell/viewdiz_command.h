@@ -22,6 +22,6 @@ namespace shell {
 // The exit status: 0 when every matching member was shown, 1 when none matched, 2 for a missing,
 // damaged or unreadable archive or a member not shown, 3 for an unknown kind, 4 when the reader
 // is not installed or could not be started; 128 plus the signal of a stop that ended it.
-int run_viewdiz(const platform::Drives& drives, const std::vector<std::string>& arguments, Output& out);
+int run_viewdiz(const dosfs::Drives& drives, const std::vector<std::string>& arguments, Output& out);
 
 }  // namespace shell

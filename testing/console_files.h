@@ -7,6 +7,7 @@
 #include "console/channels.h"
 #include "console/environment.h"
 #include "dosfs/drives.h"
+#include "dosfs/host_file_system.h"
 #include "testing/memory_file_system.h"
 #include "testing/scratch_folder.h"
 
@@ -34,8 +35,8 @@ class UsingFiles {
   }
 
  private:
-  struct WithFiles final : platform::EnvironmentWrapper {
-    WithFiles(platform::Environment& target, platform::FileSystem& files)
+  struct WithFiles final : console::EnvironmentWrapper {
+    WithFiles(console::Environment& target, platform::FileSystem& files)
         : EnvironmentWrapper(target), given(files) {}
     platform::FileSystem& files() override { return given; }
     platform::FileSystem& given;
@@ -74,8 +75,8 @@ class UsingScratchDrive {
   test_support::ScratchFolder scratch;
 
  private:
-  platform::Drives drives_{{{"QUILLDOCK_DRIVE_C", scratch.path().string()}}};
-  std::unique_ptr<platform::FileSystem> host_ = platform::make_host_file_system(drives_);
+  dosfs::Drives drives_{{{"QUILLDOCK_DRIVE_C", scratch.path().string()}}};
+  std::unique_ptr<platform::FileSystem> host_ = dosfs::make_host_file_system(drives_);
   test_support::WorkingIn working_{scratch.folder("temp")};
   UsingFiles using_{*host_};
 };

@@ -80,6 +80,10 @@ class CrashingFileService final : public platform::FileService {
     change();
     return target_.make_own_folder(folder);
   }
+  Status make_folder_and_parents(const path& folder) override {
+    change();
+    return target_.make_folder_and_parents(folder);
+  }
   platform::Result<bool> make_new_folder(const path& folder) override {
     change();
     return target_.make_new_folder(folder);
@@ -88,6 +92,8 @@ class CrashingFileService final : public platform::FileService {
     change();
     return target_.remove_tree(folder);
   }
+  platform::Result<path> resolved_path(const path& file) override { return target_.resolved_path(file); }
+  platform::Result<path> working_directory() override { return target_.working_directory(); }
   std::unique_ptr<platform::FolderLock> lock_folder(const path& folder) override {
     return target_.lock_folder(folder);
   }

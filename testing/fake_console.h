@@ -22,8 +22,8 @@ class OnFakeTerminal {
   OnFakeTerminal& operator=(const OnFakeTerminal&) = delete;
 
  private:
-  struct OnTerminal final : platform::EnvironmentWrapper {
-    OnTerminal(platform::Environment& target, platform::Terminal& shown)
+  struct OnTerminal final : console::EnvironmentWrapper {
+    OnTerminal(console::Environment& target, platform::Terminal& shown)
         : EnvironmentWrapper(target), shown(shown) {}
     platform::Terminal* terminal() override { return &shown; }
     bool stdin_is_terminal() override { return true; }
@@ -46,9 +46,8 @@ class RedirectedStreams {
   std::size_t next = 0;
 
  private:
-  struct Streams final : platform::EnvironmentWrapper {
-    Streams(platform::Environment& target, RedirectedStreams& held)
-        : EnvironmentWrapper(target), held(held) {}
+  struct Streams final : console::EnvironmentWrapper {
+    Streams(console::Environment& target, RedirectedStreams& held) : EnvironmentWrapper(target), held(held) {}
     platform::Terminal* terminal() override { return nullptr; }
     bool stdin_is_terminal() override { return false; }
     bool write_stdout(std::string_view bytes) override {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.h"
+#include "console/host_environment.h"
 #include "testing/fake_program_starter.h"
 #include "testing/fake_terminal.h"
 #include "testing/memory_file_service.h"
@@ -15,7 +15,7 @@
 
 namespace test_support {
 
-class FakeEnvironment final : public platform::Environment {
+class FakeEnvironment final : public console::Environment {
  public:
   MemoryFileSystem memory_files;
   platform::FileSystem* file_system = &memory_files;  // a test may put the host's in, over its drives
@@ -25,8 +25,7 @@ class FakeEnvironment final : public platform::Environment {
   FakeTerminal fake_terminal;
   bool on_terminal = false;  // standard input and output are the fake terminal
   // No drive at all unless the test maps some.
-  platform::Drives drive_map{
-      platform::Drives::Environment{{"QUILLDOCK_DRIVE_C", ""}, {"QUILLDOCK_DRIVE_Z", ""}}};
+  dosfs::Drives drive_map{dosfs::Drives::Environment{{"QUILLDOCK_DRIVE_C", ""}, {"QUILLDOCK_DRIVE_Z", ""}}};
   std::filesystem::path helpers = "/quilldock-test/libexec";
   std::vector<std::string> variable_entries;
   std::string out;  // what went to standard output
@@ -36,8 +35,8 @@ class FakeEnvironment final : public platform::Environment {
 
   platform::FileSystem& files() override { return *file_system; }
   platform::FileService& file_service() override { return *file_service_in_use; }
-  platform::ProgramStarter& programs() override { return starter; }
-  const platform::Drives& drives() override { return drive_map; }
+  console::ProgramStarter& programs() override { return starter; }
+  const dosfs::Drives& drives() override { return drive_map; }
   std::filesystem::path helper_folder() override { return helpers; }
   std::vector<std::string> variables() override { return variable_entries; }
   platform::Terminal* terminal() override { return on_terminal ? &fake_terminal : nullptr; }

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/host_environment.h"
 #include "platform/command_report.h"
-#include "platform/environment.h"
 #include "platform/host_io.h"
 
 namespace test_support {
 
-class FakeProgramStarter final : public platform::ProgramStarter {
+class FakeProgramStarter final : public console::ProgramStarter {
  public:
   enum class Way { pseudo_terminal, inherited_output, captured };
   struct Call {

@@ -151,6 +151,11 @@ class MemoryFileService final : public platform::FileService {
     make_folders(folder);
     return {};
   }
+  Status make_folder_and_parents(const path& folder) override {
+    if (auto node = find(folder); node && !node->folder) return Status(Refusal::access_denied, "File exists");
+    make_folders(folder);
+    return {};
+  }
   platform::Result<bool> make_new_folder(const path& folder) override {
     if (find(folder)) return {false, {}};
     if (!parent_is_folder(folder)) return {false, missing(folder)};
@@ -168,6 +173,11 @@ class MemoryFileService final : public platform::FileService {
     }
     return {};
   }
+
+  // Memory holds no links, and relative paths start at its root: a path is resolved by its normal
+  // form alone.
+  platform::Result<path> resolved_path(const path& file) override { return {normal(file)}; }
+  platform::Result<path> working_directory() override { return {path("/")}; }
 
   std::unique_ptr<platform::FolderLock> lock_folder(const path& folder) override {
     return std::make_unique<Lock>(held_folders.count(normal(folder)) > 0);

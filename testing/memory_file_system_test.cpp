@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dosfs/drives.h"
+#include "dosfs/host_file_system.h"
 #include "testing/scratch_folder.h"
 
 namespace test_support {
@@ -16,8 +17,8 @@ namespace {
 // a run on a disk would do.
 TEST(MemoryFileSystem, FindsFilesAsTheHostDoes) {
   ScratchFolder scratch;
-  platform::Drives drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}});
-  std::unique_ptr<platform::FileSystem> host = platform::make_host_file_system(drives);
+  dosfs::Drives drives({{"QUILLDOCK_DRIVE_C", scratch.path().string()}});
+  std::unique_ptr<platform::FileSystem> host = dosfs::make_host_file_system(drives);
   MemoryFileSystem memory;
   memory.folders.insert("C:\\TEMP");
   memory.folders.insert("C:\\TEMP\\SUB");

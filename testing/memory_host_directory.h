@@ -16,7 +16,7 @@
 
 namespace test_support {
 
-class MemoryHostDirectory final : public dosfs::HostDirectory {
+class MemoryHostDirectory final : public platform::HostDirectory {
  public:
   // The host directory that the naming rules use while the object lives.
   MemoryHostDirectory() { dosfs::use_host_directory(this); }
@@ -39,7 +39,7 @@ class MemoryHostDirectory final : public dosfs::HostDirectory {
   int states = 0;
 
   bool list(const std::filesystem::path& folder,
-            const std::function<bool(const dosfs::DirectoryEntry&)>& take) override {
+            const std::function<bool(const platform::DirectoryEntry&)>& take) override {
     auto found = entries_.find(folder.native());
     if (found == entries_.end() || !found->second.directory) return false;
     for (const std::string& name : found->second.children)
@@ -47,16 +47,16 @@ class MemoryHostDirectory final : public dosfs::HostDirectory {
     return true;
   }
 
-  dosfs::EntryState state(const std::filesystem::path& path, bool) override {
+  platform::EntryState state(const std::filesystem::path& path, bool) override {
     ++states;
-    dosfs::EntryState state;
+    platform::EntryState state;
     auto found = entries_.find(path.native());
     if (found == entries_.end()) {
-      state.known = dosfs::Known::none;
+      state.known = platform::Known::none;
       return state;
     }
     const Entry& entry = found->second;
-    state.known = dosfs::Known::found;
+    state.known = platform::Known::found;
     state.status.st_dev = 1;
     state.status.st_ino = entry.inode;
     state.status.st_mode = entry.directory ? S_IFDIR | 0755 : S_IFREG | 0644;

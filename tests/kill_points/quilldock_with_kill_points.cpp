@@ -9,15 +9,15 @@
 #include <optional>
 
 #include "console/environment.h"
-#include "platform/environment.h"
+#include "console/host_environment.h"
 #include "quilldock/program_entry.h"
 #include "testing/crashing_file_service.h"
 
 namespace {
 
-struct KilledAtAChange final : platform::EnvironmentWrapper {
+struct KilledAtAChange final : console::EnvironmentWrapper {
   KilledAtAChange(int kill_at)
-      : EnvironmentWrapper(platform::host_environment()),
+      : EnvironmentWrapper(console::host_environment()),
         files(platform::host_file_service(), kill_at, [] { ::kill(::getpid(), SIGKILL); }) {}
   platform::FileService& file_service() override { return files; }
   test_support::CrashingFileService files;

@@ -1,13 +1,21 @@
-#include "platform/environment.h"
+#include "console/host_environment.h"
 
 #include <filesystem>
 #include <memory>
 
+#include "dosfs/host_file_system.h"
 #include "platform/cp437.h"
 #include "platform/self_location.h"
 #include "platform/std_streams.h"
 
-namespace platform {
+namespace console {
+
+using platform::FileService;
+using platform::FileSystem;
+using platform::ProgramCall;
+using platform::ProgramEnd;
+using platform::PseudoTerminalHandlers;
+using platform::Terminal;
 
 namespace {
 
@@ -29,38 +37,38 @@ class HostProgramStarter final : public ProgramStarter {
 
 class HostEnvironment final : public Environment {
  public:
-  FileSystem& files() override { return host_file_system(); }
-  FileService& file_service() override { return host_file_service(); }
+  FileSystem& files() override { return dosfs::host_file_system(); }
+  FileService& file_service() override { return platform::host_file_service(); }
   ProgramStarter& programs() override { return programs_; }
-  const Drives& drives() override { return Drives::from_environment(); }
+  const dosfs::Drives& drives() override { return dosfs::Drives::from_environment(); }
   // Found once: the helpers are installed beside the program, which does not move while it runs.
   std::filesystem::path helper_folder() override {
     if (helper_folder_.empty()) helper_folder_ = platform::helper_folder();
     return helper_folder_;
   }
-  std::vector<std::string> variables() override { return own_environment(); }
+  std::vector<std::string> variables() override { return platform::own_environment(); }
 
   Terminal* terminal() override {
     if (!terminal_asked_) {
       terminal_asked_ = true;
-      if (stdout_is_tty()) terminal_ = open_terminal();
+      if (platform::stdout_is_tty()) terminal_ = platform::open_terminal();
     }
     return terminal_.get();
   }
-  bool stdin_is_terminal() override { return stdin_is_tty(); }
+  bool stdin_is_terminal() override { return platform::stdin_is_tty(); }
   bool stdout_is_terminal() override { return stdout_tty_; }
-  bool stdin_echoes_lines() override { return stdin_tty_echoes_lines(); }
+  bool stdin_echoes_lines() override { return platform::stdin_tty_echoes_lines(); }
   bool write_stdout(std::string_view bytes) override {
-    return write_stdout_bytes(stdout_tty_ ? terminal_glyphs(bytes) : std::string(bytes));
+    return platform::write_stdout_bytes(stdout_tty_ ? platform::terminal_glyphs(bytes) : std::string(bytes));
   }
-  bool write_stderr(std::string_view bytes) override { return write_stderr_bytes(bytes); }
+  bool write_stderr(std::string_view bytes) override { return platform::write_stderr_bytes(bytes); }
   std::optional<unsigned char> read_stdin_byte() override { return platform::read_stdin_byte(); }
 
  private:
   HostProgramStarter programs_;
   std::filesystem::path helper_folder_;
   bool terminal_asked_ = false;
-  bool stdout_tty_ = stdout_is_tty();
+  bool stdout_tty_ = platform::stdout_is_tty();
   std::unique_ptr<Terminal> terminal_;
 };
 
@@ -71,4 +79,4 @@ Environment& host_environment() {
   return environment;
 }
 
-}  // namespace platform
+}  // namespace console

@@ -7,14 +7,20 @@
 #include <functional>
 #include <optional>
 
-#include "dosfs/drives.h"
-#include "platform/file_system.h"
+#include "dosfs/host_file_system.h"
 #include "testing/child_run.h"
 #include "testing/files.h"
 #include "testing/scratch_folder.h"
 
-namespace platform {
+namespace dosfs {
 namespace {
+
+using platform::Access;
+using platform::FileSystem;
+using platform::Refusal;
+using platform::Result;
+using platform::Status;
+using platform::Whence;
 
 using test_support::ScratchFolder;
 using test_support::WorkingIn;
@@ -47,7 +53,7 @@ class HostFiles : public ::testing::Test {
   }
 
   ScratchFolder scratch;
-  Drives drives;
+  dosfs::Drives drives;
   std::unique_ptr<FileSystem> files;
 };
 
@@ -233,4 +239,4 @@ TEST_F(HostFiles, AFifoIsNoFileToOpenFindOrDelete) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace dosfs

@@ -16,30 +16,31 @@
 #include "platform/program_starter.h"
 #include "platform/terminal.h"
 
-namespace platform {
+namespace console {
 
 // The three ways of starting a program (program_starter.h), as one service.
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
-  virtual ProgramEnd run_on_pseudo_terminal(const ProgramCall& call,
-                                            const PseudoTerminalHandlers& handlers) = 0;
-  virtual ProgramEnd run_with_inherited_output(const ProgramCall& call,
-                                               const std::function<int()>& stop_requested) = 0;
-  virtual ProgramEnd run_captured(const ProgramCall& call,
-                                  const std::function<void(std::string_view)>& output, bool keep_errors) = 0;
+  virtual platform::ProgramEnd run_on_pseudo_terminal(const platform::ProgramCall& call,
+                                                      const platform::PseudoTerminalHandlers& handlers) = 0;
+  virtual platform::ProgramEnd run_with_inherited_output(const platform::ProgramCall& call,
+                                                         const std::function<int()>& stop_requested) = 0;
+  virtual platform::ProgramEnd run_captured(const platform::ProgramCall& call,
+                                            const std::function<void(std::string_view)>& output,
+                                            bool keep_errors) = 0;
 };
 
 class Environment {
  public:
   virtual ~Environment() = default;
 
-  virtual FileSystem& files() = 0;
+  virtual platform::FileSystem& files() = 0;
   // The host's files by host path, for what the programs keep beside the drives (the run journal,
   // the reply record) and their checks of the drives' files.
-  virtual FileService& file_service() = 0;
+  virtual platform::FileService& file_service() = 0;
   virtual ProgramStarter& programs() = 0;
-  virtual const Drives& drives() = 0;
+  virtual const dosfs::Drives& drives() = 0;
   // The folder of the programs that quilldock starts (self_location.h).
   virtual std::filesystem::path helper_folder() = 0;
   // The program's environment variables, as "NAME=value" entries in their order.
@@ -47,7 +48,7 @@ class Environment {
 
   // The terminal on standard output, opened on the first ask; null when standard output is no
   // terminal (or it cannot be worked), and the byte-stream rules hold.
-  virtual Terminal* terminal() = 0;
+  virtual platform::Terminal* terminal() = 0;
   virtual bool stdin_is_terminal() = 0;
   // Standard output is a terminal, whether it shows the screen or gets the byte stream.
   virtual bool stdout_is_terminal() = 0;
@@ -69,13 +70,13 @@ class EnvironmentWrapper : public Environment {
   explicit EnvironmentWrapper(Environment& target) : target_(target) {}
   Environment& target() const { return target_; }
 
-  FileSystem& files() override { return target_.files(); }
-  FileService& file_service() override { return target_.file_service(); }
+  platform::FileSystem& files() override { return target_.files(); }
+  platform::FileService& file_service() override { return target_.file_service(); }
   ProgramStarter& programs() override { return target_.programs(); }
-  const Drives& drives() override { return target_.drives(); }
+  const dosfs::Drives& drives() override { return target_.drives(); }
   std::filesystem::path helper_folder() override { return target_.helper_folder(); }
   std::vector<std::string> variables() override { return target_.variables(); }
-  Terminal* terminal() override { return target_.terminal(); }
+  platform::Terminal* terminal() override { return target_.terminal(); }
   bool stdin_is_terminal() override { return target_.stdin_is_terminal(); }
   bool stdout_is_terminal() override { return target_.stdout_is_terminal(); }
   bool stdin_echoes_lines() override { return target_.stdin_echoes_lines(); }
@@ -91,4 +92,4 @@ class EnvironmentWrapper : public Environment {
 // on standard output, the real program starter.
 Environment& host_environment();
 
-}  // namespace platform
+}  // namespace console
