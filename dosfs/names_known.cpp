@@ -1,7 +1,6 @@
 #include "dosfs/names_known.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 #include "dosfs/kept_dos_names.h"
@@ -10,14 +9,8 @@ namespace dosfs {
 
 namespace {
 
+using platform::field_number;
 using platform::ReportRecord;
-
-// A field that is a whole decimal number and nothing else.
-template <typename Number>
-bool number(std::string_view text, Number& value) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
 
 ReportRecord aliases_record(const FolderAliases& folder) {
   ReportRecord record{"aliases", {std::to_string(folder.device), std::to_string(folder.inode)}};
@@ -32,7 +25,7 @@ std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record) {
   if (record.kind != "aliases" || record.fields.size() < 2 || record.fields.size() % 2 != 0)
     return std::nullopt;
   FolderAliases folder;
-  if (!number(record.fields[0], folder.device) || !number(record.fields[1], folder.inode))
+  if (!field_number(record.fields[0], folder.device) || !field_number(record.fields[1], folder.inode))
     return std::nullopt;
   for (std::size_t i = 2; i < record.fields.size(); i += 2)
     folder.aliases.emplace(record.fields[i], record.fields[i + 1]);
@@ -43,9 +36,10 @@ std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
   if (record.kind != "area" || record.fields.size() < 5) return std::nullopt;
   AreaKind kind;
   auto flag = [](const std::string& field) { return field == "0" || field == "1"; };
-  if (!number(record.fields[0], kind.stamp.device) || !number(record.fields[1], kind.stamp.inode) ||
-      !number(record.fields[2], kind.stamp.modified.tv_sec) ||
-      !number(record.fields[3], kind.stamp.modified.tv_nsec) || !flag(record.fields[4]) ||
+  if (!field_number(record.fields[0], kind.stamp.device) ||
+      !field_number(record.fields[1], kind.stamp.inode) ||
+      !field_number(record.fields[2], kind.stamp.modified.tv_sec) ||
+      !field_number(record.fields[3], kind.stamp.modified.tv_nsec) || !flag(record.fields[4]) ||
       (record.fields.size() > 5 && !flag(record.fields[5])))
     return std::nullopt;
   kind.only_upper = record.fields[4] == "1";

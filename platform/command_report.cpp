@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdlib>
 
 #include "platform/host_io.h"
@@ -14,13 +13,6 @@ namespace platform {
 namespace {
 
 int taken_channel = -1;
-
-// A field that is a whole decimal number and nothing else.
-template <typename Number>
-bool number(std::string_view text, Number& value) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
 
 std::string bytes_of(int fd) {
   std::string bytes;
@@ -109,7 +101,7 @@ std::vector<ReportRecord> take_report_channel() {
   std::string value = named;
   ::unsetenv(std::string(report_variable).c_str());
   int fd = -1;
-  if (!number(value, fd) || fd < 0) return {};
+  if (!field_number(value, fd) || fd < 0) return {};
   if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) return {};  // not open: nobody to report to
   taken_channel = fd;
   return decoded_records(bytes_of(fd));

@@ -5,6 +5,7 @@
 // ours writes no report, and the program knows that it cannot follow the commands.
 #pragma once
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ struct ReportRecord {
 // so that any host path stands in a field as it is.
 std::string encoded_record(const ReportRecord& record);
 std::vector<ReportRecord> decoded_records(std::string_view bytes);
+
+// A field that is a whole decimal number and nothing else, into `value`.
+template <typename Number>
+bool field_number(std::string_view text, Number& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
 
 // The program's side: an anonymous file, emptied before each command and read after it.
 class ReportChannel {
