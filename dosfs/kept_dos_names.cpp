@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 
 platform::FileService* files_in_use = nullptr;
 
+// The names folder whose trust was judged last, and the judgement.
+std::optional<std::string> judged;
+bool trusted = false;
+
 // The file service that the tables are read and written through.
 platform::FileService& files() {
   return files_in_use != nullptr ? *files_in_use : platform::host_file_service();
@@ -293,19 +297,18 @@ std::optional<fs::path> kept_dos_names_folder() {
   fs::path names = *state / "names";
   // The tables decide which file a DOS name opens: tables that another user may write are not
   // used (the names are then held for the run only). Judged once for each folder a process uses.
-  static std::string judged;
-  static const platform::FileService* judged_by = nullptr;
-  static bool trusted = false;
-  if (judged != names.native() || judged_by != &files()) {
+  if (judged != names.native()) {
     judged = names.native();
-    judged_by = &files();
     trusted = foreign_entry(files(), *state, true).empty() && foreign_entry(files(), names, false).empty();
   }
   if (!trusted) return std::nullopt;
   return names;
 }
 
-void use_kept_names_files(platform::FileService* files) { files_in_use = files; }
+void use_kept_names_files(platform::FileService* files) {
+  files_in_use = files;
+  judged.reset();
+}
 
 KeptDosNames::KeptDosNames(std::unique_ptr<platform::FileLock> lock, fs::path table, std::string folder)
     : lock_(std::move(lock)), table_(std::move(table)), folder_(std::move(folder)) {}

@@ -127,8 +127,8 @@ class FileService {
   // Replaces (or creates) the file with exactly these bytes: a temporary file beside it, flushed,
   // renamed over it, the folder flushed.
   virtual Status replace_file(const std::filesystem::path& path, std::string_view bytes) = 0;
-  // Writes a new file `temporary` (for this user alone; what a killed writer left there is written
-  // over, a symbolic link there refused) with the pieces that `write` hands to its sink, flushes
+  // Writes a new file `temporary` (made for this user alone; what a killed writer left there is
+  // written over, a symbolic link there refused) with the pieces that `write` hands to its sink, flushes
   // its data and renames it over `path`. The folder is not flushed: for a file kept under a lock,
   // where a crash that loses the rename leaves the last whole file. A refused piece, or `write`
   // answering false, removes `temporary` and leaves `path` as it was.
