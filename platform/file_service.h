@@ -65,7 +65,7 @@ class ReadableFile {
   virtual ~ReadableFile() = default;
   // What the file was when it was opened.
   virtual const FileStamp& stamp() const = 0;
-  // `count` bytes from `offset`, fewer at the end of the file.
+  // `count` bytes from `offset`, fewer at the end of the file as it was opened.
   virtual Result<std::string> read_at(std::uint64_t offset, std::size_t count) const = 0;
 };
 

@@ -130,7 +130,9 @@ class HostReadableFile final : public ReadableFile {
   Result<std::string> read_at(std::uint64_t offset, std::size_t count) const override {
     std::string bytes(count, '\0');
     std::size_t got = 0;
-    while (got < count) {
+    // A read that stops short before the end of the file as it was opened is taken on; one at
+    // that end asks no more (the files read so are replaced, never appended to).
+    while (got < count && offset + got < stamp_.size) {
       ssize_t read = ::pread(fd_.get(), bytes.data() + got, count - got, static_cast<off_t>(offset + got));
       if (read < 0 && errno == EINTR) continue;
       if (read < 0) return {{}, refused_now(HostCall::read)};
@@ -228,7 +230,8 @@ class HostFileService final : public FileService {
   }
   Result<std::unique_ptr<ReadableFile>> open_to_read(const fs::path& path) override {
     struct stat info {};
-    UniqueFd fd(open_file_to_read(path, O_NOFOLLOW, &info));
+    // O_NONBLOCK, which changes nothing for an ordinary file, stays: one call fewer.
+    UniqueFd fd(open_file_to_read(path, O_NOFOLLOW | O_NONBLOCK, &info));
     if (!fd) return {nullptr, refused_now()};
     return {std::make_unique<HostReadableFile>(std::move(fd), stamp_of_status(info)), {}};
   }

@@ -242,8 +242,11 @@ class MemoryFileService final : public platform::FileService {
         : node_(std::move(node)), stamp_(stamp) {}
     const platform::FileStamp& stamp() const override { return stamp_; }
     platform::Result<std::string> read_at(std::uint64_t offset, std::size_t count) const override {
-      if (offset >= node_->bytes.size()) return {{}, {}};
-      return {node_->bytes.substr(static_cast<std::size_t>(offset), count), {}};
+      const std::uint64_t size = std::min<std::uint64_t>(stamp_.size, node_->bytes.size());
+      if (offset >= size) return {{}, {}};
+      return {node_->bytes.substr(static_cast<std::size_t>(offset),
+                                  static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset))),
+              {}};
     }
 
    private:
