@@ -128,10 +128,10 @@ class FileService {
   // renamed over it, the folder flushed.
   virtual Status replace_file(const std::filesystem::path& path, std::string_view bytes) = 0;
   // Writes a new file `temporary` (made for this user alone; what a killed writer left there is
-  // written over, a symbolic link there refused) with the pieces that `write` hands to its sink, flushes
-  // its data and renames it over `path`. The folder is not flushed: for a file kept under a lock,
-  // where a crash that loses the rename leaves the last whole file. A refused piece, or `write`
-  // answering false, removes `temporary` and leaves `path` as it was.
+  // written over, a symbolic link there refused) with the pieces that `write` hands to its sink,
+  // flushes its data and renames it over `path`. The folder is not flushed: for a file kept under
+  // a lock, where a crash that loses the rename leaves the last whole file. A refusal on the way,
+  // or `write` answering false, removes `temporary` and leaves `path` as it was.
   using PieceSink = std::function<bool(std::string_view)>;
   virtual Status write_then_rename(const std::filesystem::path& temporary, const std::filesystem::path& path,
                                    const std::function<bool(const PieceSink&)>& write) = 0;

@@ -1,5 +1,5 @@
 // A FileService in memory: host paths to files and folders, hard links as names that share one
-// file, permissions, and run locks that another process holds.
+// file, permissions, run locks that another process holds, and the locks of lock files.
 #pragma once
 
 #include <cstdint>
