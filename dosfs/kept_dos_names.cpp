@@ -1,38 +1,42 @@
 #include "dosfs/kept_dos_names.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "dosfs/host_directory.h"
 #include "dosfs/name_shape.h"
 #include "platform/ascii.h"
-#include "platform/host_io.h"
 #include "platform/state_folder.h"
 
 namespace dosfs {
 
+using platform::FileStamp;
 using platform::foreign_entry;
 using platform::Known;
+using platform::ReadableFile;
+using platform::Refusal;
 using platform::state_folder;
-using platform::UniqueFd;
 using platform::upper_ascii;
-using platform::write_all;
 
 namespace {
 
 namespace fs = std::filesystem;
+
+platform::FileService* files_in_use = nullptr;
+
+// The names folder whose trust was judged last, and the judgement.
+std::optional<std::string> judged;
+bool trusted = false;
+
+// The file service that the tables are read and written through.
+platform::FileService& files() {
+  return files_in_use != nullptr ? *files_in_use : platform::host_file_service();
+}
 
 // The first line of each form: the first had no index, and is read whole and written anew.
 constexpr std::string_view first_line_unindexed = "quilldock DOS names 1\n";
@@ -91,21 +95,14 @@ std::optional<std::size_t> after_folder(std::string_view bytes, std::string_view
   return folder_end + 1;
 }
 
-// The start of a table file: enough for its first line, its folder and its counts.
-std::string read_head(int fd) {
-  std::string head(first_line.size() + PATH_MAX + 1 + counts_size, '\0');
-  ssize_t got = ::pread(fd, head.data(), head.size(), 0);
-  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return head;
-}
+// Enough of the start of a table file for its first line, its folder and its counts.
+constexpr std::size_t head_size = first_line.size() + PATH_MAX + 1 + counts_size;
 
 // `size` bytes of a file from `start`; none when they cannot all be read.
-std::string read_region(int fd, std::uint64_t start, std::uint64_t size) {
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(start)) !=
-      static_cast<ssize_t>(bytes.size()))
-    bytes.clear();
-  return bytes;
+std::string read_region(const ReadableFile& file, std::uint64_t start, std::uint64_t size) {
+  platform::Result<std::string> bytes = file.read_at(start, static_cast<std::size_t>(size));
+  if (bytes.value.size() != size) bytes.value.clear();
+  return std::move(bytes.value);
 }
 
 // Where the parts of a table of today's form lie, from its start (at least the first line, the
@@ -127,12 +124,9 @@ std::optional<TableLayout> layout_of(std::string_view head, std::string_view fol
   return layout;
 }
 
-bool exists_on_disk(const fs::path& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
+bool exists_on_disk(const fs::path& path) { return files().lstat(path).ok(); }
 
-std::string table_name(dev_t device, ino_t inode) {
+std::string table_name(std::uint64_t device, std::uint64_t inode) {
   char key[48];
   std::snprintf(key, sizeof key, "%llx-%llx", static_cast<unsigned long long>(device),
                 static_cast<unsigned long long>(inode));
@@ -205,8 +199,8 @@ bool put_table(std::string_view folder, const AliasesToKeep& aliases,
 // all into a list, which keeps on from the host name asked.
 class KeptAliasStream final : public KeptAliasReader {
  public:
-  KeptAliasStream(UniqueFd fd, std::uint64_t start, std::uint64_t size)
-      : fd_(std::move(fd)), start_(start), end_(start + size), position_(start) {}
+  KeptAliasStream(std::unique_ptr<ReadableFile> file, std::uint64_t start, std::uint64_t size)
+      : file_(std::move(file)), start_(start), end_(start + size), position_(start) {}
 
   std::optional<std::string_view> alias_for(std::string_view host) override {
     if (whole_) return whole_->alias_for(host);
@@ -238,21 +232,19 @@ class KeptAliasStream final : public KeptAliasReader {
       buffer_.erase(0, at_);
       at_ = 0;
       std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(64 * 1024, end_ - position_));
-      std::size_t kept = buffer_.size();
-      buffer_.resize(kept + wanted);
-      ssize_t got = ::pread(fd_.get(), buffer_.data() + kept, wanted, static_cast<off_t>(position_));
-      if (got <= 0) return false;
-      buffer_.resize(kept + static_cast<std::size_t>(got));
-      position_ += static_cast<std::uint64_t>(got);
+      platform::Result<std::string> read = file_->read_at(position_, wanted);
+      if (read.value.empty()) return false;
+      buffer_ += read.value;
+      position_ += read.value.size();
     }
   }
 
   bool read_whole() {
-    whole_ = std::make_unique<KeptAliasList>(read_region(fd_.get(), start_, end_ - start_));
+    whole_ = std::make_unique<KeptAliasList>(read_region(*file_, start_, end_ - start_));
     return true;
   }
 
-  UniqueFd fd_;
+  std::unique_ptr<ReadableFile> file_;
   std::uint64_t start_, end_, position_;
   std::string buffer_;
   std::size_t at_ = 0;
@@ -263,15 +255,12 @@ class KeptAliasStream final : public KeptAliasReader {
 
 // True when the index by host name, `count` offsets at `index`, goes up: the records lie in
 // host-name order, so they can be read one by one as the entries are named.
-bool records_in_host_order(int fd, std::uint64_t index, std::uint64_t count) {
-  std::string block;
+bool records_in_host_order(const ReadableFile& file, std::uint64_t index, std::uint64_t count) {
   std::uint64_t last = 0;
   for (std::uint64_t i = 0; i < count;) {
     std::uint64_t numbers = std::min<std::uint64_t>(count - i, 16 * 1024);
-    block.resize(static_cast<std::size_t>(4 * numbers));
-    if (::pread(fd, block.data(), block.size(), static_cast<off_t>(index + 4 * i)) !=
-        static_cast<ssize_t>(block.size()))
-      return false;
+    const std::string block = read_region(file, index + 4 * i, 4 * numbers);
+    if (block.empty()) return false;
     for (std::uint64_t j = 0; j < numbers; ++j, ++i) {
       std::uint32_t offset = number_at(std::string_view(block).substr(static_cast<std::size_t>(4 * j)));
       if (i > 0 && offset <= last) return false;
@@ -285,20 +274,19 @@ bool records_in_host_order(int fd, std::uint64_t index, std::uint64_t count) {
 // out; a missing or damaged file, or one written for another folder that had the same device and
 // inode before, gives none. A table of the earlier form is read whole.
 std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, std::string_view folder) {
-  UniqueFd fd(::open(table.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  struct stat status {};
-  if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-    return std::make_unique<KeptAliasList>();
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  const std::string head = read_head(fd.get());
+  auto opened = files().open_to_read(table);
+  if (!opened.ok()) return std::make_unique<KeptAliasList>();
+  const ReadableFile& file = *opened.value;
+  const std::uint64_t size = file.stamp().size;
+  const std::string head = file.read_at(0, head_size).value;
   if (auto records = after_folder(head, first_line_unindexed, folder))
-    return std::make_unique<KeptAliasList>(read_region(fd.get(), *records, size - *records));
+    return std::make_unique<KeptAliasList>(read_region(file, *records, size - *records));
   auto layout = layout_of(head, folder, size);
   if (!layout) return std::make_unique<KeptAliasList>();
   // Records in another order (the first tables of this form had them in alias order) are read whole.
-  if (!records_in_host_order(fd.get(), layout->by_host, layout->count))
-    return std::make_unique<KeptAliasList>(read_region(fd.get(), layout->records, layout->records_size));
-  return std::make_unique<KeptAliasStream>(std::move(fd), layout->records, layout->records_size);
+  if (!records_in_host_order(file, layout->by_host, layout->count))
+    return std::make_unique<KeptAliasList>(read_region(file, layout->records, layout->records_size));
+  return std::make_unique<KeptAliasStream>(std::move(opened.value), layout->records, layout->records_size);
 }
 
 }  // namespace
@@ -309,43 +297,42 @@ std::optional<fs::path> kept_dos_names_folder() {
   fs::path names = *state / "names";
   // The tables decide which file a DOS name opens: tables that another user may write are not
   // used (the names are then held for the run only). Judged once for each folder a process uses.
-  static std::string judged;
-  static bool trusted = false;
   if (judged != names.native()) {
     judged = names.native();
-    trusted = foreign_entry(*state, true).empty() && foreign_entry(names, false).empty();
+    trusted = foreign_entry(files(), *state, true).empty() && foreign_entry(files(), names, false).empty();
   }
   if (!trusted) return std::nullopt;
   return names;
 }
 
-KeptDosNames::KeptDosNames(UniqueFd lock, fs::path table, std::string folder)
+void use_kept_names_files(platform::FileService* files) {
+  files_in_use = files;
+  judged.reset();
+}
+
+KeptDosNames::KeptDosNames(std::unique_ptr<platform::FileLock> lock, fs::path table, std::string folder)
     : lock_(std::move(lock)), table_(std::move(table)), folder_(std::move(folder)) {}
 
-bool KeptDosNames::exists(dev_t device, ino_t inode) {
+bool KeptDosNames::exists(std::uint64_t device, std::uint64_t inode) {
   auto folder = kept_dos_names_folder();
   return folder && exists_on_disk(*folder / table_name(device, inode));
 }
 
-std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, dev_t device, ino_t inode) {
+std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, std::uint64_t device,
+                                               std::uint64_t inode) {
   auto folder = kept_dos_names_folder();
   if (!folder) return std::nullopt;
   std::optional<std::string> canonical = canonical_folder(directory);
   if (!canonical) return std::nullopt;
-  std::error_code error;
-  if (!fs::is_directory(*folder, error)) {
-    fs::create_directories(*folder, error);
-    // The tables say which files a folder holds: for the owner only.
-    ::chmod(folder->c_str(), 0700);
-  }
+  // The tables say which files a folder holds: for the owner only. A folder that cannot be made
+  // shows in the lock file that cannot be.
+  (void)files().make_own_folder(*folder);
   fs::path table = *folder / table_name(device, inode);
   fs::path lock_path = table;
   lock_path += ".lock";
-  UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!lock) return std::nullopt;
-  while (::flock(lock.get(), LOCK_EX) != 0)
-    if (errno != EINTR) return std::nullopt;
-  KeptDosNames kept(std::move(lock), table, *canonical);
+  auto lock = files().lock_file(lock_path);
+  if (!lock.ok()) return std::nullopt;
+  KeptDosNames kept(std::move(lock.value), table, *canonical);
   kept.aliases_ = read_aliases(table, kept.folder_);
   return kept;
 }
@@ -378,20 +365,16 @@ std::optional<std::string_view> KeptAliasList::alias_for(std::string_view host) 
 }
 
 bool KeptDosNames::holds_already(const AliasesToKeep& aliases) const {
-  UniqueFd fd(::open(table_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd) return false;
+  auto opened = files().open_to_read(table_);
+  if (!opened.ok()) return false;
+  const ReadableFile& file = *opened.value;
   std::uint64_t at = 0;
-  std::string file;
   bool same = put_table(folder_, aliases, [&](std::string_view block) {
-    file.resize(block.size());
-    if (::pread(fd.get(), file.data(), file.size(), static_cast<off_t>(at)) !=
-        static_cast<ssize_t>(block.size()))
-      return false;
+    if (file.read_at(at, block.size()).value != block) return false;
     at += block.size();
-    return file == block;
+    return true;
   });
-  struct stat status {};
-  return same && ::fstat(fd.get(), &status) == 0 && static_cast<std::uint64_t>(status.st_size) == at;
+  return same && file.stamp().size == at;
 }
 
 bool KeptDosNames::write(const AliasesToKeep& aliases) {
@@ -403,16 +386,11 @@ bool KeptDosNames::write(const AliasesToKeep& aliases) {
   // which would let newcomers take the aliases that it kept.
   fs::path fresh = table_;
   fresh += ".new";
-  UniqueFd fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!fd) return false;
-  bool written = put_table(folder_, aliases,
-                           [&](std::string_view block) { return write_all(fd.get(), block).error == 0; }) &&
-                 ::fdatasync(fd.get()) == 0;
-  if (fd.close_checked() != 0 || !written || ::rename(fresh.c_str(), table_.c_str()) != 0) {
-    ::unlink(fresh.c_str());
-    return false;
-  }
-  return true;
+  return files()
+      .write_then_rename(
+          fresh, table_,
+          [&](const platform::FileService::PieceSink& sink) { return put_table(folder_, aliases, sink); })
+      .ok();
 }
 
 namespace {
@@ -423,7 +401,7 @@ struct HeldFolder {
 };
 std::vector<HeldFolder> held_folders;
 
-const HeldFolder* held(dev_t device, ino_t inode) {
+const HeldFolder* held(std::uint64_t device, std::uint64_t inode) {
   for (const HeldFolder& folder : held_folders)
     if (folder.aliases.device == device && folder.aliases.inode == inode) return &folder;
   return nullptr;
@@ -447,7 +425,8 @@ void hold_shown_aliases(FolderAliases folder) {
   }
 }
 
-std::optional<std::string> shown_alias_of(dev_t device, ino_t inode, std::string_view host_name) {
+std::optional<std::string> shown_alias_of(std::uint64_t device, std::uint64_t inode,
+                                          std::string_view host_name) {
   const HeldFolder* folder = held(device, inode);
   if (folder == nullptr) return std::nullopt;
   auto found = folder->aliases.aliases.find(std::string(host_name));
@@ -455,7 +434,8 @@ std::optional<std::string> shown_alias_of(dev_t device, ino_t inode, std::string
   return found->second;
 }
 
-std::optional<std::string> shown_holder_of(dev_t device, ino_t inode, std::string_view alias) {
+std::optional<std::string> shown_holder_of(std::uint64_t device, std::uint64_t inode,
+                                           std::string_view alias) {
   const HeldFolder* folder = held(device, inode);
   if (folder == nullptr) return std::nullopt;
   auto found = folder->holders.find(std::string(alias));
@@ -476,9 +456,7 @@ namespace {
 // files holds the same memory.
 struct RememberedAnswer {
   std::string table;  // the table file, its identity then, and the folder's canonical path
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
+  FileStamp stamp;
   std::string folder;
   bool by_host = false;
   std::string key;
@@ -487,25 +465,26 @@ struct RememberedAnswer {
 std::array<RememberedAnswer, 8> remembered_answers;
 std::size_t next_remembered = 0;
 
-bool same_table(const RememberedAnswer& remembered, const std::string& table, const struct stat& status,
+bool same_table(const RememberedAnswer& remembered, const std::string& table, const FileStamp& stamp,
                 const std::string& folder) {
-  return remembered.inode == status.st_ino && remembered.size == status.st_size &&
-         remembered.modified.tv_sec == status.st_mtim.tv_sec &&
-         remembered.modified.tv_nsec == status.st_mtim.tv_nsec && remembered.table == table &&
+  return remembered.stamp.inode == stamp.inode && remembered.stamp.size == stamp.size &&
+         remembered.stamp.modified_ns == stamp.modified_ns && remembered.table == table &&
          remembered.folder == folder;
 }
 
 }  // namespace
 
-KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t inode)
+KeptAliasIndex::KeptAliasIndex(const fs::path& directory, std::uint64_t device, std::uint64_t inode)
     : device_(device), inode_(inode) {
   auto folder = kept_dos_names_folder();
   if (!folder) return;
   table_ = *folder / table_name(device, inode);
-  if (::stat(table_.c_str(), &status_) != 0) {
-    if (errno != ENOENT) table_state_ = Table::unreadable;
+  platform::Result<platform::HostEntry> table = files().stat(table_);
+  if (!table.ok()) {
+    if (table.status.refusal() != Refusal::file_not_found) table_state_ = Table::unreadable;
     return;
   }
+  stamp_ = table.value.stamp;
   table_state_ = Table::unreadable;
   std::optional<std::string> canonical = canonical_folder(directory);
   if (!canonical) return;
@@ -516,15 +495,15 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, dev_t device, ino_t in
 // The table opened and its layout read, when a lookup first needs them. A lookup reads the few
 // index entries and records that its search touches, so that a process that looks up thousands of
 // names never holds a whole table, and a table replaced meanwhile (always by rename) stays whole
-// under the open descriptor.
+// while it is open.
 void KeptAliasIndex::read_table() const {
   if (table_state_ != Table::unread) return;
   table_state_ = Table::unreadable;
-  fd_.reset(::open(table_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  struct stat opened {};
-  if (!fd_ || ::fstat(fd_.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
-  const std::string head = read_at(0, first_line.size() + PATH_MAX + 1 + counts_size);
-  auto layout = layout_of(head, folder_, static_cast<std::uint64_t>(opened.st_size));
+  auto opened = files().open_to_read(table_);
+  if (!opened.ok()) return;
+  file_ = std::move(opened.value);
+  const std::string head = read_at(0, head_size);
+  auto layout = layout_of(head, folder_, file_->stamp().size);
   if (!layout || layout->count > UINT32_MAX) return;
   count_ = static_cast<std::uint32_t>(layout->count);
   by_alias_ = layout->by_alias;
@@ -544,10 +523,7 @@ std::string KeptAliasIndex::read_at(std::uint64_t start, std::size_t size) const
         std::find_if(blocks_.begin(), blocks_.end(), [&](const auto& kept) { return kept.first == number; });
     if (block == blocks_.end()) {
       if (blocks_.size() == most_blocks) blocks_.clear();
-      std::string read(block_size, '\0');
-      ssize_t got = ::pread(fd_.get(), read.data(), read.size(), static_cast<off_t>(number * block_size));
-      read.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-      block = blocks_.emplace(blocks_.end(), number, std::move(read));
+      block = blocks_.emplace(blocks_.end(), number, file_->read_at(number * block_size, block_size).value);
     }
     const std::uint64_t within = at - number * block_size;
     if (within >= block->second.size()) break;  // the end of the table
@@ -630,14 +606,14 @@ Lookup KeptAliasIndex::kept_for(bool by_host, std::string_view key) const {
   if (table_state_ == Table::unread) {
     for (const RememberedAnswer& remembered : remembered_answers)
       if (remembered.by_host == by_host && remembered.key == key &&
-          same_table(remembered, table_.string(), status_, folder_))
+          same_table(remembered, table_.string(), stamp_, folder_))
         return remembered.answer;
   }
   read_table();
   Lookup answer = kept_in_table(by_host, key);
   if (table_state_ == Table::indexed) {
-    remembered_answers[next_remembered] = {table_.string(), status_.st_ino, status_.st_size,  status_.st_mtim,
-                                           folder_,         by_host,        std::string(key), answer};
+    remembered_answers[next_remembered] = {table_.string(), stamp_,           folder_,
+                                           by_host,         std::string(key), answer};
     next_remembered = (next_remembered + 1) % remembered_answers.size();
   }
   return answer;

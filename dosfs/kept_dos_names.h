@@ -15,9 +15,6 @@
 // by rename, so that every process of every run sees a whole table and gives out each alias once.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,7 +26,7 @@
 #include <vector>
 
 #include "dosfs/lookup.h"
-#include "platform/unique_fd.h"
+#include "platform/file_service.h"
 
 namespace dosfs {
 
@@ -77,20 +74,25 @@ struct AliasesToKeep {
 // once shown stays with its file for as long as the run lasts. A process holds the aliases it
 // gives and cannot keep, and those it is handed.
 struct FolderAliases {
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   KeptAliases aliases;  // host name to alias
 };
 void hold_shown_aliases(FolderAliases folder);
 // What this process holds for the folder: the alias of a host name, or the host name of an alias.
-std::optional<std::string> shown_alias_of(dev_t device, ino_t inode, std::string_view host_name);
-std::optional<std::string> shown_holder_of(dev_t device, ino_t inode, std::string_view alias);
+std::optional<std::string> shown_alias_of(std::uint64_t device, std::uint64_t inode,
+                                          std::string_view host_name);
+std::optional<std::string> shown_holder_of(std::uint64_t device, std::uint64_t inode, std::string_view alias);
 // Every folder's aliases that this process holds.
 std::vector<FolderAliases> unkept_aliases();
 
 // The folder that holds the kept tables, from XDG_STATE_HOME (absolute) or HOME; nothing when
 // neither is set, or when it or the state folder is another user's or may be written by others.
 std::optional<std::filesystem::path> kept_dos_names_folder();
+
+// The file service that the kept tables are read and written through: the host's unless a test
+// put another (nullptr puts the host's back).
+void use_kept_names_files(platform::FileService* files);
 
 // The kept table of one directory, held locked from open() to the end of the object. Its aliases
 // are read as they are asked for, and written as they are made, so that the table of a folder of
@@ -99,10 +101,11 @@ class KeptDosNames {
  public:
   // Nothing when there is no state folder or it cannot be made: names are then given as if
   // nothing were kept.
-  static std::optional<KeptDosNames> open(const std::filesystem::path& directory, dev_t device, ino_t inode);
+  static std::optional<KeptDosNames> open(const std::filesystem::path& directory, std::uint64_t device,
+                                          std::uint64_t inode);
 
   // True when a table was written for the directory.
-  static bool exists(dev_t device, ino_t inode);
+  static bool exists(std::uint64_t device, std::uint64_t inode);
 
   // The aliases as last written (none for a table that is missing or damaged), in one pass.
   KeptAliasReader& aliases() { return *aliases_; }
@@ -112,9 +115,9 @@ class KeptDosNames {
   bool write(const AliasesToKeep& aliases);
 
  private:
-  KeptDosNames(platform::UniqueFd lock, std::filesystem::path table, std::string folder);
+  KeptDosNames(std::unique_ptr<platform::FileLock> lock, std::filesystem::path table, std::string folder);
   bool holds_already(const AliasesToKeep& aliases) const;
-  platform::UniqueFd lock_;
+  std::unique_ptr<platform::FileLock> lock_;
   std::filesystem::path table_;
   std::string folder_;
   std::unique_ptr<KeptAliasReader> aliases_;
@@ -125,7 +128,7 @@ class KeptDosNames {
 // changes while the file exists.
 class KeptAliasIndex {
  public:
-  KeptAliasIndex(const std::filesystem::path& directory, dev_t device, ino_t inode);
+  KeptAliasIndex(const std::filesystem::path& directory, std::uint64_t device, std::uint64_t inode);
 
   // The host name that keeps this alias, and the alias that this host name keeps; `none` when
   // nothing is kept for the folder. `unknown` when the table cannot be read by key (damaged, or of
@@ -164,11 +167,11 @@ class KeptAliasIndex {
   // none: nothing kept; unread: a table is there, opened when a lookup first needs it.
   enum class Table { none, unread, indexed, unreadable };
   std::filesystem::path table_;
-  struct stat status_ {};
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
-  std::string folder_;             // the directory's canonical path, which the table must be for
-  mutable platform::UniqueFd fd_;  // the table, once opened
+  platform::FileStamp stamp_;  // the table's when the index was made
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  std::string folder_;  // the directory's canonical path, which the table must be for
+  mutable std::unique_ptr<const platform::ReadableFile> file_;  // the table, once opened
   mutable Table table_state_ = Table::none;
   mutable std::uint32_t count_ = 0;
   mutable std::uint64_t by_alias_ = 0, by_host_ = 0, records_ = 0, records_size_ = 0;

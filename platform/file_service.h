@@ -58,6 +58,23 @@ class AppendFile {
   virtual Status append(std::string_view bytes, Flush flush = Flush::now) = 0;
 };
 
+// An ordinary file opened to be read at any offset (leveldb's RandomAccessFile): it stays the file
+// that was opened, whole, when another is renamed over its name meanwhile.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // What the file was when it was opened.
+  virtual const FileStamp& stamp() const = 0;
+  // `count` bytes from `offset`, fewer at the end of the file as it was opened.
+  virtual Result<std::string> read_at(std::uint64_t offset, std::size_t count) const = 0;
+};
+
+// An exclusive lock on a lock file, held until the object goes.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 // The run lock's file in a folder; its name begins with a dot, which DIR does not list.
 inline constexpr const char* run_lock_file_name = ".quilldock-run-lock";
 
@@ -97,6 +114,9 @@ class FileService {
   virtual Result<std::uint64_t> read_chunks(const std::filesystem::path& path, std::uint64_t limit,
                                             const std::function<bool(std::string_view)>& chunk,
                                             Links links = Links::follow) = 0;
+  // An ordinary file opened to be read by offset; a symbolic link, and anything but an ordinary
+  // file, is refused (never waited on).
+  virtual Result<std::unique_ptr<ReadableFile>> open_to_read(const std::filesystem::path& path) = 0;
   // The bytes free for this user on the file system that holds the path.
   virtual Result<std::uint64_t> free_space(const std::filesystem::path& path) = 0;
   // Opens (creating it with these permissions, its folder's new entry flushed) for appending
@@ -107,6 +127,14 @@ class FileService {
   // Replaces (or creates) the file with exactly these bytes: a temporary file beside it, flushed,
   // renamed over it, the folder flushed.
   virtual Status replace_file(const std::filesystem::path& path, std::string_view bytes) = 0;
+  // Writes a new file `temporary` (made for this user alone; what a killed writer left there is
+  // written over, a symbolic link there refused) with the pieces that `write` hands to its sink,
+  // flushes its data and renames it over `path`. The folder is not flushed: for a file kept under
+  // a lock, where a crash that loses the rename leaves the last whole file. A refusal on the way,
+  // or `write` answering false, removes `temporary` and leaves `path` as it was.
+  using PieceSink = std::function<bool(std::string_view)>;
+  virtual Status write_then_rename(const std::filesystem::path& temporary, const std::filesystem::path& path,
+                                   const std::function<bool(const PieceSink&)>& write) = 0;
   // Makes `kept` hold what `original` holds now without a copy where the host allows: a hard link
   // (a later COPY replaces the original by a rename, so the link keeps the old content); a copy
   // with the original's mode, owner and times, flushed, when `kept` lies on another file system.
@@ -139,6 +167,9 @@ class FileService {
 
   // Tries the folder's run lock without waiting; held until the lock object goes.
   virtual std::unique_ptr<FolderLock> lock_folder(const std::filesystem::path& folder) = 0;
+  // Waits for the exclusive lock of a lock file, which processes that share a file take in turn
+  // (made for this user alone where it is missing; a symbolic link is refused).
+  virtual Result<std::unique_ptr<FileLock>> lock_file(const std::filesystem::path& path) = 0;
 };
 
 // The host's own.

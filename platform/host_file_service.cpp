@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,39 @@ class HostAppendFile final : public AppendFile {
   UniqueFd fd_;
 };
 
+class HostReadableFile final : public ReadableFile {
+ public:
+  HostReadableFile(UniqueFd fd, const FileStamp& stamp) : fd_(std::move(fd)), stamp_(stamp) {}
+  const FileStamp& stamp() const override { return stamp_; }
+  Result<std::string> read_at(std::uint64_t offset, std::size_t count) const override {
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    // A read that stops short before the end of the file as it was opened is taken on; one at
+    // that end asks no more (the files read so are replaced, never appended to).
+    while (got < count && offset + got < stamp_.size) {
+      ssize_t read = ::pread(fd_.get(), bytes.data() + got, count - got, static_cast<off_t>(offset + got));
+      if (read < 0 && errno == EINTR) continue;
+      if (read < 0) return {{}, refused_now(HostCall::read)};
+      if (read == 0) break;
+      got += static_cast<std::size_t>(read);
+    }
+    bytes.resize(got);
+    return {std::move(bytes), {}};
+  }
+
+ private:
+  UniqueFd fd_;
+  FileStamp stamp_;
+};
+
+class HostFileLock final : public FileLock {
+ public:
+  explicit HostFileLock(UniqueFd fd) : fd_(std::move(fd)) {}
+
+ private:
+  UniqueFd fd_;  // the lock goes with its descriptor
+};
+
 class HostFileService final : public FileService {
  public:
   Result<HostEntry> stat(const fs::path& path) override {
@@ -194,6 +228,13 @@ class HostFileService final : public FileService {
     }
     return {total, {}};
   }
+  Result<std::unique_ptr<ReadableFile>> open_to_read(const fs::path& path) override {
+    struct stat info {};
+    // O_NONBLOCK, which changes nothing for an ordinary file, stays: one call fewer.
+    UniqueFd fd(open_file_to_read(path, O_NOFOLLOW | O_NONBLOCK, &info));
+    if (!fd) return {nullptr, refused_now()};
+    return {std::make_unique<HostReadableFile>(std::move(fd), stamp_of_status(info)), {}};
+  }
   Result<std::uint64_t> free_space(const fs::path& path) override {
     std::error_code error;
     fs::space_info space = fs::space(path, error);
@@ -218,6 +259,22 @@ class HostFileService final : public FileService {
     fs::path temporary = free_temporary_beside(path);
     if (Status written = write_new_file(temporary, bytes); !written.ok()) return written;
     return rename_file(temporary, path);
+  }
+  Status write_then_rename(const fs::path& temporary, const fs::path& path,
+                           const std::function<bool(const PieceSink&)>& write) override {
+    UniqueFd fd(open_retrying(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600));
+    if (!fd) return refused_now(HostCall::create);
+    int error = 0;
+    const bool whole = write([&](std::string_view piece) {
+      error = write_all(fd.get(), piece).error;
+      return error == 0;
+    });
+    if (whole && error == 0 && ::fdatasync(fd.get()) != 0) error = errno;
+    if (int closed = fd.close_checked(); error == 0) error = closed;
+    if (whole && error == 0 && ::rename(temporary.c_str(), path.c_str()) == 0) return {};
+    if (error == 0) error = whole ? errno : EINVAL;
+    ::unlink(temporary.c_str());
+    return refused(error, HostCall::write);
   }
   Status keep_file(const fs::path& original, const fs::path& kept) override {
     if (::link(original.c_str(), kept.c_str()) != 0)
@@ -295,6 +352,13 @@ class HostFileService final : public FileService {
 
   std::unique_ptr<FolderLock> lock_folder(const fs::path& folder) override {
     return std::make_unique<RunLock>(folder);
+  }
+  Result<std::unique_ptr<FileLock>> lock_file(const fs::path& path) override {
+    UniqueFd fd(open_retrying(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600));
+    if (!fd) return {nullptr, refused_now(HostCall::create)};
+    while (::flock(fd.get(), LOCK_EX) != 0)
+      if (errno != EINTR) return {nullptr, refused_now()};
+    return {std::make_unique<HostFileLock>(std::move(fd)), {}};
   }
 };
 

@@ -44,6 +44,9 @@ class CrashingFileService final : public platform::FileService {
                                               Links links) override {
     return target_.read_chunks(file, limit, chunk, links);
   }
+  platform::Result<std::unique_ptr<platform::ReadableFile>> open_to_read(const path& file) override {
+    return target_.open_to_read(file);
+  }
   platform::Result<std::uint64_t> free_space(const path& file) override { return target_.free_space(file); }
   platform::Result<std::unique_ptr<platform::AppendFile>> open_append(const path& file, Start start,
                                                                       unsigned permissions) override {
@@ -55,6 +58,20 @@ class CrashingFileService final : public platform::FileService {
   Status replace_file(const path& file, std::string_view bytes) override {
     change();
     return target_.replace_file(file, bytes);
+  }
+  // The new file made, each piece written and the rename are a change each: a kill between them
+  // leaves the new file as far as it was written, and `file` as it was.
+  Status write_then_rename(const path& temporary, const path& file,
+                           const std::function<bool(const PieceSink&)>& write) override {
+    change();
+    return target_.write_then_rename(temporary, file, [&](const PieceSink& sink) {
+      const bool whole = write([&](std::string_view piece) {
+        change();
+        return sink(piece);
+      });
+      if (whole) change();
+      return whole;
+    });
   }
   Status keep_file(const path& original, const path& kept) override {
     change();
@@ -96,6 +113,9 @@ class CrashingFileService final : public platform::FileService {
   platform::Result<path> working_directory() override { return target_.working_directory(); }
   std::unique_ptr<platform::FolderLock> lock_folder(const path& folder) override {
     return target_.lock_folder(folder);
+  }
+  platform::Result<std::unique_ptr<platform::FileLock>> lock_file(const path& file) override {
+    return target_.lock_file(file);
   }
 
  private:

@@ -1,5 +1,5 @@
 // A FileService in memory: host paths to files and folders, hard links as names that share one
-// file, permissions, and run locks that another process holds.
+// file, permissions, run locks that another process holds, and the locks of lock files.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ class MemoryFileService final : public platform::FileService {
   };
   std::map<path, std::shared_ptr<Node>> entries;
   std::set<path> held_folders;  // folders whose run lock another process holds
+  std::set<path> locked_files;  // lock files whose lock_file lock is held now
 
   MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755}); }
 
@@ -94,6 +95,13 @@ class MemoryFileService final : public platform::FileService {
     if (!bytes.empty()) chunk(bytes);
     return {bytes.size(), {}};
   }
+  // Memory holds no links: only a folder is refused.
+  platform::Result<std::unique_ptr<platform::ReadableFile>> open_to_read(const path& file) override {
+    auto node = find(file);
+    if (!node) return {nullptr, missing(file)};
+    if (node->folder) return {nullptr, Status(Refusal::access_denied, "Permission denied")};
+    return {std::make_unique<Readable>(node, entry_of(file).value.stamp), {}};
+  }
   // Room enough for anything a test writes.
   platform::Result<std::uint64_t> free_space(const path&) override { return {std::uint64_t{1} << 30, {}}; }
   platform::Result<std::unique_ptr<platform::AppendFile>> open_append(const path& file, Start start,
@@ -112,6 +120,22 @@ class MemoryFileService final : public platform::FileService {
     entries.erase(normal(file));
     put(file, std::string(bytes));
     return {};
+  }
+  Status write_then_rename(const path& temporary, const path& file,
+                           const std::function<bool(const PieceSink&)>& write) override {
+    if (!parent_is_folder(temporary)) return missing(temporary);
+    entries.erase(normal(temporary));
+    put(temporary, "");
+    at(temporary).permissions = 0600;
+    auto node = find(temporary);
+    if (!write([&](std::string_view piece) {
+          node->bytes += piece;
+          return true;
+        })) {
+      entries.erase(normal(temporary));
+      return Status(Refusal::other, "Invalid argument");
+    }
+    return rename_file(temporary, file);
   }
   Status keep_file(const path& original, const path& kept) override {
     auto node = find(original);
@@ -182,6 +206,19 @@ class MemoryFileService final : public platform::FileService {
   std::unique_ptr<platform::FolderLock> lock_folder(const path& folder) override {
     return std::make_unique<Lock>(held_folders.count(normal(folder)) > 0);
   }
+  // A lock held already is refused: one thread cannot wait for itself.
+  platform::Result<std::unique_ptr<platform::FileLock>> lock_file(const path& file) override {
+    if (!parent_is_folder(file)) return {nullptr, missing(file)};
+    if (auto node = find(file); node && node->folder)
+      return {nullptr, Status(Refusal::access_denied, "Is a directory")};
+    if (!locked_files.insert(normal(file)).second)
+      return {nullptr, Status(Refusal::sharing_violation, "Resource deadlock avoided")};
+    if (!find(file)) {
+      put(file, "");
+      at(file).permissions = 0600;
+    }
+    return {std::make_unique<HeldFile>(*this, normal(file)), {}};
+  }
 
  private:
   class Appending final : public platform::AppendFile {
@@ -194,6 +231,32 @@ class MemoryFileService final : public platform::FileService {
       node->modified_ns = ++files_.clock_;
       return {};
     }
+
+   private:
+    MemoryFileService& files_;
+    path file_;
+  };
+  class Readable final : public platform::ReadableFile {
+   public:
+    Readable(std::shared_ptr<Node> node, const platform::FileStamp& stamp)
+        : node_(std::move(node)), stamp_(stamp) {}
+    const platform::FileStamp& stamp() const override { return stamp_; }
+    platform::Result<std::string> read_at(std::uint64_t offset, std::size_t count) const override {
+      const std::uint64_t size = std::min<std::uint64_t>(stamp_.size, node_->bytes.size());
+      if (offset >= size) return {{}, {}};
+      return {node_->bytes.substr(static_cast<std::size_t>(offset),
+                                  static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset))),
+              {}};
+    }
+
+   private:
+    std::shared_ptr<Node> node_;  // the file opened, whatever is renamed over its name since
+    platform::FileStamp stamp_;
+  };
+  class HeldFile final : public platform::FileLock {
+   public:
+    HeldFile(MemoryFileService& files, path file) : files_(files), file_(std::move(file)) {}
+    ~HeldFile() override { files_.locked_files.erase(file_); }
 
    private:
     MemoryFileService& files_;

@@ -53,6 +53,26 @@ std::string transcript(FileService& files, const fs::path& top) {
   note("cut", files.cut_file(top / "run/a", 3, "-tail"));
   contents("run/a");
 
+  auto opened = files.open_to_read(top / "run/a");
+  note("open to read", opened.status);
+  note("write then rename", files.write_then_rename(top / "run/a.new", top / "run/a", [](const auto& sink) {
+    return sink("new ") && sink("pieces");
+  }));
+  contents("run/a");
+  said += "opened before: " + opened.value->read_at(2, 100).value + ", " +
+          std::to_string(opened.value->stamp().size) + " bytes\n";
+  note("a write refused", files.write_then_rename(top / "run/a.new", top / "run/a",
+                                                  [](const auto& sink) { return sink("half") && false; }));
+  contents("run/a");
+  said += std::string("new file after: ") + (files.lstat(top / "run/a.new").ok() ? "there" : "gone") + "\n";
+  note("open a folder to read", files.open_to_read(top / "run").status);
+  note("open a missing file to read", files.open_to_read(top / "run/none").status);
+  auto lock = files.lock_file(top / "run/a.lock");
+  note("lock", lock.status);
+  said +=
+      std::string("lock file: ") + (platform::is_file(files, top / "run/a.lock") ? "there" : "gone") + "\n";
+  note("lock in a missing folder", files.lock_file(top / "none/a.lock").status);
+
   auto appended = files.open_append(top / "run/steps", FileService::Start::keep, 0600);
   note("open to append", appended.status);
   note("append", appended.value->append("one\n"));
@@ -97,6 +117,9 @@ TEST(MemoryFileService, AnswersAsTheHostsDoes) {
             std::string::npos)
       << host;
   EXPECT_NE(host.find("run/steps holds \"three\n\""), std::string::npos) << host;
+  EXPECT_NE(host.find("run/a holds \"new pieces\"\nopened before: c-tail, 8 bytes\na write refused: refused"),
+            std::string::npos)
+      << host;
 }
 
 }  // namespace
