@@ -1,7 +1,6 @@
 #include "dosfs/kept_dos_names.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <string_view>
@@ -449,31 +448,6 @@ std::vector<FolderAliases> unkept_aliases() {
   return unkept;
 }
 
-namespace {
-
-// The last answers of keyed lookups, each for a table file as it was then: a turn of the review
-// looks its upload up several times. Only a few are kept, so that a review of any number of
-// files holds the same memory.
-struct RememberedAnswer {
-  std::string table;  // the table file, its identity then, and the folder's canonical path
-  FileStamp stamp;
-  std::string folder;
-  bool by_host = false;
-  std::string key;
-  Lookup answer;
-};
-std::array<RememberedAnswer, 8> remembered_answers;
-std::size_t next_remembered = 0;
-
-bool same_table(const RememberedAnswer& remembered, const std::string& table, const FileStamp& stamp,
-                const std::string& folder) {
-  return remembered.stamp.inode == stamp.inode && remembered.stamp.size == stamp.size &&
-         remembered.stamp.modified_ns == stamp.modified_ns && remembered.table == table &&
-         remembered.folder == folder;
-}
-
-}  // namespace
-
 KeptAliasIndex::KeptAliasIndex(const fs::path& directory, std::uint64_t device, std::uint64_t inode)
     : device_(device), inode_(inode) {
   auto folder = kept_dos_names_folder();
@@ -603,20 +577,8 @@ Lookup KeptAliasIndex::kept_for(bool by_host, std::string_view key) const {
   if (table_state_ == Table::unreadable) return {};
   if (table_state_ == Table::none || !(by_host ? may_keep_alias(key) : is_kept_alias(key)))
     return {Known::none, {}};
-  if (table_state_ == Table::unread) {
-    for (const RememberedAnswer& remembered : remembered_answers)
-      if (remembered.by_host == by_host && remembered.key == key &&
-          same_table(remembered, table_.string(), stamp_, folder_))
-        return remembered.answer;
-  }
   read_table();
-  Lookup answer = kept_in_table(by_host, key);
-  if (table_state_ == Table::indexed) {
-    remembered_answers[next_remembered] = {table_.string(), stamp_,           folder_,
-                                           by_host,         std::string(key), answer};
-    next_remembered = (next_remembered + 1) % remembered_answers.size();
-  }
-  return answer;
+  return kept_in_table(by_host, key);
 }
 
 Lookup KeptAliasIndex::kept_in_table(bool by_host, std::string_view key) const {

@@ -160,7 +160,7 @@ class KeptAliasIndex {
   // lookup, and the head and the index, touch the same few blocks), fewer at its end.
   std::string read_at(std::uint64_t start, std::size_t size) const;
   // Either lookup: the record with this host name (`by_host`) or alias, and the other name in it,
-  // remembered or read from the table.
+  // read from the table.
   Lookup kept_for(bool by_host, std::string_view key) const;
   Lookup kept_in_table(bool by_host, std::string_view key) const;
 
