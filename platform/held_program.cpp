@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exec_plan.h"
 #include "platform/host_refusal.h"
 #include "platform/stop_signals.h"
 
@@ -26,15 +27,7 @@ int wait_for(pid_t pid) {
   int raw = 0;
   while (waitpid(pid, &raw, 0) < 0)
     if (errno != EINTR) return 127;
-  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
-  return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : 127;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& words) {
-  std::vector<char*> pointers;
-  for (std::string& word : words) pointers.push_back(word.data());
-  pointers.push_back(nullptr);
-  return pointers;
+  return exit_status_of(raw);
 }
 
 }  // namespace
@@ -72,13 +65,9 @@ HeldProgram::HeldProgram(const ProgramCall& call) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  std::vector<std::string> argv{call.program.string()};
-  argv.insert(argv.end(), call.arguments.begin(), call.arguments.end());
-  std::vector<std::string> envp = call.environment;
-  std::vector<char*> argv_pointers = pointers_to(argv);
-  std::vector<char*> envp_pointers = pointers_to(envp);
-  int error = posix_spawn(&pid_, call.program.c_str(), &actions, &attributes, argv_pointers.data(),
-                          envp_pointers.data());
+  ExecPlan plan(call);
+  int error =
+      posix_spawn(&pid_, call.program.c_str(), &actions, &attributes, plan.argv.data(), plan.envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/command_report.h"
+#include "platform/exec_plan.h"
 #include "platform/host_io.h"
 #include "platform/host_refusal.h"
 #include "platform/unique_fd.h"
@@ -39,26 +40,6 @@ constexpr auto drain_limit = std::chrono::milliseconds(250);
 // that a short command is noticed at its end at once and a long quiet one costs little.
 constexpr int key_wait_ms = 10;
 
-// Everything exec needs, built before the child is made, since the child shares our memory and
-// may only make system calls. The vectors point into the call's own strings, which stay as they
-// are until the child has made its exec (we wait for that), so none is copied.
-struct ExecPlan {
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-
-  explicit ExecPlan(const ProgramCall& call) {
-    // exec takes char* for strings that it never writes.
-    auto text = [](const std::string& s) { return const_cast<char*>(s.c_str()); };
-    argv.reserve(2 + call.arguments.size());
-    argv.push_back(const_cast<char*>(call.program.c_str()));
-    for (const std::string& argument : call.arguments) argv.push_back(text(argument));
-    argv.push_back(nullptr);
-    envp.reserve(1 + call.environment.size());
-    for (const std::string& entry : call.environment) envp.push_back(text(entry));
-    envp.push_back(nullptr);
-  }
-};
-
 // What the child does between its start and the exec, in this order; -1 leaves a descriptor be.
 struct ChildSetup {
   bool new_session = false;         // a session (and process group) of its own, with no terminal
@@ -75,12 +56,6 @@ struct ChildSetup {
 // Why the program could not be started, in the host's words about it.
 Status start_refused(int error, const std::filesystem::path& program = {}) {
   return status_of(error, HostCall::start, program);
-}
-
-int status_of(int wait_status) {
-  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-  return 0;
 }
 
 // The signal mask of the kernel's own calls, every signal in it: the C library's calls leave out
@@ -197,7 +172,7 @@ bool reap_if_ended(pid_t pid, int& status) {
     return false;
   }
   if (got == pid || (got < 0 && errno == ECHILD)) {
-    status = got == pid ? status_of(wait_status) : 0;
+    status = got == pid ? exit_status_of(wait_status) : 0;
     return true;
   }
   return false;
@@ -209,7 +184,7 @@ void reap(pid_t pid, int& status) {
   do {
     got = waitpid(pid, &wait_status, 0);
   } while (got < 0 && errno == EINTR);
-  status = got == pid ? status_of(wait_status) : 0;
+  status = got == pid ? exit_status_of(wait_status) : 0;
 }
 
 // Waits until the child has ended or the time is up (a signal may end the wait early).
