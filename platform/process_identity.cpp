@@ -2,36 +2,35 @@
 
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <string_view>
+
+#include "platform/host_io.h"
 
 namespace platform {
 
 namespace {
 
-std::string boot_id() {
-  std::ifstream file("/proc/sys/kernel/random/boot_id");
-  std::string id;
-  std::getline(file, id);
-  return id;
-}
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 }  // namespace
 
 std::string process_identity(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(file, stat)) return "";
+  const std::string stat = first_line(read_host_file("/proc/" + std::to_string(pid) + "/stat"));
   // The program's name, field 2, is in parentheses and may hold blanks: fields count after it.
   std::size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos) return "";
-  std::istringstream fields(stat.substr(name_end + 1));
-  std::string field;
-  // Field 22, the start time, is the 20th after the name.
-  for (int i = 0; i < 20 && fields >> field; ++i) {
+  std::string_view rest = std::string_view(stat).substr(name_end + 1);
+  // Field 22, the start time, is the 20th after the name; fields are parted by blanks.
+  std::string_view field;
+  for (int i = 0; i < 20; ++i) {
+    std::size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return "";
+    rest.remove_prefix(start);
+    std::size_t end = rest.find_first_of(" \t");
+    field = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
   }
-  if (!fields) return "";
-  return boot_id() + ":" + field;
+  return first_line(read_host_file("/proc/sys/kernel/random/boot_id")) + ":" + std::string(field);
 }
 
 pid_t own_process_id() { return ::getpid(); }

@@ -2,21 +2,26 @@
 
 #include <unistd.h>
 
-#include <fstream>
+#include <string_view>
+
+#include "platform/host_io.h"
 
 namespace platform {
 
 std::string user_name(uid_t uid) {
-  std::ifstream users("/etc/passwd");
-  std::string line;
+  const std::string passwd = read_host_file("/etc/passwd");
   const std::string number = std::to_string(uid);
-  while (std::getline(users, line)) {
+  std::string_view rest = passwd;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     // name:password:uid:...
     std::size_t first = line.find(':');
-    std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-    std::size_t third = second == std::string::npos ? second : line.find(':', second + 1);
-    if (third != std::string::npos && line.compare(second + 1, third - second - 1, number) == 0)
-      return line.substr(0, first);
+    std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    std::size_t third = second == std::string_view::npos ? second : line.find(':', second + 1);
+    if (third != std::string_view::npos && line.substr(second + 1, third - second - 1) == number)
+      return std::string(line.substr(0, first));
   }
   return number;
 }
