@@ -296,7 +296,7 @@ std::uint32_t sha_head_of(const std::string& sha) {
 }
 
 // The additions of the earlier runs, read one record at a time: a run's copies that an undo took
-// back are left out (a first pass over the run finds them, in the few runs that were undone).
+// back are left out (a first pass over the run finds them).
 AdditionIndex additions_of_earlier_runs() {
   AdditionIndex index;
   std::deque<Addition>& added = index.additions;
@@ -309,13 +309,9 @@ AdditionIndex additions_of_earlier_runs() {
     index.run_folders.push_back(run_folder);
     fs::path steps = run_folder / "steps";
     std::unordered_set<std::string> undone;
-    bool undo_started = false;
-    for_each_record(steps,
-                    [&](const JournalRecord& r) { undo_started = undo_started || r.kind == "undo-start"; });
-    if (undo_started)
-      for_each_record(steps, [&](const JournalRecord& r) {
-        if (r.kind == "undone") undone.insert(r.field(0));
-      });
+    for_each_record(steps, [&](const JournalRecord& r) {
+      if (r.kind == "undone") undone.insert(r.field(0));
+    });
     // The copies intended, until their copy is done, with whether their hash is known yet.
     std::unordered_map<std::string, std::pair<Addition, bool>> intended;
     bool is_run = false;
