@@ -37,11 +37,7 @@ std::string hex_of(const std::uint8_t (&digest)[SHA256_DIGEST_SIZE]) {
 
 }  // namespace
 
-std::string Sha256::hex_digest() {
-  std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&state_->context, SHA256_DIGEST_SIZE, digest);
-  return hex_of(digest);
-}
+std::string Sha256::hex_digest() const { return hex_digest_with(""); }
 
 std::string Sha256::hex_digest_with(std::string_view more) const {
   sha256_ctx copy = state_->context;
@@ -64,13 +60,14 @@ bool is_sha256(std::string_view text) {
   return true;
 }
 
-std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std::uint64_t limit) {
+std::optional<FileDigest> digest_of_file(const std::filesystem::path& path) {
   // An ordinary file only, opened without waiting: an upload that is a FIFO is never hung on.
   Sha256 hash;
-  platform::Result<std::uint64_t> read = host_files().read_chunks(path, limit, [&](std::string_view chunk) {
-    hash.add(chunk);
-    return true;
-  });
+  platform::Result<std::uint64_t> read =
+      host_files().read_chunks(path, UINT64_MAX, [&](std::string_view chunk) {
+        hash.add(chunk);
+        return true;
+      });
   if (!read.ok()) return std::nullopt;
   return FileDigest{read.value, hash.hex_digest()};
 }
