@@ -2,12 +2,10 @@
 // read in 64 KiB blocks and written in 512-byte or 64 KiB blocks.
 #pragma once
 
-#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/text.h"
 
