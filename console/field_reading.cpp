@@ -131,7 +131,7 @@ bool read_line(int channel, Text& target, LineEnd line_end) {
   }
   const bool line_feed_ends = line_end == LineEnd::any;
 
-  // Otherwise the line is taken a buffer's run at a time: plain bytes are copied in runs, and only
+  // The line is taken a buffer's run at a time: plain bytes are copied in runs, and only
   // a NUL, a line feed and a carriage return need a look of their own.
   Text collected;
   bool after_line_feed = false;
