@@ -23,20 +23,6 @@ void Sha256::add(std::string_view bytes) {
     sha256_update(&state_->context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
 }
 
-namespace {
-
-std::string hex_of(const std::uint8_t (&digest)[SHA256_DIGEST_SIZE]) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (std::uint8_t byte : digest) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
-  return hex;
-}
-
-}  // namespace
-
 std::string Sha256::hex_digest() const { return hex_digest_with(""); }
 
 std::string Sha256::hex_digest_with(std::string_view more) const {
@@ -44,7 +30,13 @@ std::string Sha256::hex_digest_with(std::string_view more) const {
   if (!more.empty()) sha256_update(&copy, more.size(), reinterpret_cast<const std::uint8_t*>(more.data()));
   std::uint8_t digest[SHA256_DIGEST_SIZE];
   sha256_digest(&copy, SHA256_DIGEST_SIZE, digest);
-  return hex_of(digest);
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (std::uint8_t byte : digest) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  return hex;
 }
 
 std::string sha256_hex(std::string_view bytes) {
