@@ -15,6 +15,7 @@
 #include "console/host_environment.h"
 #include "platform/program_starter.h"
 #include "platform/self_location.h"
+#include "testing/environment_wrapper.h"
 #include "testing/fake_console.h"
 
 namespace {

@@ -124,7 +124,6 @@ Text read_reply() {
           // The terminal's own echo has shown the reply and ended its line: it is shown once.
           stdout_print_column() = 0;
         } else {
-          GatheredOutput one_write;
           if (!on_screen) screen_write(editor.reply());
           screen_line_end();
         }
@@ -157,11 +156,8 @@ void store(const Check& check, std::initializer_list<Target> targets) {
 
 void ask(const Text& prompt, std::initializer_list<Target> targets) {
   for (;;) {
-    {
-      GatheredOutput one_write;
-      if (!prompt.empty()) print_item(prompt, Separator::join);
-      print_item(Text("? "), Separator::join);
-    }
+    if (!prompt.empty()) print_item(prompt, Separator::join);
+    print_item(Text("? "), Separator::join);
     Text reply = read_reply();
     Check check = check_reply(reply, targets);
     if (check.accepted) {

@@ -306,19 +306,5 @@ TEST(ScriptedAsk, ThePromptFollowsTheFitTestOfTheStream) {
   EXPECT_EQ(streams.out, std::string(79, '-') + "\r\n? y\r\n");
 }
 
-// A redirected standard output gets a printed item with its line end in one write, a prompt with
-// its "? " in one, and the echoed reply with its line end in one: the transcript is the same
-// bytes in fewer writes. What a wait follows (the prompt) has gone out before it.
-TEST(ScriptedAsk, EachPieceOfTheTranscriptGoesOutInOneWrite) {
-  RedirectedStreams streams;
-  streams.in = "typed\r";
-  print_item(Text(std::string(70, '-')), Separator::end);
-  print_item(Text(""), Separator::end);
-  Text target;
-  ask("A question about things", target);
-  EXPECT_EQ(streams.writes, (std::vector<std::string>{std::string(70, '-') + "\r\n", "\r\n",
-                                                      "A question about things? ", "typed\r\n"}));
-}
-
 }  // namespace
 }  // namespace console

@@ -34,9 +34,6 @@ constexpr int first_channel = 1;
 constexpr int last_channel = 255;
 // The append scan looks this far back from the end of the file for an end-of-file mark.
 constexpr std::int64_t append_scan_length = 128;
-// An append follows the file's last bytes for the caller after it (appended_tail) up to this
-// many; past that the caller reads the file itself.
-constexpr std::size_t followed_tail_length = 64 * 1024;
 
 struct Channel {
   Mode mode = Mode::input;
@@ -50,16 +47,9 @@ struct Channel {
   bool more_data = true;
   bool cut_pending = false;
   std::uint8_t column = 0;
-  std::uint64_t bytes_read = 0;
-  // An append channel's view of the file from tail_from to its end: what the scan read, and
-  // what the channel wrote after it; dropped (following false) once it cannot be sure of it.
-  bool following = false;
-  std::int64_t tail_from = 0;
-  std::string tail;
 };
 
 std::array<std::unique_ptr<Channel>, last_channel + 1> table;
-std::optional<AppendedTail> last_tail;
 
 bool in_range(int channel) { return channel >= first_channel && channel <= last_channel; }
 
@@ -79,7 +69,6 @@ bool refill(Channel& record) {
   auto got = file_system().read(record.handle, record.buffer.get(), record.capacity);
   if (!got.ok()) fail_about(transfer_error(got.status), record.full_name);
   record.fill = got.value;
-  record.bytes_read += got.value;
   record.position = 0;
   const std::uint8_t* begin = record.buffer.get();
   const void* mark = std::memchr(begin, end_of_file_mark, record.fill);
@@ -120,7 +109,6 @@ WriteOut write_out(Channel& record) {
     outcome.status = files.truncate_here(record.handle);
     if (!outcome.status.ok()) {
       record.position = 0;
-      record.following = false;
       return outcome;
     }
   }
@@ -133,9 +121,6 @@ WriteOut write_out(Channel& record) {
   } else {
     outcome.status = written.status;
   }
-  if (outcome.short_write || !outcome.status.ok() || record.tail.size() + waiting > followed_tail_length)
-    record.following = false;
-  if (record.following) record.tail.append(reinterpret_cast<const char*>(record.buffer.get()), waiting);
   return outcome;
 }
 
@@ -146,7 +131,6 @@ void close_one(int channel) {
   std::unique_ptr<Channel> record = take(channel);
   platform::FileSystem& files = file_system();
   int error = 0;
-  std::int64_t end = -1;
   if (record->mode != Mode::input) {
     WriteOut outcome = write_out(*record);
     if (outcome.short_write) {
@@ -155,17 +139,11 @@ void close_one(int channel) {
       error = transfer_error(outcome.status);
     } else if (auto moved = files.seek(record->handle, 0, Whence::end); !moved.ok()) {
       error = transfer_error(moved.status);
-    } else {
-      end = moved.value;
     }
   }
   Status closed = files.close(record->handle);
   if (error == 0 && !closed.ok()) error = transfer_error(closed);
   if (error != 0) fail_about(error, record->full_name);
-  // Bytes after a mark that no write cut away are still in the file, unread.
-  if (record->mode == Mode::append && record->following && !record->cut_pending &&
-      end == record->tail_from + static_cast<std::int64_t>(record->tail.size()))
-    last_tail = AppendedTail{record->full_name, record->tail_from, std::move(record->tail)};
 }
 
 // Opens an existing file, or creates it first when it is missing (output and append). The
@@ -227,21 +205,15 @@ void append_scan(int channel) {
     if (auto moved = files.seek(record.handle, start, Whence::start); !moved.ok()) discard(moved.status);
     std::int64_t offset = start;
     try {
-      for (int byte; (byte = next_byte(record)) >= 0; ++offset)
-        record.tail.push_back(static_cast<char>(byte));
+      while (next_byte(record) >= 0) ++offset;
     } catch (const Failure&) {
       std::unique_ptr<Channel> gone = take(channel);
       files.close(gone->handle);
       throw;
     }
-    // The reads left the file at the end of what they took: only a mark before it needs a seek.
-    if (offset != start + static_cast<std::int64_t>(record.bytes_read)) {
-      if (auto moved = files.seek(record.handle, offset, Whence::start); !moved.ok()) discard(moved.status);
-    }
+    if (auto moved = files.seek(record.handle, offset, Whence::start); !moved.ok()) discard(moved.status);
     record.cut_pending = offset < size.value;
   }
-  record.following = true;
-  record.tail_from = start;
   record.fill = 0;
   record.position = 0;
   record.more_data = true;
@@ -264,7 +236,6 @@ void open_channel(const Text& name, int channel, Mode mode, WriteBlocks blocks) 
   if (find(channel)) fail(error::file_already_open);
   if (device) fail(error::device_unavailable);
   if (mode != Mode::input && is_open_anywhere(path)) fail(error::file_already_open);
-  if (mode == Mode::append) last_tail.reset();
 
   int handle = open_file(path, mode);
   try {
@@ -378,8 +349,6 @@ void write_bytes(int channel, std::string_view bytes) {
 }
 
 int channel_column(int channel) { return open_record(channel).column; }
-
-std::optional<AppendedTail> take_appended_tail() { return std::exchange(last_tail, std::nullopt); }
 
 std::optional<Mode> channel_mode(int channel) {
   if (Channel* record = find(channel)) return record->mode;

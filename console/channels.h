@@ -2,12 +2,10 @@
 // read in 64 KiB blocks and written in 512-byte or 64 KiB blocks.
 #pragma once
 
-#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/text.h"
 
@@ -55,17 +53,6 @@ void consume_buffered(int channel, std::size_t count);
 // of bytes, as print_item writes an item.
 void write_bytes(int channel, std::string_view bytes);
 int channel_column(int channel);
-
-// The end of the file that the last append channel to close left, as it read and wrote it:
-// `bytes` are the file's from offset `from` to its end. Given once, to the step right after the
-// append (the run journal's record of the cost file), which then need not read the file again;
-// nothing when that append failed, was large, or left bytes it did not read.
-struct AppendedTail {
-  Text full_name;
-  std::int64_t from = 0;
-  std::string bytes;
-};
-std::optional<AppendedTail> take_appended_tail();
 
 // The mode of an open channel; nothing for a number that is not open (or outside 1..255).
 std::optional<Mode> channel_mode(int channel);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -199,55 +198,7 @@ TEST_F(ChannelTest, AppendWritesOverTheFirstMarkOfTheLast128Bytes) {
     write_bytes(1, "X");
     close_channel({1});
     EXPECT_EQ(files().files["C:\\TEMP\\COST.DAT"], c.after);
-    // The append knows the end of the file it left, from where its scan began, given once.
-    auto tail = take_appended_tail();
-    ASSERT_TRUE(tail) << c.before;
-    std::size_t from = c.before.size() - std::min<std::size_t>(c.before.size(), 128);
-    EXPECT_EQ(tail->full_name, "C:\\TEMP\\COST.DAT");
-    EXPECT_EQ(tail->from, static_cast<std::int64_t>(from)) << c.before;
-    EXPECT_EQ(tail->bytes, c.after.substr(from)) << c.before;
-    EXPECT_FALSE(take_appended_tail());
   }
-}
-
-// Where the append cannot be sure of the file's end it gives none, and the caller reads the file.
-TEST_F(ChannelTest, AnAppendGivesNoEndItIsNotSureOf) {
-  struct Case {
-    const char* what;
-    std::string before;
-    std::function<void()> writes;
-    bool given;
-  } cases[] = {
-      {"nothing written, nothing hidden", "AB", [] {}, true},
-      {"nothing written over a mark that hides bytes",
-       "AB\x1A"
-       "CD",
-       [] {}, false},
-      {"more written than it follows", "AB", [] { write_text(1, std::string(70 * 1024, 'x')); }, false},
-      {"a refused write", "AB",
-       [this] {
-         write_text(1, std::string(512, 'a'));
-         files().write_refusal = Refusal::access_denied;
-         EXPECT_EQ(error_of([] { write_bytes(1, "b"); }), 75);
-         files().write_refusal = Refusal::none;
-       },
-       false},
-  };
-  for (const Case& c : cases) {
-    files().files["C:\\TEMP\\COST.DAT"] = c.before;
-    open_channel("C:\\TEMP\\COST.DAT", 1, Mode::append);
-    c.writes();
-    close_channel({1});
-    auto tail = take_appended_tail();
-    EXPECT_EQ(tail.has_value(), c.given) << c.what;
-    if (tail) {
-      EXPECT_EQ(tail->bytes, files().files["C:\\TEMP\\COST.DAT"]) << c.what;
-    }
-  }
-  open_channel("C:\\TEMP\\COST.DAT", 1, Mode::output);
-  write_text(1, "out");
-  close_channel({1});
-  EXPECT_FALSE(take_appended_tail()) << "an output channel follows nothing";
 }
 
 TEST_F(ChannelTest, RefusedOpensGiveTheirErrors) {

@@ -17,8 +17,6 @@ struct ConsoleState {
   bool replies_echoed = false;
   Screen screen;
   int stdout_column = 0;
-  int gathering = 0;  // the GatheredOutput alive
-  std::string gathered;
 };
 
 ConsoleState& state() {
@@ -92,20 +90,6 @@ void beep() {
 
 // A standard output that refuses bytes has nowhere left to report it: they are lost.
 void write_stdout(std::string_view bytes) {
-  ConsoleState& s = state();
-  if (s.gathering > 0)
-    s.gathered += bytes;
-  else if (!bytes.empty())
-    environment().write_stdout(bytes);
-}
-
-GatheredOutput::GatheredOutput() { ++state().gathering; }
-
-GatheredOutput::~GatheredOutput() {
-  ConsoleState& s = state();
-  if (--s.gathering > 0) return;
-  std::string bytes = std::move(s.gathered);
-  s.gathered.clear();
   if (!bytes.empty()) environment().write_stdout(bytes);
 }
 

@@ -48,16 +48,6 @@ void beep();
 // terminal as glyphs.
 void write_stdout(std::string_view bytes);
 
-// While one lives, the bytes for standard output are held and go out together, in one write, when
-// the outermost one ends: a printed item with its line end, a prompt with its "? ". Only around
-// steps that neither wait nor take long, so that what is printed is still seen at once.
-class GatheredOutput {
- public:
-  GatheredOutput();
-  ~GatheredOutput();
-  GatheredOutput(const GatheredOutput&) = delete;
-  GatheredOutput& operator=(const GatheredOutput&) = delete;
-};
 // The columns used since the last line end on a redirected standard output.
 int& stdout_print_column();
 // One byte of standard input when it is not a terminal, or nothing at its end.

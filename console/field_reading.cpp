@@ -131,24 +131,7 @@ bool read_line(int channel, Text& target, LineEnd line_end) {
   }
   const bool line_feed_ends = line_end == LineEnd::any;
 
-  // Most lines lie whole in the buffer with nothing but a carriage return and a line feed after
-  // them: such a line is copied once, into the target's own storage.
-  if (std::string_view run = buffered_bytes(channel); !run.empty()) {
-    std::size_t end = 0;
-    while (end < run.size() && run[end] != '\r' && run[end] != '\n' && run[end] != 0) ++end;
-    if (end + 1 < run.size() && run[end] == '\r' && end <= max_text_length) {
-      target.assign(run.data(), end);
-      consume_buffered(channel, end + (run[end + 1] == '\n' ? 2 : 1));
-      return true;
-    }
-    if (line_feed_ends && end < run.size() && run[end] == '\n' && end <= max_text_length) {
-      target.assign(run.data(), end);
-      consume_buffered(channel, end + 1);
-      return true;
-    }
-  }
-
-  // Otherwise the line is taken a buffer's run at a time: plain bytes are copied in runs, and only
+  // The line is taken a buffer's run at a time: plain bytes are copied in runs, and only
   // a NUL, a line feed and a carriage return need a look of their own.
   Text collected;
   bool after_line_feed = false;

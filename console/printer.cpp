@@ -45,7 +45,6 @@ void screen_line_end() {
 int screen_print_column() { return stdout_is_terminal() ? screen().print_column() : stdout_print_column(); }
 
 void print_item(const Text& item, Separator separator) {
-  GatheredOutput one_write;
   int c = screen_print_column();
   // An item that does not fit the rest of the row starts on the next one; it is never cut.
   if (c != 0 && static_cast<long>(item.size()) > width - c) screen_line_end();

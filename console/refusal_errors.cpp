@@ -1,5 +1,7 @@
 #include "console/refusal_errors.h"
 
+#include <optional>
+
 #include "console/failure.h"
 
 namespace console {
@@ -7,30 +9,20 @@ namespace console {
 using platform::Refusal;
 using platform::Status;
 
-bool is_device_error(const Status& status) {
-  switch (status.refusal()) {
-    case Refusal::write_protected:
-    case Refusal::not_ready:
-    case Refusal::unknown_unit:
-    case Refusal::write_fault:
-    case Refusal::bad_medium: return true;
-    default: return false;
-  }
-}
+namespace {
 
-int device_error(const Status& status) {
+// Drive not ready, a write-protected disk, an unreadable medium and their kind give their error
+// at once, without asking the operator anything; nothing for another refusal.
+std::optional<int> device_error(const Status& status) {
   switch (status.refusal()) {
-    case Refusal::sharing_violation:
     case Refusal::write_protected: return error::permission_denied;
     case Refusal::unknown_unit: return error::device_unavailable;
     case Refusal::write_fault: return error::device_fault;
     case Refusal::not_ready: return error::disk_not_ready;
     case Refusal::bad_medium: return error::disk_media_error;
-    default: return error::device_io_error;
+    default: return std::nullopt;
   }
 }
-
-namespace {
 
 // What "any other refusal" gives, which differs by mode.
 int other_open_error(Mode mode) {
@@ -45,7 +37,7 @@ int other_open_error(Mode mode) {
 }  // namespace
 
 int open_error(const Status& status, Mode mode) {
-  if (is_device_error(status)) return device_error(status);
+  if (auto device = device_error(status)) return *device;
   switch (status.refusal()) {
     case Refusal::file_not_found: return mode == Mode::input ? error::file_not_found : other_open_error(mode);
     case Refusal::path_not_found: return error::path_not_found;
@@ -56,7 +48,7 @@ int open_error(const Status& status, Mode mode) {
 }
 
 int create_error(const Status& status, Mode mode) {
-  if (is_device_error(status)) return device_error(status);
+  if (auto device = device_error(status)) return *device;
   switch (status.refusal()) {
     case Refusal::path_not_found: return error::path_not_found;
     case Refusal::no_room_for_entry: return error::too_many_files;
@@ -67,7 +59,7 @@ int create_error(const Status& status, Mode mode) {
 }
 
 int transfer_error(const Status& status) {
-  if (is_device_error(status)) return device_error(status);
+  if (auto device = device_error(status)) return *device;
   switch (status.refusal()) {
     case Refusal::disk_full: return error::disk_full;
     case Refusal::sharing_violation: return error::permission_denied;
@@ -75,13 +67,11 @@ int transfer_error(const Status& status) {
   }
 }
 
-int find_error(const Status& status) {
-  return is_device_error(status) ? device_error(status) : error::file_not_found;
-}
+int find_error(const Status& status) { return device_error(status).value_or(error::file_not_found); }
 
 // A device error by the device-error rule, access denied 75, all else 53.
 int delete_error(const Status& status) {
-  if (is_device_error(status)) return device_error(status);
+  if (auto device = device_error(status)) return *device;
   return status.refusal() == Refusal::access_denied ? error::path_file_access_error : error::file_not_found;
 }
 
@@ -90,7 +80,7 @@ int start_error(const Status& status) {
 }
 
 int directory_check_error(const Status& status) {
-  return is_device_error(status) ? device_error(status) : error::path_not_found;
+  return device_error(status).value_or(error::path_not_found);
 }
 
 }  // namespace console

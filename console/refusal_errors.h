@@ -6,11 +6,6 @@
 
 namespace console {
 
-// Drive not ready, a write-protected disk, an unreadable medium and their kind: the error they
-// give at once, without asking the operator anything.
-bool is_device_error(const platform::Status& status);
-int device_error(const platform::Status& status);
-
 // Opening an existing file on a channel of this mode.
 int open_error(const platform::Status& status, Mode mode);
 // Creating a missing file for output or append.

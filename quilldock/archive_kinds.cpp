@@ -44,12 +44,9 @@ std::vector<std::string> kinds_of(const std::string& text) {
   return kinds;
 }
 
-const std::vector<std::string>& offered_kinds() {
-  static const std::vector<std::string> offered = [] {
-    std::optional<std::string> given = setting();
-    return given ? kinds_of(*given) : std::vector<std::string>{"ZIP", "ARJ"};
-  }();
-  return offered;
+std::vector<std::string> offered_kinds() {
+  std::optional<std::string> given = setting();
+  return given ? kinds_of(*given) : std::vector<std::string>{"ZIP", "ARJ"};
 }
 
 }  // namespace

@@ -109,11 +109,8 @@ void review_files() {
     if (is_yes(add_answer)) {
       ask("COPY File to what filepath (DRIVE:\\DIR)..", destination);
       ask("What is the WILDCAT Area Number matching this filepath", area_number);
-      {
-        GatheredOutput one_write;
-        print_item("Copying the file to :", Separator::join);
-        print_item(destination, Separator::end);
-      }
+      print_item("Copying the file to :", Separator::join);
+      print_item(destination, Separator::end);
       journal_copy_about_to_run(destination, area_number);
       copied = copy_to(destination);
       const platform::ReportRecord* copy = copied ? reported_copy() : nullptr;

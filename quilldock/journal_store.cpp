@@ -37,14 +37,6 @@ std::optional<RunNumber> run_number_of(const std::string& name) {
   return number;
 }
 
-std::vector<std::pair<RunNumber, fs::path>> run_folders(const fs::path& journal) {
-  std::vector<std::pair<RunNumber, fs::path>> folders;
-  for (const std::string& name : host_files().list_folder(journal).value)
-    if (auto number = run_number_of(name)) folders.emplace_back(*number, journal / name);
-  std::sort(folders.begin(), folders.end());
-  return folders;
-}
-
 }  // namespace
 
 std::optional<fs::path> journal_folder() {
@@ -67,7 +59,7 @@ std::string journal_refusal(const fs::path& journal) {
   platform::FileService& files = host_files();
   for (const fs::path& folder : {journal.parent_path(), journal})
     if (std::string refusal = platform::foreign_entry(files, folder, true); !refusal.empty()) return refusal;
-  for (const auto& [number, folder] : run_folders(journal)) {
+  for (const auto& [number, folder] : stored_run_folders(journal)) {
     for (const fs::path& entry : {folder, folder / "steps"})
       if (std::string refusal = platform::foreign_entry(files, entry, false); !refusal.empty())
         return refusal;
@@ -76,7 +68,11 @@ std::string journal_refusal(const fs::path& journal) {
 }
 
 std::vector<std::pair<RunNumber, fs::path>> stored_run_folders(const fs::path& journal) {
-  return run_folders(journal);
+  std::vector<std::pair<RunNumber, fs::path>> folders;
+  for (const std::string& name : host_files().list_folder(journal).value)
+    if (auto number = run_number_of(name)) folders.emplace_back(*number, journal / name);
+  std::sort(folders.begin(), folders.end());
+  return folders;
 }
 
 std::optional<StoredRun> read_stored_run(RunNumber number, const fs::path& folder) {
@@ -92,7 +88,7 @@ std::optional<StoredRun> read_stored_run(RunNumber number, const fs::path& folde
 
 std::vector<StoredRun> stored_runs(const fs::path& journal) {
   std::vector<StoredRun> runs;
-  for (const auto& [number, folder] : run_folders(journal))
+  for (const auto& [number, folder] : stored_run_folders(journal))
     if (auto run = read_stored_run(number, folder)) runs.push_back(std::move(*run));
   return runs;
 }
@@ -101,7 +97,7 @@ std::optional<StoredRun> make_run_folder(const fs::path& journal) {
   platform::FileService& files = host_files();
   if (!files.make_own_folder(journal.parent_path()).ok() || !files.make_own_folder(journal).ok())
     return std::nullopt;
-  auto folders = run_folders(journal);
+  auto folders = stored_run_folders(journal);
   if (!folders.empty() && folders.back().first > last_run_number - 100) return std::nullopt;
   RunNumber number = folders.empty() ? 1 : folders.back().first + 1;
   // Two runs starting at once both try a number; the one that makes the folder has it.
@@ -115,7 +111,7 @@ std::optional<StoredRun> make_run_folder(const fs::path& journal) {
 }
 
 void remove_old_runs(const fs::path& journal, int keep) {
-  auto folders = run_folders(journal);
+  auto folders = stored_run_folders(journal);
   for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < folders.size(); ++i)
     host_files().remove_tree(folders[i].second);
 }

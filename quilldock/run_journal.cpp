@@ -81,10 +81,7 @@ std::uint64_t JournalRecord::count_field(std::size_t index) const {
 }
 
 std::string encode_record(const JournalRecord& record) {
-  std::size_t length = record.kind.size() + check_digits + 2;
-  for (const std::string& field : record.fields) length += field.size() + 1;
   std::string line;
-  line.reserve(length + length / 2);
   append_escaped(line, record.kind);
   for (const std::string& field : record.fields) {
     line += ' ';

@@ -40,8 +40,6 @@ namespace {
 
 // How far back from the end an append looks for the mark.
 constexpr std::uint64_t cost_tail_length = 128;
-// The cost file, as the program names it in full.
-const std::string cost_file_dos = "C:\\TEMP\\COSTFILE.DAT";
 // Uploads from this size on are hashed on a thread of their own while their COPY runs.
 constexpr std::uint64_t hashed_alongside_from = 1 << 20;
 
@@ -298,7 +296,7 @@ std::uint32_t sha_head_of(const std::string& sha) {
 }
 
 // The additions of the earlier runs, read one record at a time: a run's copies that an undo took
-// back are left out (a first pass over the run finds them, in the few runs that were undone).
+// back are left out (a first pass over the run finds them).
 AdditionIndex additions_of_earlier_runs() {
   AdditionIndex index;
   std::deque<Addition>& added = index.additions;
@@ -311,13 +309,9 @@ AdditionIndex additions_of_earlier_runs() {
     index.run_folders.push_back(run_folder);
     fs::path steps = run_folder / "steps";
     std::unordered_set<std::string> undone;
-    bool undo_started = false;
-    for_each_record(steps,
-                    [&](const JournalRecord& r) { undo_started = undo_started || r.kind == "undo-start"; });
-    if (undo_started)
-      for_each_record(steps, [&](const JournalRecord& r) {
-        if (r.kind == "undone") undone.insert(r.field(0));
-      });
+    for_each_record(steps, [&](const JournalRecord& r) {
+      if (r.kind == "undone") undone.insert(r.field(0));
+    });
     // The copies intended, until their copy is done, with whether their hash is known yet.
     std::unordered_map<std::string, std::pair<Addition, bool>> intended;
     bool is_run = false;
@@ -427,7 +421,7 @@ void journal_files_before_scan() {
     j.rewritten.emplace_back(role, where.host);
   }
 
-  const std::string cost_dos = cost_file_dos;
+  const std::string cost_dos = "C:\\TEMP\\COSTFILE.DAT";
   dosfs::Resolution cost = drives.resolve(cost_dos);
   if (cost.status == dosfs::Resolve::missing_leaf) {
     j.record("cost-before", {cost_dos, cost.host.string(), "absent"});
@@ -559,23 +553,11 @@ void journal_copy_ran(bool copied, const platform::ReportRecord* reported) {
 // to where the next append will start.
 std::optional<FileDigest> cost_file_digest(RunJournal& j) {
   std::uint64_t from = j.cost_hashed - std::min(j.cost_hashed, cost_tail_length);
-  std::optional<std::string> tail;
-  // The append that has just closed the cost file knows its end as it left it: the file is read
-  // only when that append does not cover those bytes, or the file is not the size it left.
-  if (auto appended = console::take_appended_tail(); appended && appended->full_name == cost_file_dos &&
-                                                     static_cast<std::uint64_t>(appended->from) <= from) {
-    auto now = platform::stamp_of(host_files(), *j.cost_file);
-    if (now && now->size == static_cast<std::uint64_t>(appended->from) + appended->bytes.size())
-      tail =
-          appended->bytes.substr(static_cast<std::size_t>(from - static_cast<std::uint64_t>(appended->from)));
-  }
-  if (!tail) {
-    auto read = host_files().read_file(*j.cost_file, from);
-    if (read.ok()) tail = std::move(read.value);
-  }
-  if (!tail) return std::nullopt;
-  std::uint64_t size = from + tail->size();
-  std::uint64_t start = size < j.cost_hashed ? 0 : append_start(*tail, from);
+  platform::Result<std::string> read = host_files().read_file(*j.cost_file, from);
+  if (!read.ok()) return std::nullopt;
+  const std::string& tail = read.value;
+  std::uint64_t size = from + tail.size();
+  std::uint64_t start = size < j.cost_hashed ? 0 : append_start(tail, from);
   if (start < j.cost_hashed) {
     // Shorter than its settled part, or a mark inside it: changed from outside, since the run's
     // appends never do that. The whole file is hashed anew.
@@ -583,7 +565,7 @@ std::optional<FileDigest> cost_file_digest(RunJournal& j) {
     j.cost_hashed = 0;
     return cost_file_digest(j);
   }
-  std::string_view unhashed = std::string_view(*tail).substr(j.cost_hashed - from);
+  std::string_view unhashed = std::string_view(tail).substr(j.cost_hashed - from);
   std::uint64_t settling = start - j.cost_hashed;
   j.cost_hash->add(unhashed.substr(0, settling));
   j.cost_hashed = start;

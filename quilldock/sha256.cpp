@@ -23,9 +23,13 @@ void Sha256::add(std::string_view bytes) {
     sha256_update(&state_->context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
 }
 
-namespace {
+std::string Sha256::hex_digest() const { return hex_digest_with(""); }
 
-std::string hex_of(const std::uint8_t (&digest)[SHA256_DIGEST_SIZE]) {
+std::string Sha256::hex_digest_with(std::string_view more) const {
+  sha256_ctx copy = state_->context;
+  if (!more.empty()) sha256_update(&copy, more.size(), reinterpret_cast<const std::uint8_t*>(more.data()));
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&copy, SHA256_DIGEST_SIZE, digest);
   static const char digits[] = "0123456789abcdef";
   std::string hex;
   for (std::uint8_t byte : digest) {
@@ -33,22 +37,6 @@ std::string hex_of(const std::uint8_t (&digest)[SHA256_DIGEST_SIZE]) {
     hex += digits[byte & 15];
   }
   return hex;
-}
-
-}  // namespace
-
-std::string Sha256::hex_digest() {
-  std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&state_->context, SHA256_DIGEST_SIZE, digest);
-  return hex_of(digest);
-}
-
-std::string Sha256::hex_digest_with(std::string_view more) const {
-  sha256_ctx copy = state_->context;
-  if (!more.empty()) sha256_update(&copy, more.size(), reinterpret_cast<const std::uint8_t*>(more.data()));
-  std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&copy, SHA256_DIGEST_SIZE, digest);
-  return hex_of(digest);
 }
 
 std::string sha256_hex(std::string_view bytes) {
@@ -64,13 +52,14 @@ bool is_sha256(std::string_view text) {
   return true;
 }
 
-std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std::uint64_t limit) {
+std::optional<FileDigest> digest_of_file(const std::filesystem::path& path) {
   // An ordinary file only, opened without waiting: an upload that is a FIFO is never hung on.
   Sha256 hash;
-  platform::Result<std::uint64_t> read = host_files().read_chunks(path, limit, [&](std::string_view chunk) {
-    hash.add(chunk);
-    return true;
-  });
+  platform::Result<std::uint64_t> read =
+      host_files().read_chunks(path, UINT64_MAX, [&](std::string_view chunk) {
+        hash.add(chunk);
+        return true;
+      });
   if (!read.ok()) return std::nullopt;
   return FileDigest{read.value, hash.hex_digest()};
 }

@@ -1,5 +1,5 @@
 // SHA-256 of bytes and of files, for the journal's record of what a copy holds. The hashing is
-// libcrypto's, which uses the processor's SHA instructions where it has them: a big upload is
+// Nettle's, which uses the processor's SHA instructions where it has them: a big upload is
 // hashed in less time than it takes to copy it.
 #pragma once
 
@@ -20,8 +20,8 @@ class Sha256 {
   Sha256& operator=(const Sha256&) = delete;
 
   void add(std::string_view bytes);
-  // The digest as 64 lower-case hex digits; the hash takes no more bytes after it.
-  std::string hex_digest();
+  // The digest as 64 lower-case hex digits.
+  std::string hex_digest() const;
   // The digest of the bytes added so far followed by `more`, this hash left as it is: a file
   // whose first part stays is hashed without reading that part again.
   std::string hex_digest_with(std::string_view more) const;
@@ -42,7 +42,6 @@ struct FileDigest {
 };
 
 // The size and SHA-256 of an ordinary file, or nothing when it cannot be read to its end.
-// `limit` hashes only the first bytes (the whole file when it is larger than the file).
-std::optional<FileDigest> digest_of_file(const std::filesystem::path& path, std::uint64_t limit = UINT64_MAX);
+std::optional<FileDigest> digest_of_file(const std::filesystem::path& path);
 
 }  // namespace quilldock

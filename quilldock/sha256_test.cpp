@@ -58,7 +58,7 @@ TEST(Sha256, DigestWithMoreBytesLeavesTheHashToGoOn) {
   }
 }
 
-TEST(Sha256, FileDigestGivesSizeAndHashOfTheWholeOrOfItsStart) {
+TEST(Sha256, FileDigestGivesSizeAndHashOfTheWhole) {
   // A folder of its own: runs of the suite side by side never share the file.
   test_support::ScratchFolder scratch;
   std::string path = (scratch.path() / "sha256_file_test").string();
@@ -77,11 +77,6 @@ TEST(Sha256, FileDigestGivesSizeAndHashOfTheWholeOrOfItsStart) {
     EXPECT_EQ(digest->size, size);
     EXPECT_EQ(digest->sha256, sha256_hex(sized)) << size;
   }
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  auto start = digest_of_file(path, 10);
-  ASSERT_TRUE(start);
-  EXPECT_EQ(start->size, 10u);
-  EXPECT_EQ(start->sha256, sha256_hex(bytes.substr(0, 10)));
   std::remove(path.c_str());
   EXPECT_FALSE(digest_of_file(path));
   EXPECT_FALSE(digest_of_file(scratch.path().string())) << "a folder is no file";

@@ -242,11 +242,9 @@ UndoStep cost_step(const JournalRecord& before, const std::optional<JournalRecor
 }
 
 // What --undo would do, step by step, for --dry-run; the status it would end with.
-int list_dry_run(const std::vector<UndoStep>& steps, const std::vector<std::string>& undone, bool damaged,
-                 std::string& report) {
+int list_dry_run(const std::vector<UndoStep>& steps, bool damaged, std::string& report) {
   int left = 0;
   for (const UndoStep& step : steps) {
-    if (std::find(undone.begin(), undone.end(), step.key) != undone.end()) continue;
     bool take = step.found == Found::as_run_left || (step.found == Found::conflict && step.forced);
     if (step.found == Found::conflict && !take) {
       report += "Would leave as it is: " + step.what + "\n";
@@ -371,11 +369,10 @@ int undo_last_run(bool force, bool dry_run, std::string& report) {
   std::optional<JournalRecord> cost_before;
   std::optional<JournalRecord> last_cost;
   std::vector<JournalRecord> copies;
-  std::vector<std::string> made;                   // the copies the run recorded as made
+  std::map<std::string, std::string> made_sha;     // the copies the run recorded as made, with their hash
   std::vector<std::string> not_made;               // and as not made
   std::map<std::uint64_t, std::string> work_line;  // copy to the work-file line written for it
   bool lines_recorded = false;  // a journal that records "temp" records its work-file lines too
-  std::map<std::string, std::string> made_sha;
   std::vector<JournalRecord> rewritten;
   std::string source;
   bool run_ended = false;
@@ -387,10 +384,7 @@ int undo_last_run(bool force, bool dry_run, std::string& report) {
     if (r.kind == "cost-before") cost_before = r;
     if (r.kind == "cost") last_cost = r;
     if (r.kind == "copy-intended") copies.push_back(r);
-    if (r.kind == "copy-done") {
-      made.push_back(r.field(0));
-      made_sha[r.field(0)] = r.field(1);
-    }
+    if (r.kind == "copy-done") made_sha[r.field(0)] = r.field(1);
     if (r.kind == "copy-failed") not_made.push_back(r.field(0));
     if (r.kind == "work-line") work_line[r.count_field(0)] = r.field(1);
     if (r.kind == "temp") lines_recorded = true;
@@ -409,9 +403,10 @@ int undo_last_run(bool force, bool dry_run, std::string& report) {
   if (cost_before && (last_cost || !run_ended))
     steps.push_back(cost_step(*cost_before, last_cost, run_ended, undo_started));
   for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
-    bool confirmed = std::find(made.begin(), made.end(), it->field(0)) != made.end();
+    auto made = made_sha.find(it->field(0));
+    bool confirmed = made != made_sha.end();
     bool failed = std::find(not_made.begin(), not_made.end(), it->field(0)) != not_made.end();
-    steps.push_back(copy_step(*run, *it, confirmed, failed, made_sha[it->field(0)], undo_started));
+    steps.push_back(copy_step(*run, *it, confirmed, failed, confirmed ? made->second : "", undo_started));
   }
   std::optional<std::string> work_lines;
   if (lines_recorded) {
@@ -421,16 +416,17 @@ int undo_last_run(bool force, bool dry_run, std::string& report) {
   for (auto it = rewritten.rbegin(); it != rewritten.rend(); ++it)
     steps.push_back(rewritten_step(*run, *it, after[it->field(0)], work_lines));
 
-  auto is_undone = [&](const std::string& key) {
-    return std::find(undone.begin(), undone.end(), key) != undone.end();
-  };
+  // What an undo broken off took back already is done with.
+  std::erase_if(steps, [&](const UndoStep& step) {
+    return std::find(undone.begin(), undone.end(), step.key) != undone.end();
+  });
   report += std::string(dry_run ? "What taking back run " : "Taking back run ") +
             std::to_string(run->number) + " of " + run->when() + " (source " +
             (source.empty() ? "not given" : source) + ")" +
             (dry_run ? " would do; nothing is changed now" : "") + ":\n";
   int conflicts = 0;
   for (const UndoStep& step : steps) {
-    if (step.found == Found::conflict && !is_undone(step.key)) {
+    if (step.found == Found::conflict) {
       report += "Conflict: " + step.what + ": " + step.conflict + "\n";
       ++conflicts;
     }
@@ -442,7 +438,7 @@ int undo_last_run(bool force, bool dry_run, std::string& report) {
                 : "Nothing was changed. quilldock --undo --force takes back the rest and leaves these.\n";
     return 1;
   }
-  if (dry_run) return list_dry_run(steps, undone, run->damaged_line > 0, report);
+  if (dry_run) return list_dry_run(steps, run->damaged_line > 0, report);
 
   JournalFile journal;
   if (!journal.open(run->steps_file()) ||
@@ -453,7 +449,6 @@ int undo_last_run(bool force, bool dry_run, std::string& report) {
   int left = 0;    // conflicts that --force leaves as they are
   int failed = 0;  // steps the host refused: a later undo tries them again
   for (UndoStep& step : steps) {
-    if (is_undone(step.key)) continue;
     bool take = step.found == Found::as_run_left || (step.found == Found::conflict && step.forced);
     if (step.found == Found::conflict && !take) {
       report += "Left as it is: " + step.what + "\n";

@@ -9,8 +9,8 @@
 
 namespace shell {
 
-// The pattern with each letter made a class of both its cases, which arj matches case-blind:
-// "*.DIZ" is "*.[dD][iI][zZ]". Other characters stay as they are.
+// The pattern with each letter made a class of both its cases, which arj (and unar, for VIEWDIZ)
+// match case-blind: "*.DIZ" is "*.[dD][iI][zZ]". Other characters stay as they are.
 std::string case_blind_pattern(std::string_view pattern);
 
 // The arguments that arj is given for ARJ's: the command, its switches and the archive as they

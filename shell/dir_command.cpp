@@ -19,43 +19,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Local times, remembered by the minute: a listing of many files from one batch asks the time
-// zone rules once.
-class StampMaker {
- public:
-  DosStamp operator()(fs::file_time_type modified) {
-    auto system = std::chrono::file_clock::to_sys(modified);
-    return (*this)(std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system)));
-  }
-  // A host time as stat gives it, in whole seconds counted toward zero as the clock's time does.
-  DosStamp operator()(const timespec& modified) {
-    return (*this)(modified.tv_sec + (modified.tv_sec < 0 && modified.tv_nsec > 0 ? 1 : 0));
-  }
-  DosStamp operator()(std::time_t seconds) {
-    std::time_t minute = seconds / 60 - (seconds % 60 < 0 ? 1 : 0);
-    if (known_ && minute == minute_) return stamp_;
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) return DosStamp{};
-    stamp_ = DosStamp{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
-    minute_ = minute;
-    known_ = true;
-    return stamp_;
-  }
+// A host time as DIR shows it: local time, to the minute.
+DosStamp local_stamp(std::time_t seconds) {
+  std::tm local{};
+  if (localtime_r(&seconds, &local) == nullptr) return DosStamp{};
+  return DosStamp{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
 
- private:
-  bool known_ = false;
-  std::time_t minute_ = 0;
-  DosStamp stamp_;
-};
+DosStamp local_stamp(fs::file_time_type modified) {
+  auto system = std::chrono::file_clock::to_sys(modified);
+  return local_stamp(std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(system)));
+}
 
-DosStamp stamp_of_directory(const fs::path& host, StampMaker& stamps) {
+// A host time as stat gives it, in whole seconds counted toward zero as the clock's time does.
+DosStamp local_stamp(const timespec& modified) {
+  return local_stamp(modified.tv_sec + (modified.tv_sec < 0 && modified.tv_nsec > 0 ? 1 : 0));
+}
+
+DosStamp stamp_of_directory(const fs::path& host) {
   platform::Result<platform::HostEntry> entry = platform::host_file_service().stat(host);
   if (!entry.ok()) return DosStamp{};
-  // Back to the seconds and nanoseconds of the host's time, the nanoseconds never negative.
-  const std::int64_t ns = entry.value.stamp.modified_ns;
-  std::int64_t seconds = ns / 1000000000 - (ns % 1000000000 < 0 ? 1 : 0);
-  return stamps(timespec{static_cast<std::time_t>(seconds), static_cast<long>(ns - seconds * 1000000000)});
+  // In whole seconds counted toward zero, as for an entry of the listing.
+  return local_stamp(static_cast<std::time_t>(entry.value.stamp.modified_ns / 1000000000));
 }
 
 // "C:\UPLOADS\*.ZIP" split into "C:\UPLOADS" and "*.ZIP"; "C:\X" into "C:\" and "X".
@@ -74,7 +60,7 @@ std::string shown_name(const dosfs::Drives& drives, const fs::path& host, const 
 
 // Only the DOS names shown are copied, so that a folder of a million entries is held once, not
 // three times.
-void add_entries(const fs::path& host, const std::string& pattern, Listing& listing, StampMaker& stamps) {
+void add_entries(const fs::path& host, const std::string& pattern, Listing& listing) {
   const std::size_t first = listing.entries.size();
   dosfs::list_dos_entries(
       host,
@@ -86,9 +72,9 @@ void add_entries(const fs::path& host, const std::string& pattern, Listing& list
         ListingEntry entry{named.dos_name, named.directory, 0, {}};
         if (status != nullptr) {
           if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status->st_size);
-          entry.stamp = stamps(status->st_mtim);
+          entry.stamp = local_stamp(status->st_mtim);
         } else {
-          entry.stamp = stamps(fs::file_time_type{});  // as an entry without a known time always showed
+          entry.stamp = local_stamp(fs::file_time_type{});  // as an entry without a known time always showed
         }
         listing.entries.push_back(std::move(entry));
       });
@@ -130,7 +116,6 @@ int run_dir(const dosfs::Drives& drives, const std::vector<std::string>& argumen
   Listing listing;
   listing.drive = letter;
   listing.serial = volume_serial(root ? root->string() : std::string());
-  StampMaker stamps;
 
   fs::path directory;
   std::string pattern;
@@ -140,9 +125,8 @@ int run_dir(const dosfs::Drives& drives, const std::vector<std::string>& argumen
     listing.directory = shown_name(drives, directory, located.dos_path);
     bool at_root = listing.directory.size() == 3;
     if (!at_root) {
-      listing.entries.push_back(ListingEntry{".", true, 0, stamp_of_directory(directory, stamps)});
-      listing.entries.push_back(
-          ListingEntry{"..", true, 0, stamp_of_directory(directory.parent_path(), stamps)});
+      listing.entries.push_back(ListingEntry{".", true, 0, stamp_of_directory(directory)});
+      listing.entries.push_back(ListingEntry{"..", true, 0, stamp_of_directory(directory.parent_path())});
     }
   } else {
     auto [parent, leaf] = split_last(located.dos_path);
@@ -157,7 +141,7 @@ int run_dir(const dosfs::Drives& drives, const std::vector<std::string>& argumen
     listing.directory = shown_name(drives, directory, parent);
     pattern = leaf.empty() ? "*.*" : leaf;
   }
-  add_entries(directory, pattern, listing, stamps);
+  add_entries(directory, pattern, listing);
   listing.free_bytes = free_bytes(directory);
   write_listing(listing, [&out](std::string_view piece) { out.write(piece); });
   return listing.entries.empty() ? 1 : 0;

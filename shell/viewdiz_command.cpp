@@ -15,6 +15,7 @@
 #include "platform/std_streams.h"
 #include "platform/stop_signals.h"
 #include "shell/archive_listing.h"
+#include "shell/arj.h"
 #include "shell/dos_location.h"
 #include "shell/program_search.h"
 #include "shell/tar_stream.h"
@@ -405,19 +406,6 @@ std::optional<std::string> plain_name(const std::vector<std::string>& patterns) 
   return patterns[0];
 }
 
-// unar's pattern for a member whose whole path is the plain name in any case: unar matches a
-// pattern against the whole path, case and all, and takes "[Ff]" as either letter.
-std::string unar_pattern_of(const std::string& name) {
-  std::string pattern;
-  for (char c : name) {
-    if (std::isalpha(static_cast<unsigned char>(c)))
-      pattern += std::string("[") + platform::upper_ascii(c) + platform::lower_ascii(c) + "]";
-    else
-      pattern += c;
-  }
-  return pattern;
-}
-
 // The member that a run of unar by the plain name gives out, and only it, when it is the one
 // member asked for and one to show: its path is the name in some case and no other member's is,
 // so unar picks it alone. Nothing when the listing shows anything else (two members of the name,
@@ -503,12 +491,13 @@ int run_viewdiz(const dosfs::Drives& drives, const std::vector<std::string>& arg
   if (source != TarSource::gnu_tar) return view_tar(*kind, source, *archive, given, gzip, turns, out);
 
   // unar is started at once beside lsar for a plain name, the review's FILE_ID.DIZ: two programs
-  // that each spend most of their time starting up then take the time of one.
+  // that each spend most of their time starting up then take the time of one. unar matches a
+  // pattern against a member's whole path, case and all: the name's pattern takes it in any case.
   std::optional<std::string> name = plain_name(patterns_asked);
   std::optional<platform::HeldProgram> held;
   if (name && kind->reader == Reader::unar)
     held.emplace(platform::ProgramCall{tools->extractor,
-                                       {"-q", "-o", "-", archive->string(), unar_pattern_of(*name)},
+                                       {"-q", "-o", "-", archive->string(), case_blind_pattern(*name)},
                                        platform::own_environment()});
   auto members = list_members(kind->reader, *tools, *archive);
   // Ctrl-C while a long listing ran (a bomb's) ended the lister: the view ends, as in a member.

@@ -8,6 +8,7 @@
 #include "console/environment.h"
 #include "dosfs/drives.h"
 #include "dosfs/host_file_system.h"
+#include "testing/environment_wrapper.h"
 #include "testing/memory_file_system.h"
 #include "testing/scratch_folder.h"
 

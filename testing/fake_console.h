@@ -8,6 +8,7 @@
 
 #include "console/console_io.h"
 #include "console/environment.h"
+#include "testing/environment_wrapper.h"
 #include "testing/fake_terminal.h"
 
 namespace console {

@@ -12,6 +12,7 @@
 #include "console/host_environment.h"
 #include "quilldock/program_entry.h"
 #include "testing/crashing_file_service.h"
+#include "testing/environment_wrapper.h"
 
 namespace {
 
