@@ -1,7 +1,5 @@
 #include "dosfs/host_file_system.h"
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -79,7 +77,7 @@ class HostFileSystem final : public FileSystem {
     if (where.status != Resolve::found) return status_of_resolution(where.status);
     if (where.is_directory()) return Status(Refusal::access_denied);
     // Only files are deleted: a FIFO, socket or device of that name stays.
-    if (where.entry.st_mode != 0 && !S_ISREG(where.entry.st_mode)) return Status(Refusal::access_denied);
+    if (where.entry && !where.entry->is_file()) return Status(Refusal::access_denied);
     Status removed = HostHandles::remove(where.host);
     if (removed.ok()) forget_dos_name_table(where.host.parent_path());
     return removed;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,8 +16,6 @@
 #include <vector>
 
 #include "platform/status.h"
-
-struct stat;
 
 namespace platform {
 
@@ -29,7 +28,7 @@ struct FileStamp {
 };
 
 struct HostEntry {
-  enum class Kind { file, directory, link, other };
+  enum class Kind { file, directory, link, device, other };  // device: a character device
   Kind kind = Kind::other;
   FileStamp stamp;  // size and times for a file; device and inode for every kind
   // Whose it is (the user the program runs as, or another, by number: user_names.h names it),
@@ -46,6 +45,41 @@ struct HostEntry {
   bool same_entry(const HostEntry& other) const {
     return stamp.device == other.stamp.device && stamp.inode == other.stamp.inode;
   }
+};
+
+// What the host could tell of something asked: found, nothing there, or it could not tell (a
+// folder that may not be searched).
+enum class Known { found, none, unknown };
+
+// What a stat or lstat answer tells: nothing there only when the host said so.
+template <class T>
+Known known_of(const Result<T>& answer) {
+  if (answer.ok()) return Known::found;
+  return answer.status.refusal() == Refusal::file_not_found ? Known::none : Known::unknown;
+}
+
+// A folder as it was stated: its identity and its modification time. A cached answer about a
+// folder is still true while the folder's stamp is the same.
+struct FolderStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  timespec modified{};
+  bool operator==(const FolderStamp& other) const {
+    return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+// A time in nanoseconds as seconds and nanoseconds, the nanoseconds never negative.
+inline timespec timespec_of(std::int64_t ns) {
+  std::int64_t seconds = ns / 1000000000 - (ns % 1000000000 < 0 ? 1 : 0);
+  return {static_cast<std::time_t>(seconds), static_cast<long>(ns - seconds * 1000000000)};
+}
+
+// A folder's entry in a listing; a link to a directory counts as one.
+struct FolderEntry {
+  std::string name;
+  bool directory = false;
 };
 
 // A file written one piece at a time, each piece on the disk before append returns (or, `with_next`,
@@ -103,6 +137,13 @@ class FileService {
   virtual bool is_standard_input(const std::filesystem::path& path) = 0;
   // The names in a folder (without "." and ".."), in no order.
   virtual Result<std::vector<std::string>> list_folder(const std::filesystem::path& folder) = 0;
+  // Hands `take` the folder's entries ("." and ".." left out) in the host's order, one at a time
+  // (an area of thousands of names is never held whole), until `take` answers false; refused
+  // when the folder cannot be read.
+  virtual Status list_entries(const std::filesystem::path& folder,
+                              const std::function<bool(const FolderEntry&)>& take) = 0;
+  // The time now, as the host stamps changes: a folder's stamp is trusted once it is old enough.
+  virtual timespec now() = 0;
 
   // The file's bytes from `from` on, at most `count` of them.
   virtual Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t from = 0,
@@ -175,14 +216,16 @@ class FileService {
 // The host's own.
 FileService& host_file_service();
 
-// The stamp of what stat(2) told of an ordinary file; nothing for another kind.
-std::optional<FileStamp> stamp_from(const struct stat& status);
-
 // The stamp of an ordinary file (links followed), or nothing for a missing or other entry.
 inline std::optional<FileStamp> stamp_of(FileService& files, const std::filesystem::path& path) {
   Result<HostEntry> entry = files.stat(path);
   if (!entry.ok() || !entry.value.is_file()) return std::nullopt;
   return entry.value.stamp;
+}
+
+// The stamp of a stated folder.
+inline FolderStamp folder_stamp(const HostEntry& folder) {
+  return {folder.stamp.device, folder.stamp.inode, timespec_of(folder.stamp.modified_ns)};
 }
 
 // True for a path that names a folder, links followed.

@@ -1,12 +1,15 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -42,6 +45,7 @@ HostEntry entry_from(const struct stat& info) {
   entry.kind = S_ISREG(info.st_mode)   ? HostEntry::Kind::file
                : S_ISDIR(info.st_mode) ? HostEntry::Kind::directory
                : S_ISLNK(info.st_mode) ? HostEntry::Kind::link
+               : S_ISCHR(info.st_mode) ? HostEntry::Kind::device
                                        : HostEntry::Kind::other;
   entry.stamp = stamp_of_status(info);
   entry.own = info.st_uid == ::geteuid();
@@ -181,6 +185,30 @@ class HostFileService final : public FileService {
       names.push_back(it->path().filename().string());
     if (error) return {{}, refused(error.value(), HostCall::list)};
     return {std::move(names), {}};
+  }
+  Status list_entries(const fs::path& folder, const std::function<bool(const FolderEntry&)>& take) override {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) return refused_now(HostCall::list);
+    int directory_fd = ::dirfd(directory);
+    while (dirent* found = ::readdir(directory)) {
+      std::string_view name = found->d_name;
+      if (name == "." || name == "..") continue;
+      FolderEntry entry{std::string(name), false};
+      if (found->d_type == DT_DIR) {
+        entry.directory = true;
+      } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+        struct stat info {};
+        entry.directory = ::fstatat(directory_fd, found->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+      }
+      if (!take(entry)) break;
+    }
+    ::closedir(directory);
+    return {};
+  }
+  timespec now() override {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
   }
 
   Result<std::string> read_file(const fs::path& path, std::uint64_t from, std::uint64_t count) override {
@@ -339,6 +367,8 @@ class HostFileService final : public FileService {
 
   Result<fs::path> resolved_path(const fs::path& path) override {
     std::error_code error;
+    // A path that exists whole (the usual case) resolves in one call.
+    if (fs::path real = fs::canonical(path, error); !error) return {std::move(real)};
     fs::path resolved = fs::weakly_canonical(path, error);
     if (error) return {{}, refused(error.value())};
     return {std::move(resolved)};
@@ -363,11 +393,6 @@ class HostFileService final : public FileService {
 };
 
 }  // namespace
-
-std::optional<FileStamp> stamp_from(const struct stat& status) {
-  if (!S_ISREG(status.st_mode)) return std::nullopt;
-  return stamp_of_status(status);
-}
 
 FileService& host_file_service() {
   static HostFileService service;

@@ -52,10 +52,7 @@ class StampMaker {
 DosStamp stamp_of_directory(const fs::path& host, StampMaker& stamps) {
   platform::Result<platform::HostEntry> entry = platform::host_file_service().stat(host);
   if (!entry.ok()) return DosStamp{};
-  // Back to the seconds and nanoseconds of the host's time, the nanoseconds never negative.
-  const std::int64_t ns = entry.value.stamp.modified_ns;
-  std::int64_t seconds = ns / 1000000000 - (ns % 1000000000 < 0 ? 1 : 0);
-  return stamps(timespec{static_cast<std::time_t>(seconds), static_cast<long>(ns - seconds * 1000000000)});
+  return stamps(platform::timespec_of(entry.value.stamp.modified_ns));
 }
 
 // "C:\UPLOADS\*.ZIP" split into "C:\UPLOADS" and "*.ZIP"; "C:\X" into "C:\" and "X".
@@ -82,11 +79,11 @@ void add_entries(const fs::path& host, const std::string& pattern, Listing& list
         return named.host_name.front() != '.' &&  // hidden
                (pattern.empty() || dosfs::dos_pattern_matches(pattern, named.dos_name));
       },
-      [&](const dosfs::NamedEntry& named, const struct stat* status) {
+      [&](const dosfs::NamedEntry& named, const platform::HostEntry* status) {
         ListingEntry entry{named.dos_name, named.directory, 0, {}};
         if (status != nullptr) {
-          if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status->st_size);
-          entry.stamp = stamps(status->st_mtim);
+          if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status->stamp.size);
+          entry.stamp = stamps(platform::timespec_of(status->stamp.modified_ns));
         } else {
           entry.stamp = stamps(fs::file_time_type{});  // as an entry without a known time always showed
         }

@@ -35,6 +35,11 @@ class CrashingFileService final : public platform::FileService {
   platform::Result<std::vector<std::string>> list_folder(const path& folder) override {
     return target_.list_folder(folder);
   }
+  Status list_entries(const path& folder,
+                      const std::function<bool(const platform::FolderEntry&)>& take) override {
+    return target_.list_entries(folder, take);
+  }
+  timespec now() override { return target_.now(); }
   platform::Result<std::string> read_file(const path& file, std::uint64_t from,
                                           std::uint64_t count) override {
     return target_.read_file(file, from, count);

@@ -1,5 +1,9 @@
 // A FileService in memory: host paths to files and folders, hard links as names that share one
-// file, permissions, run locks that another process holds, and the locks of lock files.
+// file, permissions, run locks that another process holds, and the locks of lock files. A folder
+// gets a new time with each entry added to it or taken from it, as a host's does, and its size
+// grows with its entries; the clock stands long after every change, so that what a folder held
+// when stated is trusted. It counts the entries it states, for a test of how many looks a lookup
+// takes.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +35,7 @@ class MemoryFileService final : public platform::FileService {
   std::map<path, std::shared_ptr<Node>> entries;
   std::set<path> held_folders;  // folders whose run lock another process holds
   std::set<path> locked_files;  // lock files whose lock_file lock is held now
+  int states = 0;               // stat and lstat calls since a test last set it
 
   MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755}); }
 
@@ -38,7 +43,10 @@ class MemoryFileService final : public platform::FileService {
   void put(const path& file, std::string bytes) {
     make_folders(file.parent_path());
     auto& node = entries[normal(file)];
-    if (!node) node = std::make_shared<Node>(Node{false, {}, next_inode_++, 0, 0644});
+    if (!node) {
+      node = std::make_shared<Node>(Node{false, {}, next_inode_++, 0, 0644});
+      changed_folder_of(file);
+    }
     node->bytes = std::move(bytes);
     node->modified_ns = ++clock_;
   }
@@ -47,7 +55,10 @@ class MemoryFileService final : public platform::FileService {
     for (const path& part : normal(folder).relative_path()) {
       at /= part;
       auto& node = entries[at];
-      if (!node) node = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755});
+      if (!node) {
+        node = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755});
+        changed_folder_of(at);
+      }
     }
   }
   bool has(const path& file) const { return entries.count(normal(file)) > 0; }
@@ -59,8 +70,14 @@ class MemoryFileService final : public platform::FileService {
     return found == entries.end() ? std::string() : found->second->bytes;
   }
 
-  platform::Result<platform::HostEntry> stat(const path& file) override { return entry_of(file); }
-  platform::Result<platform::HostEntry> lstat(const path& file) override { return entry_of(file); }
+  platform::Result<platform::HostEntry> stat(const path& file) override {
+    ++states;
+    return entry_of(file);
+  }
+  platform::Result<platform::HostEntry> lstat(const path& file) override {
+    ++states;
+    return entry_of(file);
+  }
   // Standard input reads no file of the memory.
   bool is_standard_input(const path&) override { return false; }
   platform::Result<std::vector<std::string>> list_folder(const path& folder) override {
@@ -72,6 +89,16 @@ class MemoryFileService final : public platform::FileService {
       if (name != at && name.parent_path() == at) names.push_back(name.filename().string());
     return {std::move(names), {}};
   }
+  Status list_entries(const path& folder,
+                      const std::function<bool(const platform::FolderEntry&)>& take) override {
+    auto node = find(folder);
+    if (!node || !node->folder) return missing(folder);
+    const path at = normal(folder);
+    for (auto it = entries.upper_bound(at); it != entries.end() && is_below(it->first, at); ++it)
+      if (it->first.parent_path() == at && !take({it->first.filename().string(), it->second->folder})) break;
+    return {};
+  }
+  timespec now() override { return {2'000'000'000, 0}; }
 
   platform::Result<std::string> read_file(const path& file, std::uint64_t from,
                                           std::uint64_t count) override {
@@ -142,6 +169,7 @@ class MemoryFileService final : public platform::FileService {
     if (!node) return missing(original);
     if (!parent_is_folder(kept) || find(kept)) return Status(Refusal::access_denied, "File exists");
     entries[normal(kept)] = node;
+    changed_folder_of(kept);
     return {};
   }
   Status put_back_file(const path& kept, const path& original) override {
@@ -153,11 +181,14 @@ class MemoryFileService final : public platform::FileService {
     if (!parent_is_folder(to)) return missing(to);
     entries.erase(normal(from));
     entries[normal(to)] = node;
+    changed_folder_of(from);
+    changed_folder_of(to);
     return {};
   }
   Status remove_file(const path& file) override {
     if (!find(file)) return {};
     entries.erase(normal(file));
+    changed_folder_of(file);
     return {};
   }
   Status cut_file(const path& file, std::uint64_t length, std::string_view tail) override {
@@ -195,6 +226,7 @@ class MemoryFileService final : public platform::FileService {
       else
         ++it;
     }
+    changed_folder_of(at);
     return {};
   }
 
@@ -290,15 +322,35 @@ class MemoryFileService final : public platform::FileService {
   }
   // As the host says it of a name that is not there, whether or not its folder is.
   static Status missing(const path&) { return Status(Refusal::file_not_found, "No such file or directory"); }
+  static bool is_below(const path& entry, const path& folder) {
+    const std::string& name = entry.native();
+    const std::string& above = folder.native();
+    return name.size() > above.size() && name.starts_with(above) &&
+           (above == "/" || name[above.size()] == '/');
+  }
+  void changed_folder_of(const path& entry) {
+    if (auto folder = find(normal(entry).parent_path()); folder && normal(entry) != "/")
+      folder->modified_ns = ++clock_;
+  }
   platform::Result<platform::HostEntry> entry_of(const path& file) const {
     auto node = find(file);
     if (!node) return {{}, missing(file)};
     platform::HostEntry entry;
     entry.kind = node->folder ? platform::HostEntry::Kind::directory : platform::HostEntry::Kind::file;
-    entry.stamp = {node->bytes.size(), node->modified_ns, 1, node->inode};
+    std::uint64_t size = node->bytes.size();
+    if (node->folder) {
+      const path at = normal(file);
+      for (auto it = entries.upper_bound(at); it != entries.end() && is_below(it->first, at); ++it)
+        if (it->first.parent_path() == at) size += 32;
+    }
+    entry.stamp = {size, node->modified_ns, device_, node->inode};
     entry.permissions = node->permissions;
     return {entry, {}};
   }
+  // Each memory is a file system of its own: what a cache learnt of another's folders is never
+  // taken for this one's.
+  inline static std::uint64_t devices_made_ = 0;
+  std::uint64_t device_ = ++devices_made_;
   std::uint64_t next_inode_ = 1;
   std::int64_t clock_ = 0;
 };
