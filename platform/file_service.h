@@ -103,6 +103,30 @@ class ReadableFile {
   virtual Result<std::string> read_at(std::uint64_t offset, std::size_t count) const = 0;
 };
 
+enum class Access { read, write, read_write };
+enum class Whence { start, current, end };
+
+// A file opened for the DOS file services (dosfs/host_file_system.h), read and written at its
+// position. A refusal's message names the file ("/srv/c/UPLOADS/A.TXT: Permission denied"). The
+// host's is opened close-on-exec, so that started programs do not inherit it, and a file opened
+// for writing is marked in use, so that COPY in another process refuses to replace it under the
+// program. Dropped without close, it is closed unflushed.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;
+  virtual Result<std::size_t> read(void* buffer, std::size_t count) = 0;
+  virtual Result<std::size_t> write(const void* buffer, std::size_t count) = 0;
+  // Ends the file at the position (DOS's write of zero bytes); a device has no end to move.
+  virtual Status truncate_here() = 0;
+  virtual Result<std::int64_t> seek(std::int64_t offset, Whence whence) = 0;
+  virtual Result<std::int64_t> size() = 0;
+  // Flushes a written file to the disk first, and a new entry's folder after.
+  virtual Status close() = 0;
+  // The host's descriptor of the file, which the DOS file services hand out as its handle (the
+  // interpreter sends a command's output into it); -1 for a file that is not the host's.
+  virtual int host_descriptor() const { return -1; }
+};
+
 // An exclusive lock on a lock file, held until the object goes.
 class FileLock {
  public:
@@ -158,6 +182,17 @@ class FileService {
   // An ordinary file opened to be read by offset; a symbolic link, and anything but an ordinary
   // file, is refused (never waited on).
   virtual Result<std::unique_ptr<ReadableFile>> open_to_read(const std::filesystem::path& path) = 0;
+  // An existing entry opened for the DOS file services, never waited on (a FIFO is refused).
+  virtual Result<std::unique_ptr<OpenFile>> open_file(const std::filesystem::path& path, Access access) = 0;
+  // The size that open_file to read and size would find, with the file closed again (and never
+  // readied for reading).
+  virtual Result<std::int64_t> open_file_size(const std::filesystem::path& path) = 0;
+  // Empty, open for writing; `new_entry` when the name is new in its folder, whose entries are then
+  // flushed at close.
+  virtual Result<std::unique_ptr<OpenFile>> create_file(const std::filesystem::path& path,
+                                                        bool new_entry) = 0;
+  // Deletes an entry as DOS's delete does: its folder is not flushed, and a refusal names the file.
+  virtual Status delete_file(const std::filesystem::path& path) = 0;
   // The bytes free for this user on the file system that holds the path.
   virtual Result<std::uint64_t> free_space(const std::filesystem::path& path) = 0;
   // Opens (creating it with these permissions, its folder's new entry flushed) for appending

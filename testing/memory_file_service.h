@@ -62,6 +62,16 @@ class MemoryFileService final : public platform::FileService {
     }
   }
   bool has(const path& file) const { return entries.count(normal(file)) > 0; }
+  // Every entry below a folder by its path from there ('/' between names): a file's bytes, a
+  // folder's "(folder)"; to compare a run's files byte for byte.
+  std::map<std::string, std::string> tree_below(const path& folder) const {
+    std::map<std::string, std::string> tree;
+    const path top = normal(folder);
+    for (auto it = entries.upper_bound(top); it != entries.end() && is_below(it->first, top); ++it)
+      tree[it->first.lexically_relative(top).generic_string()] =
+          it->second->folder ? "(folder)" : it->second->bytes;
+    return tree;
+  }
   // The entry there, for a test to change its permissions.
   Node& at(const path& file) { return *entries.at(normal(file)); }
   // The file's bytes; "" for none.
@@ -128,6 +138,35 @@ class MemoryFileService final : public platform::FileService {
     if (!node) return {nullptr, missing(file)};
     if (node->folder) return {nullptr, Status(Refusal::access_denied, "Permission denied")};
     return {std::make_unique<Readable>(node, entry_of(file).value.stamp), {}};
+  }
+  // The DOS file services' files. Memory holds no FIFOs: nothing is refused but a folder.
+  platform::Result<std::unique_ptr<platform::OpenFile>> open_file(const path& file,
+                                                                  platform::Access) override {
+    auto node = find(file);
+    if (!node) return {nullptr, missing(file)};
+    if (node->folder) return {nullptr, Status(Refusal::access_denied, file.string() + ": Is a directory")};
+    return {std::make_unique<Opened>(*this, node), {}};
+  }
+  platform::Result<std::int64_t> open_file_size(const path& file) override {
+    auto opened = open_file(file, platform::Access::read);
+    if (!opened.ok()) return {0, opened.status};
+    return opened.value->size();
+  }
+  platform::Result<std::unique_ptr<platform::OpenFile>> create_file(const path& file, bool) override {
+    if (!parent_is_folder(file))
+      return {nullptr, Status(Refusal::path_not_found, file.string() + ": No such file or directory")};
+    if (auto node = find(file); node && node->folder)
+      return {nullptr, Status(Refusal::access_denied, file.string() + ": Is a directory")};
+    put(file, "");
+    return {std::make_unique<Opened>(*this, find(file)), {}};
+  }
+  Status delete_file(const path& file) override {
+    auto node = find(file);
+    if (!node) return missing(file);
+    if (node->folder) return Status(Refusal::access_denied, file.string() + ": Is a directory");
+    entries.erase(normal(file));
+    changed_folder_of(file);
+    return {};
   }
   // Room enough for anything a test writes.
   platform::Result<std::uint64_t> free_space(const path&) override { return {std::uint64_t{1} << 30, {}}; }
@@ -267,6 +306,50 @@ class MemoryFileService final : public platform::FileService {
    private:
     MemoryFileService& files_;
     path file_;
+  };
+  // Read and written at its position; the file stays the one opened when another name is put
+  // over it.
+  class Opened final : public platform::OpenFile {
+   public:
+    Opened(MemoryFileService& files, std::shared_ptr<Node> node) : files_(files), node_(std::move(node)) {}
+    platform::Result<std::size_t> read(void* buffer, std::size_t count) override {
+      std::string& bytes = node_->bytes;
+      std::size_t got = position_ < bytes.size() ? std::min(count, bytes.size() - position_) : 0;
+      bytes.copy(static_cast<char*>(buffer), got, position_);
+      position_ += got;
+      return {got, {}};
+    }
+    platform::Result<std::size_t> write(const void* buffer, std::size_t count) override {
+      std::string& bytes = node_->bytes;
+      if (bytes.size() < position_ + count) bytes.resize(position_ + count);
+      bytes.replace(position_, count, static_cast<const char*>(buffer), count);
+      position_ += count;
+      node_->modified_ns = ++files_.clock_;
+      return {count, {}};
+    }
+    Status truncate_here() override {
+      node_->bytes.resize(position_);
+      node_->modified_ns = ++files_.clock_;
+      return {};
+    }
+    platform::Result<std::int64_t> seek(std::int64_t offset, platform::Whence whence) override {
+      const std::int64_t base = whence == platform::Whence::start ? 0
+                                : whence == platform::Whence::current
+                                    ? static_cast<std::int64_t>(position_)
+                                    : static_cast<std::int64_t>(node_->bytes.size());
+      if (base + offset < 0) return {0, Status(Refusal::other, "Invalid argument")};
+      position_ = static_cast<std::size_t>(base + offset);
+      return {base + offset, {}};
+    }
+    platform::Result<std::int64_t> size() override {
+      return {static_cast<std::int64_t>(node_->bytes.size()), {}};
+    }
+    Status close() override { return {}; }
+
+   private:
+    MemoryFileService& files_;
+    std::shared_ptr<Node> node_;
+    std::size_t position_ = 0;
   };
   class Readable final : public platform::ReadableFile {
    public:
