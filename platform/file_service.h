@@ -1,8 +1,10 @@
 // The one door to the host's files by host path: for the run journal, its undo, the history and
-// the reply record, and for the interpreter's own looks at the host. A call that changes a file
-// has it on the disk before it returns, so that a crash after a call never finds it half done.
-// The host's is host_file_service(); a test puts in testing/memory_file_service.h. A refusal's
-// message is the host's words alone ("Permission denied"): the caller names the file.
+// the reply record, for the interpreter's own looks at the host, and under the DOS naming rules
+// and file services (dosfs/). A call that changes a file has it on the disk before it returns, so
+// that a crash after a call never finds it half done (the DOS file services' open files flush at
+// close, as DOS did). The host's is host_file_service(); a test puts in
+// testing/memory_file_service.h. A refusal's message is the host's words alone ("Permission
+// denied"): the caller names the file; the DOS file services' calls name it themselves.
 #pragma once
 
 #include <cstdint>

@@ -10,14 +10,13 @@
 #include "console/channels.h"
 #include "console/commands.h"
 #include "console/environment.h"
-#include "dosfs/host_file_system.h"
 #include "quilldock/file_review.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/program_values.h"
 #include "quilldock/undo.h"
 #include "testing/environment_setting.h"
 #include "testing/fake_environment.h"
-#include "testing/memory_host_files.h"
+#include "testing/memory_drives.h"
 
 namespace quilldock {
 namespace {
@@ -27,8 +26,9 @@ namespace fs = std::filesystem;
 // A review of one upload in this process, on drives in memory, with an interpreter that copies
 // and reports as ours does: what the journal records of it, and an undo that takes it back.
 TEST(JournalOfARun, RecordsEachStepOfAReviewAndUndoTakesItBack) {
-  test_support::MemoryHostFiles memory;
-  test_support::MemoryFileService& files = memory.files;
+  test_support::FakeEnvironment environment;
+  test_support::MemoryDrives drives(environment);
+  test_support::MemoryFileService& files = drives.files();
   files.put("/c/UPLOADS/NEWGAME.TXT", "a new game\r\n");
   files.put("/c/TEMP/FILES.BBS", "NEWGAME.TXT\r\n");
   files.put("/c/TEMP/COSTFILE.DAT", "EARLIER       5 \r\n");
@@ -36,12 +36,6 @@ TEST(JournalOfARun, RecordsEachStepOfAReviewAndUndoTakesItBack) {
   const auto c_before = files.tree_below("/c"), d_before = files.tree_below("/d");
   test_support::EnvironmentSetting state("XDG_STATE_HOME", "/state");
 
-  test_support::FakeEnvironment environment;
-  environment.drive_map =
-      dosfs::Drives({{"QUILLDOCK_DRIVE_C", "/c"}, {"QUILLDOCK_DRIVE_D", "/d"}, {"QUILLDOCK_DRIVE_Z", ""}});
-  std::unique_ptr<platform::FileSystem> dos_files = dosfs::make_host_file_system(environment.drive_map);
-  environment.file_system = dos_files.get();
-  environment.file_service_in_use = &files;
   const fs::path copy = "/d/GAMES/NEWGAME.TXT";
   environment.starter.report = [&](const platform::ProgramCall& call) {
     std::vector<platform::ReportRecord> records;
