@@ -8,7 +8,6 @@
 
 #include "testing/environment_setting.h"
 #include "testing/memory_host_files.h"
-#include "testing/scratch_folder.h"
 
 namespace dosfs {
 namespace {
@@ -17,8 +16,7 @@ namespace {
 // once the area has been read, its holder is found in as many looks in an area of 10,000 names as
 // in one of 100, and it is the entry spelt as the name in some case, else the name itself.
 TEST(CopyDestination, ALettersOnlyNameTakesAsManyLooksInAnyAreaSize) {
-  test_support::ScratchFolder scratch;
-  test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
+  test_support::EnvironmentSetting state("XDG_STATE_HOME", "/state");  // in the memory too
   struct Case {
     std::vector<std::string> spellings_there;
     std::string target;
