@@ -2,24 +2,22 @@
 
 #include <algorithm>
 
-#include "dosfs/host_directory.h"
+#include "dosfs/host_files.h"
 #include "dosfs/name_shape.h"
 #include "platform/ascii.h"
 
 namespace dosfs {
 
-using platform::DirectoryEntry;
-using platform::EntryState;
+using platform::FolderEntry;
 using platform::FolderStamp;
-using platform::Known;
-using platform::stamp_of;
+using platform::HostEntry;
 using platform::upper_ascii;
 
 namespace {
 
 std::vector<AreaKind> area_kinds;
 
-AreaKind* area_kind_of(dev_t device, ino_t inode) {
+AreaKind* area_kind_of(std::uint64_t device, std::uint64_t inode) {
   for (AreaKind& kind : area_kinds)
     if (kind.stamp.device == device && kind.stamp.inode == inode) return &kind;
   return nullptr;
@@ -28,18 +26,21 @@ AreaKind* area_kind_of(dev_t device, ino_t inode) {
 // The kind of the folder, read from its every name; nothing when it cannot be read.
 std::optional<AreaKind> read_area_kind(const std::filesystem::path& folder, const FolderStamp& stamp) {
   AreaKind kind{stamp, true, true, {}};
-  bool read = host_directory().list(folder, [&](const DirectoryEntry& entry) {
-    if (is_upper_short_name(entry.name)) return true;
-    kind.only_upper = false;
-    if (!kind.lower_known || !is_short_name(entry.name)) return true;
-    if (kind.lower_names.size() == most_lower_names) {
-      kind.lower_known = false;
-      kind.lower_names.clear();
-    } else {
-      kind.lower_names.push_back(entry.name);
-    }
-    return true;
-  });
+  bool read = host_files()
+                  .list_entries(folder,
+                                [&](const FolderEntry& entry) {
+                                  if (is_upper_short_name(entry.name)) return true;
+                                  kind.only_upper = false;
+                                  if (!kind.lower_known || !is_short_name(entry.name)) return true;
+                                  if (kind.lower_names.size() == most_lower_names) {
+                                    kind.lower_known = false;
+                                    kind.lower_names.clear();
+                                  } else {
+                                    kind.lower_names.push_back(entry.name);
+                                  }
+                                  return true;
+                                })
+                  .ok();
   if (!read) return std::nullopt;
   std::sort(kind.lower_names.begin(), kind.lower_names.end());
   return kind;
@@ -47,9 +48,9 @@ std::optional<AreaKind> read_area_kind(const std::filesystem::path& folder, cons
 
 // The folder's stamp now, when it is a folder.
 std::optional<FolderStamp> folder_stamp(const std::filesystem::path& folder) {
-  EntryState state = host_directory().state(folder, true);
-  if (state.known != Known::found || !S_ISDIR(state.status.st_mode)) return std::nullopt;
-  return stamp_of(state.status);
+  platform::Result<HostEntry> state = host_files().stat(folder);
+  if (!state.ok() || state.value.kind != HostEntry::Kind::directory) return std::nullopt;
+  return platform::folder_stamp(state.value);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dosfs/host_directory.h"
+#include "platform/file_service.h"
 
 namespace dosfs {
 

@@ -8,7 +8,6 @@
 #include "testing/scratch_folder.h"
 
 namespace dosfs {
-using platform::stamp_of;
 
 namespace {
 
@@ -53,17 +52,18 @@ TEST(AreaKinds, AnAreaIsReadForItsLowerNames) {
 TEST(AreaKinds, AKindHandedOnIsTheKindSent) {
   ScratchFolder scratch;
   scratch.file("area/readme.txt");
-  struct stat folder {};
-  ASSERT_EQ(::stat((scratch.path() / "area").c_str(), &folder), 0);
-  AreaKind sent{stamp_of(folder), false, true, {"Game.Zip", "readme.txt"}};
+  platform::Result<platform::HostEntry> stated = platform::host_file_service().stat(scratch.path() / "area");
+  ASSERT_TRUE(stated.ok());
+  const platform::FolderStamp folder = folder_stamp(stated.value);
+  AreaKind sent{folder, false, true, {"Game.Zip", "readme.txt"}};
   take_names_known({platform::ReportRecord{"other", {"1"}}, area_record(sent)});
-  const AreaKind* known = known_area_kind(stamp_of(folder));
+  const AreaKind* known = known_area_kind(folder);
   ASSERT_NE(known, nullptr);
   EXPECT_EQ(known->lower_names, sent.lower_names);
   EXPECT_TRUE(known->lower_known);
-  struct stat later = folder;
-  later.st_mtim.tv_nsec = (later.st_mtim.tv_nsec + 1) % 1'000'000'000;
-  EXPECT_EQ(known_area_kind(stamp_of(later)), nullptr);
+  platform::FolderStamp later = folder;
+  later.modified.tv_nsec = (later.modified.tv_nsec + 1) % 1'000'000'000;
+  EXPECT_EQ(known_area_kind(later), nullptr);
 }
 
 }  // namespace

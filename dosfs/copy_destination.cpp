@@ -1,24 +1,23 @@
 #include "dosfs/copy_destination.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
 #include "dosfs/area_kinds.h"
 #include "dosfs/dos_names.h"
-#include "dosfs/host_directory.h"
+#include "dosfs/host_files.h"
 #include "platform/ascii.h"
 
 namespace dosfs {
 
-using platform::DirectoryEntry;
-using platform::EntryState;
-using platform::HostDirectory;
+using platform::FolderEntry;
+using platform::HostEntry;
 using platform::is_ascii_letter_or_digit;
+using platform::is_folder;
 using platform::Known;
-using platform::stamp_of;
+using platform::known_of;
+using platform::Result;
 using platform::upper_ascii;
 
 namespace {
@@ -34,7 +33,7 @@ std::string dos_name_of(const fs::path& host) {
 // True when the file a DOS name reached holds that name only as an alias (newgame-a0.zip as
 // NEWGAM~1.ZIP). A file whose host name is the DOS name in any case holds it as its own.
 bool reached_by_alias(const fs::path& target, std::string_view dos_name) {
-  if (host_directory().state(target, false).known != Known::found) return false;
+  if (!host_files().lstat(target).ok()) return false;
   std::string host_name = target.filename().string();
   return !(is_short_name(host_name) && upper_ascii(host_name) == upper_ascii(dos_name));
 }
@@ -49,22 +48,24 @@ std::string_view last_name(std::string_view typed) {
 // ruled out: by what is known of the area, else by its spellings, or by reading the folder where
 // that costs less.
 bool is_spelt_in(const fs::path& folder, std::string_view upper_name) {
-  HostDirectory& host = host_directory();
-  const EntryState folder_state = host.state(folder, true);
-  if (folder_state.known != Known::found) return true;
+  platform::FileService& host = host_files();
+  const Result<HostEntry> folder_state = host.stat(folder);
+  if (!folder_state.ok()) return true;
   auto exists = [&](const std::string& spelling) {
-    return host.state(folder / spelling, false).known != Known::none;
+    return known_of(host.lstat(folder / spelling)) != Known::none;
   };
-  if (const AreaKind* area = known_area_kind(stamp_of(folder_state.status)))
+  if (const AreaKind* area = known_area_kind(folder_stamp(folder_state.value)))
     if (auto spellings = spellings_in_area(*area, upper_name))
       return std::any_of(spellings->begin(), spellings->end(), exists);
   Spellings spellings(upper_name);
-  if (!spellings.cheaper_than_reading(folder_state.status)) {
+  if (!spellings.cheaper_than_reading(folder_state.value)) {
     bool found = false;
-    bool read = host.list(folder, [&](const DirectoryEntry& entry) {
-      found = upper_ascii(entry.name) == upper_name;
-      return !found;
-    });
+    bool read = host.list_entries(folder,
+                                  [&](const FolderEntry& entry) {
+                                    found = upper_ascii(entry.name) == upper_name;
+                                    return !found;
+                                  })
+                    .ok();
     return !read || found;
   }
   for (std::uint64_t number = 0; number < spellings.count(); ++number)
@@ -115,10 +116,8 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
                                  std::string_view typed) {
   CopyDestination copy;
   const bool names_folder = typed.ends_with('\\') || typed.ends_with('/');
-  HostDirectory& host = host_directory();
-  const EntryState destination_state =
-      destination.status == Resolve::found ? host.state(destination.host, true) : EntryState{};
-  if (destination_state.known == Known::found && S_ISDIR(destination_state.status.st_mode)) {
+  platform::FileService& host = host_files();
+  if (destination.status == Resolve::found && is_folder(host, destination.host)) {
     copy.dos_name = dos_name_of(source);
     // Nothing is known of an area that cannot be read.
     const AreaKind* area = area_kind(destination.host);
@@ -156,9 +155,9 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
   }
   if (reached_by_alias(copy.target, copy.dos_name)) copy.refusal = "Access denied";
   copy.written = copy.target;
-  if (EntryState target = host.state(copy.target, false);
-      target.known == Known::found && S_ISLNK(target.status.st_mode))
-    copy.written = host.real_path(copy.target).value_or(copy.target);
+  if (Result<HostEntry> target = host.lstat(copy.target);
+      target.ok() && target.value.kind == HostEntry::Kind::link)
+    copy.written = real_path(copy.target).value_or(copy.target);
   return copy;
 }
 

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "testing/environment_setting.h"
-#include "testing/memory_host_directory.h"
-#include "testing/scratch_folder.h"
+#include "testing/memory_host_files.h"
 
 namespace dosfs {
 namespace {
@@ -17,8 +16,7 @@ namespace {
 // once the area has been read, its holder is found in as many looks in an area of 10,000 names as
 // in one of 100, and it is the entry spelt as the name in some case, else the name itself.
 TEST(CopyDestination, ALettersOnlyNameTakesAsManyLooksInAnyAreaSize) {
-  test_support::ScratchFolder scratch;
-  test_support::EnvironmentSetting state("XDG_STATE_HOME", (scratch.path() / "state").string());
+  test_support::EnvironmentSetting state("XDG_STATE_HOME", "/state");  // in the memory too
   struct Case {
     std::vector<std::string> spellings_there;
     std::string target;
@@ -33,14 +31,15 @@ TEST(CopyDestination, ALettersOnlyNameTakesAsManyLooksInAnyAreaSize) {
     std::vector<int> looks;
     for (int files : {100, 10'000}) {
       SCOPED_TRACE(c.target + " among " + std::to_string(files));
-      test_support::MemoryHostDirectory host;
-      host.add("/m/UPLOADS/GAAAAAAB.TXT");
+      test_support::MemoryHostFiles memory;
+      test_support::MemoryFileService& host = memory.files;
+      host.put("/m/UPLOADS/GAAAAAAB.TXT", "");
       char name[64];
       for (int i = 1; i <= files; ++i) {
         std::snprintf(name, sizeof name, "/m/AREA/an-earlier-file-number-%06d.txt", i);
-        host.add(name);
+        host.put(name, "");
       }
-      for (const std::string& spelling : c.spellings_there) host.add("/m/AREA/" + spelling);
+      for (const std::string& spelling : c.spellings_there) host.put("/m/AREA/" + spelling, "");
       Resolution area;
       area.status = Resolve::found;
       area.host = "/m/AREA";

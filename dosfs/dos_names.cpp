@@ -1,26 +1,24 @@
 #include "dosfs/dos_names.h"
 
 #include "dosfs/area_kinds.h"
-#include "dosfs/host_directory.h"
+#include "dosfs/host_files.h"
 #include "dosfs/kept_dos_names.h"
 #include "platform/ascii.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
 
 namespace dosfs {
 
-using platform::DirectoryEntry;
-using platform::EntryState;
+using platform::FolderEntry;
 using platform::FolderStamp;
-using platform::HostDirectory;
+using platform::HostEntry;
 using platform::is_ascii_letter;
 using platform::is_ascii_letter_or_digit;
 using platform::Known;
+using platform::known_of;
 using platform::lower_ascii;
-using platform::stamp_of;
+using platform::Result;
 using platform::upper_ascii;
 
 namespace {
@@ -130,7 +128,7 @@ constexpr std::size_t most_kept_tables = 32;
 
 std::vector<NamedEntry> read_entries(const std::filesystem::path& host_directory) {
   std::vector<NamedEntry> entries;
-  dosfs::host_directory().list(host_directory, [&](const DirectoryEntry& entry) {
+  (void)host_files().list_entries(host_directory, [&](const FolderEntry& entry) {
     entries.push_back(NamedEntry{entry.name, "", entry.directory});
     return true;
   });
@@ -139,9 +137,9 @@ std::vector<NamedEntry> read_entries(const std::filesystem::path& host_directory
 
 // The folder's stamp as it is now; nothing when the host cannot state it.
 std::optional<FolderStamp> stamp_now(const std::filesystem::path& folder) {
-  EntryState state = host_directory().state(folder, true);
-  if (state.known != Known::found) return std::nullopt;
-  return stamp_of(state.status);
+  Result<HostEntry> state = host_files().stat(folder);
+  if (!state.ok()) return std::nullopt;
+  return folder_stamp(state.value);
 }
 
 }  // namespace
@@ -151,8 +149,8 @@ Spellings::Spellings(std::string_view name) : spelling_(upper_ascii(name)) {
     if (is_ascii_letter(spelling_[i])) letters_.push_back(i);
 }
 
-bool Spellings::cheaper_than_reading(const struct stat& folder) const {
-  return count() <= 32 || count() <= static_cast<std::uint64_t>(folder.st_size) / 64;
+bool Spellings::cheaper_than_reading(const HostEntry& folder) const {
+  return count() <= 32 || count() <= folder.stamp.size / 64;
 }
 
 const std::string& Spellings::spelling(std::uint64_t number) {
@@ -255,7 +253,7 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
   if (stamp)
     if (auto table = table_still_true(key, *stamp)) return table;
 
-  timespec read_start = host_directory().now();
+  timespec read_start = host_files().now();
   std::vector<NamedEntry> entries = read_entries(folder);
   std::shared_ptr<const DosNameTable> table;
   // A folder whose entries all hold their own names, and that never gave an alias, touches no
@@ -276,7 +274,7 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
           stamp = again;
         else
           stated = false;
-        read_start = host_directory().now();
+        read_start = host_files().now();
       }
       HeldFirst aliases(stamp->device, stamp->inode, &kept->aliases());
       table = std::make_shared<const DosNameTable>(std::move(entries), aliases);
@@ -303,27 +301,27 @@ void forget_dos_name_table(const std::filesystem::path& host_directory) {
 
 void list_dos_entries(const std::filesystem::path& host_directory,
                       const std::function<bool(const NamedEntry&)>& wanted,
-                      const std::function<void(const NamedEntry&, const struct stat*)>& take) {
+                      const std::function<void(const NamedEntry&, const HostEntry*)>& take) {
   auto table = dos_name_table(host_directory);
-  HostDirectory& host = dosfs::host_directory();
+  platform::FileService& host = host_files();
   for (const NamedEntry& named : table->entries()) {
     if (named.dos_name.empty() || !wanted(named)) continue;
     const std::filesystem::path path = host_directory / named.host_name;
-    EntryState state = host.state(path, true);
-    if (state.known != Known::found) state = host.state(path, false);
-    take(named, state.known == Known::found ? &state.status : nullptr);
+    Result<HostEntry> state = host.stat(path);
+    if (!state.ok()) state = host.lstat(path);
+    take(named, state.ok() ? &state.value : nullptr);
   }
 }
 
 Lookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name) {
   Lookup lookup;
   if (!is_short_name(dos_name)) return lookup;
-  HostDirectory& host = dosfs::host_directory();
-  const EntryState folder_state = host.state(host_directory, true);
-  if (folder_state.known != Known::found || !S_ISDIR(folder_state.status.st_mode)) return lookup;
-  const struct stat& folder = folder_state.status;
+  platform::FileService& host = host_files();
+  const Result<HostEntry> folder_state = host.stat(host_directory);
+  if (!folder_state.ok() || folder_state.value.kind != HostEntry::Kind::directory) return lookup;
+  const HostEntry& folder = folder_state.value;
   // A table this process read of the folder, still true, answers at once: its aliases are given out.
-  if (auto table = table_still_true(host_directory.string(), stamp_of(folder))) {
+  if (auto table = table_still_true(host_directory.string(), folder_stamp(folder))) {
     const NamedEntry* entry = table->find_dos(dos_name);
     lookup.known = entry != nullptr ? Known::found : Known::none;
     if (entry != nullptr) lookup.name = entry->host_name;
@@ -334,17 +332,17 @@ Lookup find_holder(const std::filesystem::path& host_directory, std::string_view
   // What is known of the area names the few spellings that stand there; else every spelling is
   // tried, and where that costs more than reading the folder, the first is tried even so: the name
   // as it stands is the one most often there.
-  const AreaKind* area = known_area_kind(stamp_of(folder));
+  const AreaKind* area = known_area_kind(folder_stamp(folder));
   const std::optional<std::vector<std::string>> in_area =
       area != nullptr ? spellings_in_area(*area, upper) : std::nullopt;
   const bool only_the_first = !in_area && !spellings.cheaper_than_reading(folder);
   const std::uint64_t count = in_area ? in_area->size() : spellings.count();
   // Whether an entry is spelt so: found, none, or unknown when the host cannot tell.
-  auto spelt = [&](const std::string& name) { return host.state(host_directory / name, false).known; };
+  auto spelt = [&](const std::string& name) { return known_of(host.lstat(host_directory / name)); };
 
   std::optional<KeptAliasIndex> kept;  // opened when first needed: most names need none
   auto kept_table = [&]() -> const KeptAliasIndex& {
-    if (!kept) kept.emplace(host_directory, folder.st_dev, folder.st_ino);
+    if (!kept) kept.emplace(host_directory, folder.stamp.device, folder.stamp.inode);
     return *kept;
   };
   // Kept aliases come first; every alias has a "~", so a name without one is never kept.
@@ -380,18 +378,18 @@ Lookup find_holder(const std::filesystem::path& host_directory, std::string_view
 }
 
 std::string dos_name_of_entry(const std::filesystem::path& host_directory, const std::string& host_name) {
-  HostDirectory& host = dosfs::host_directory();
-  if (host_name.empty() || host.state(host_directory / host_name, false).known != Known::found) return {};
+  platform::FileService& host = host_files();
+  if (host_name.empty() || !host.lstat(host_directory / host_name).ok()) return {};
   if (is_own_dos_name(host_name)) return host_name;
-  const EntryState folder_state = host.state(host_directory, true);
-  if (folder_state.known != Known::found) return {};
-  const struct stat& folder = folder_state.status;
-  if (auto table = table_still_true(host_directory.string(), stamp_of(folder))) {
+  const Result<HostEntry> folder_state = host.stat(host_directory);
+  if (!folder_state.ok()) return {};
+  const HostEntry& folder = folder_state.value;
+  if (auto table = table_still_true(host_directory.string(), folder_stamp(folder))) {
     const NamedEntry* entry = table->find_host(host_name);
     if (entry != nullptr) return entry->dos_name;
   }
   // A kept alias is the entry's own: the answer rules out another entry keeping the same one.
-  KeptAliasIndex kept(host_directory, folder.st_dev, folder.st_ino);
+  KeptAliasIndex kept(host_directory, folder.stamp.device, folder.stamp.inode);
   Lookup alias = kept.alias_kept_by(host_name);
   if (alias.known == Known::found) return alias.name;
   if (alias.known == Known::none && is_short_name(host_name)) {

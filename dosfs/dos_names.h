@@ -1,8 +1,6 @@
 // DOS names of host directory entries: 8.3 names in upper case, short aliases for the rest.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +14,7 @@
 #include "dosfs/kept_dos_names.h"
 #include "dosfs/lookup.h"
 #include "dosfs/name_shape.h"
+#include "platform/file_service.h"
 
 namespace dosfs {
 
@@ -29,7 +28,7 @@ class Spellings {
   // Past 2^5 of them, trying them all costs more than reading the folder, unless the folder is
   // large: its size in bytes tells roughly how many entries it holds (some 20 to 30 bytes each),
   // and trying a spelling costs about as much as reading two entries.
-  bool cheaper_than_reading(const struct stat& folder) const;
+  bool cheaper_than_reading(const platform::HostEntry& folder) const;
   // The spelling numbered so, made in place.
   const std::string& spelling(std::uint64_t number);
 
@@ -87,7 +86,7 @@ void forget_dos_name_table(const std::filesystem::path& host_directory);
 // directory has none.
 void list_dos_entries(const std::filesystem::path& host_directory,
                       const std::function<bool(const NamedEntry&)>& wanted,
-                      const std::function<void(const NamedEntry&, const struct stat*)>& take);
+                      const std::function<void(const NamedEntry&, const platform::HostEntry*)>& take);
 
 // Who holds a DOS name in a host directory, found by key instead of reading the whole directory:
 // the entry that keeps it as its alias (kept_dos_names.h), else the first, in host-name order, of

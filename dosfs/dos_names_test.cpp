@@ -198,9 +198,10 @@ TEST(DosNames, DirectoryOfARealFolder) {
   std::vector<std::string> in_order;
   list_dos_entries(
       scratch.path(), [](const NamedEntry&) { return true; },
-      [&](const NamedEntry& named, const struct stat* status) {
+      [&](const NamedEntry& named, const platform::HostEntry* status) {
         ASSERT_NE(status, nullptr) << named.host_name;
-        by_dos[named.dos_name] = {named.host_name, named.directory, status->st_size, status->st_mtim};
+        by_dos[named.dos_name] = {named.host_name, named.directory, static_cast<off_t>(status->stamp.size),
+                                  platform::timespec_of(status->stamp.modified_ns)};
         in_order.push_back(named.dos_name);
       });
   ASSERT_EQ(by_dos.size(), 4u);
@@ -218,7 +219,7 @@ TEST(DosNames, DirectoryOfARealFolder) {
   std::vector<std::string> taken;
   list_dos_entries(
       scratch.path(), [](const NamedEntry& named) { return !named.directory; },
-      [&](const NamedEntry& named, const struct stat*) { taken.push_back(named.dos_name); });
+      [&](const NamedEntry& named, const platform::HostEntry*) { taken.push_back(named.dos_name); });
   EXPECT_EQ(taken, (std::vector<std::string>{"HIDDEN~1", "NEWGAM~1.ZIP", "README.TXT"}));
 }
 

@@ -1,19 +1,17 @@
 #include "dosfs/drives.h"
 
-#include <sys/stat.h>
-
 #include <string_view>
 #include <vector>
 
 #include "dosfs/dos_names.h"
-#include "dosfs/host_directory.h"
+#include "dosfs/host_files.h"
 #include "platform/ascii.h"
 #include "platform/file_service.h"
 #include "platform/program_starter.h"
 
 namespace dosfs {
 
-using platform::EntryState;
+using platform::HostEntry;
 using platform::Known;
 using platform::upper_ascii;
 
@@ -48,7 +46,7 @@ fs::path normal_directory(const fs::path& path) {
   if (is_normal_absolute(path.native())) return path;
   fs::path absolute = path;
   if (path.is_relative()) {
-    platform::Result<fs::path> working = platform::host_file_service().working_directory();
+    platform::Result<fs::path> working = host_files().working_directory();
     if (working.ok()) absolute = working.value / path;
   }
   fs::path normal = absolute.lexically_normal();
@@ -83,10 +81,17 @@ std::optional<fs::path> part_below(const fs::path& root, const fs::path& host) {
 
 // What stat(2) tells of a path (links followed) into `status`; false, with `status` zeroed, when
 // nothing answers.
-bool stated(const fs::path& path, struct stat& status) {
-  EntryState state = host_directory().state(path, true);
-  status = state.status;
-  return state.known == Known::found;
+bool stated(const fs::path& path, std::optional<HostEntry>& status) {
+  platform::Result<HostEntry> state = host_files().stat(path);
+  if (state.ok())
+    status = state.value;
+  else
+    status.reset();
+  return state.ok();
+}
+
+bool is_directory(const std::optional<HostEntry>& status) {
+  return status && status->kind == HostEntry::Kind::directory;
 }
 
 std::size_t depth_of(const fs::path& path) {
@@ -158,7 +163,7 @@ Drives::Drives(const Environment& environment) {
       path = default_c_drive(environment);
       if (path.empty()) continue;
       // Made on first use so that the programs' C:\TEMP files have a home from the start.
-      platform::host_file_service().make_folder_and_parents(path / "TEMP");
+      host_files().make_folder_and_parents(path / "TEMP");
     } else if (letter == 'Z') {
       path = "/";
     } else {
@@ -166,7 +171,7 @@ Drives::Drives(const Environment& environment) {
     }
     Root root;
     root.path = normal_directory(path);
-    platform::Result<fs::path> resolved = platform::host_file_service().resolved_path(root.path);
+    platform::Result<fs::path> resolved = host_files().resolved_path(root.path);
     root.canonical = resolved.ok() ? std::move(resolved.value) : root.path;
     roots_[static_cast<std::size_t>(letter - 'A')] = std::move(root);
   }
@@ -214,7 +219,7 @@ std::optional<Drives::Place> Drives::deepest_holding(const fs::path& host) const
 }
 
 std::optional<char> Drives::current_drive() const {
-  platform::Result<fs::path> working = platform::host_file_service().working_directory();
+  platform::Result<fs::path> working = host_files().working_directory();
   if (!working.ok()) return std::nullopt;
   auto place = deepest_holding(working.value);
   if (!place) return std::nullopt;
@@ -225,7 +230,7 @@ std::optional<std::string> Drives::current_directory(char letter) const {
   auto index = letter_index(letter);
   if (!index || !roots_[*index]) return std::nullopt;
   const Root& root = *roots_[*index];
-  platform::Result<fs::path> working = platform::host_file_service().working_directory();
+  platform::Result<fs::path> working = host_files().working_directory();
   if (!working.ok()) return std::string();
   // A drive that does not hold the working directory is at its root, as DOS starts every drive.
   for (const fs::path* base : {&root.canonical, &root.path}) {
@@ -249,12 +254,12 @@ Resolution Drives::resolve(const std::string& dos_path) const {
   // The root is asked about only when no entry below it could be stated, since one that can be
   // shows the root to be a directory.
   auto root_is_directory = [&] {
-    struct stat status {};
-    return stated(directory, status) && S_ISDIR(status.st_mode);
+    std::optional<HostEntry> status;
+    return stated(directory, status) && is_directory(status);
   };
   if (components.empty()) {
-    if (!stated(directory, result.entry) || !S_ISDIR(result.entry.st_mode)) {
-      result.entry = {};
+    if (!stated(directory, result.entry) || !is_directory(result.entry)) {
+      result.entry.reset();
       result.status = Resolve::missing_path;
       return result;
     }
@@ -279,14 +284,14 @@ Resolution Drives::resolve(const std::string& dos_path) const {
       result.host = std::move(whole);
       return result;
     }
-    result.entry = {};
+    result.entry.reset();
   }
-  struct stat status {};
+  std::optional<HostEntry> status;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
     const std::string& component = components[i];
     fs::path next;
-    status = {};
+    status.reset();
     bool next_is_directory = false;
     // An entry spelt exactly so holds that name: the folder need not be read at all.
     bool exact = false;
@@ -295,7 +300,7 @@ Resolution Drives::resolve(const std::string& dos_path) const {
       exact = stated(next, status);
       if (!exact) {
         next.clear();
-        status = {};
+        status.reset();
       }
     }
     if (!exact && i == 0 && !root_is_directory()) {
@@ -303,26 +308,24 @@ Resolution Drives::resolve(const std::string& dos_path) const {
       return result;
     }
     if (exact) {
-      next_is_directory = S_ISDIR(status.st_mode);
+      next_is_directory = is_directory(status);
     } else if (Lookup holder = find_holder(directory, component); holder.known == Known::found) {
       next = directory / holder.name;
-      if (!stated(next, status)) status = {};
-      next_is_directory = S_ISDIR(status.st_mode);
+      stated(next, status);
+      next_is_directory = is_directory(status);
     } else if (holder.known == Known::none && component.find('~') == std::string::npos) {
       // No entry holds it, and no alias can be it.
     } else if (const NamedEntry* entry = dos_name_table(directory)->find_dos(component)) {
       next = directory / entry->host_name;
       next_is_directory = entry->directory;
       // The table may be older than a link's new target: the entry found is asked what it is now.
-      if (last && !stated(next, status)) status = {};
+      if (last) stated(next, status);
     } else {
       // The exact DOS spelling may exist in a directory whose entries cannot be listed, or that
       // changed after its table was read.
       if (stated(directory / component, status)) {
         next = directory / component;
-        next_is_directory = S_ISDIR(status.st_mode);
-      } else {
-        status = {};
+        next_is_directory = is_directory(status);
       }
     }
     if (next.empty()) {
@@ -346,14 +349,14 @@ Resolution Drives::resolve(const std::string& dos_path) const {
 bool Drives::reaches_outside(const Resolution& where, fs::path* real_out) const {
   if (real_out != nullptr) *real_out = where.host;
   if (where.status != Resolve::found) return false;
-  std::optional<fs::path> real = host_directory().real_path(where.host);
+  std::optional<fs::path> real = real_path(where.host);
   if (!real) return false;  // nothing there to read: the reader's open says so
   fs::path target = std::move(*real);
   if (real_out != nullptr) *real_out = target;
-  struct stat status {};
+  std::optional<HostEntry> status;
   // A device holds no file to give away (a test's /dev/full, a printer); no reader of ours takes
   // its bytes anyway, since readers take ordinary files only.
-  if (stated(target, status) && S_ISCHR(status.st_mode)) return false;
+  if (stated(target, status) && status->kind == HostEntry::Kind::device) return false;
   auto place = deepest_holding(normal_directory(where.host));
   if (!place) return false;
   const Root& root = *roots_[static_cast<std::size_t>(place->letter - 'A')];

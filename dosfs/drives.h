@@ -1,13 +1,13 @@
 // Drive letters mapped onto host directories, and DOS paths resolved to host paths.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <array>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+
+#include "platform/file_service.h"
 
 namespace dosfs {
 
@@ -21,10 +21,12 @@ enum class Resolve {
 struct Resolution {
   Resolve status = Resolve::no_drive;
   std::filesystem::path host;
-  // For a found entry: what stat(2) told of it (links followed) as it was resolved, so that a
-  // caller checks its kind without asking the host again; all zero when the host did not answer.
-  struct stat entry {};
-  bool is_directory() const { return status == Resolve::found && S_ISDIR(entry.st_mode); }
+  // For a found entry: what the host told of it (links followed) as it was resolved, so that a
+  // caller checks its kind without asking the host again; nothing when the host did not answer.
+  std::optional<platform::HostEntry> entry;
+  bool is_directory() const {
+    return status == Resolve::found && entry && entry->kind == platform::HostEntry::Kind::directory;
+  }
 };
 
 class Drives {

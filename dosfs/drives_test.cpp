@@ -110,7 +110,7 @@ TEST_F(DriveTree, ResolvesComponentByComponentCaseBlind) {
     EXPECT_EQ(got.status, c.status) << c.dos;
     EXPECT_EQ(got.host, c.host) << c.dos;
     EXPECT_EQ(got.is_directory(), c.kind == folder) << c.dos;
-    EXPECT_EQ(S_ISREG(got.entry.st_mode), c.kind == file) << c.dos;
+    EXPECT_EQ(got.entry && got.entry->is_file(), c.kind == file) << c.dos;
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(DriveTree, EveryDosNameResolvesToItsOwnEntry) {
   std::vector<NamedEntry> entries;
   list_dos_entries(
       crowd, [](const NamedEntry&) { return true; },
-      [&](const NamedEntry& named, const struct stat*) { entries.push_back(named); });
+      [&](const NamedEntry& named, const platform::HostEntry*) { entries.push_back(named); });
   ASSERT_EQ(entries.size(), 7u);
   for (const NamedEntry& entry : entries) {
     Resolution got = drives.resolve("C:\\CROWD\\" + entry.dos_name);

@@ -1,19 +1,19 @@
 #include "dosfs/host_file_system.h"
 
-#include <sys/stat.h>
-
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dosfs/dos_names.h"
 #include "dosfs/dos_pattern.h"
-#include "platform/host_handles.h"
+#include "dosfs/host_files.h"
 
 namespace dosfs {
 
 using platform::Access;
 using platform::FileSystem;
-using platform::HostHandles;
+using platform::OpenFile;
 using platform::Refusal;
 using platform::Result;
 using platform::Status;
@@ -40,14 +40,14 @@ class HostFileSystem final : public FileSystem {
     Resolution where = drives_.resolve(dos_path);
     if (where.status != Resolve::found) return {-1, status_of_resolution(where.status)};
     if (where.is_directory()) return {-1, Status(Refusal::access_denied)};
-    return handles_.open(where.host, access);
+    return handed_out(host_files().open_file(where.host, access));
   }
 
   Result<std::int64_t> file_size(const std::string& dos_path) override {
     Resolution where = drives_.resolve(dos_path);
     if (where.status != Resolve::found) return {0, status_of_resolution(where.status)};
     if (where.is_directory()) return {0, Status(Refusal::access_denied)};
-    return handles_.file_size(where.host);
+    return host_files().open_file_size(where.host);
   }
 
   Result<int> create(const std::string& dos_path) override {
@@ -56,31 +56,51 @@ class HostFileSystem final : public FileSystem {
       return {-1, status_of_resolution(where.status)};
     if (where.is_directory()) return {-1, Status(Refusal::access_denied)};
     bool new_entry = where.status == Resolve::missing_leaf;
-    Result<int> created = handles_.create(where.host, new_entry);
+    Result<int> created = handed_out(host_files().create_file(where.host, new_entry));
     if (created.ok() && new_entry) forget_dos_name_table(where.host.parent_path());
     return created;
   }
 
   Result<std::size_t> read(int handle, void* buffer, std::size_t count) override {
-    return handles_.read(handle, buffer, count);
+    OpenFile* file = opened(handle);
+    if (file == nullptr) return {0, unknown_handle()};
+    return file->read(buffer, count);
   }
   Result<std::size_t> write(int handle, const void* buffer, std::size_t count) override {
-    return handles_.write(handle, buffer, count);
+    OpenFile* file = opened(handle);
+    if (file == nullptr) return {0, unknown_handle()};
+    return file->write(buffer, count);
   }
-  Status truncate_here(int handle) override { return handles_.truncate_here(handle); }
+  Status truncate_here(int handle) override {
+    OpenFile* file = opened(handle);
+    if (file == nullptr) return unknown_handle();
+    return file->truncate_here();
+  }
   Result<std::int64_t> seek(int handle, std::int64_t offset, Whence whence) override {
-    return handles_.seek(handle, offset, whence);
+    OpenFile* file = opened(handle);
+    if (file == nullptr) return {0, unknown_handle()};
+    return file->seek(offset, whence);
   }
-  Result<std::int64_t> size(int handle) override { return handles_.size(handle); }
-  Status close(int handle) override { return handles_.close(handle); }
+  Result<std::int64_t> size(int handle) override {
+    OpenFile* file = opened(handle);
+    if (file == nullptr) return {0, unknown_handle()};
+    return file->size();
+  }
+  Status close(int handle) override {
+    auto found = open_.find(handle);
+    if (found == open_.end()) return unknown_handle();
+    std::unique_ptr<OpenFile> file = std::move(found->second);
+    open_.erase(found);
+    return file->close();
+  }
 
   Status remove(const std::string& dos_path) override {
     Resolution where = drives_.resolve(dos_path);
     if (where.status != Resolve::found) return status_of_resolution(where.status);
     if (where.is_directory()) return Status(Refusal::access_denied);
     // Only files are deleted: a FIFO, socket or device of that name stays.
-    if (where.entry.st_mode != 0 && !S_ISREG(where.entry.st_mode)) return Status(Refusal::access_denied);
-    Status removed = HostHandles::remove(where.host);
+    if (where.entry && !where.entry->is_file()) return Status(Refusal::access_denied);
+    Status removed = host_files().delete_file(where.host);
     if (removed.ok()) forget_dos_name_table(where.host.parent_path());
     return removed;
   }
@@ -102,7 +122,9 @@ class HostFileSystem final : public FileSystem {
       if (entry.directory || entry.dos_name.empty() || entry.host_name.front() == '.') continue;
       if (!dos_pattern_matches(pattern, entry.dos_name)) continue;
       // Files only, as DOS found them: a FIFO, socket or device is no file to read or delete.
-      if (HostHandles::is_other_than_file(where.host / entry.host_name)) continue;
+      if (Result<platform::HostEntry> file = host_files().stat(where.host / entry.host_name);
+          file.ok() && !file.value.is_file())
+        continue;
       found.value.push_back(directory + entry.dos_name);
     }
     if (found.value.empty()) found.status = Status(Refusal::file_not_found);
@@ -130,8 +152,25 @@ class HostFileSystem final : public FileSystem {
   }
 
  private:
+  // A host file's handle is its descriptor; another's the lowest number free from 5 on, as DOS
+  // hands out its handles above the standard five.
+  Result<int> handed_out(Result<std::unique_ptr<OpenFile>> file) {
+    if (!file.ok()) return {-1, file.status};
+    int handle = file.value->host_descriptor();
+    if (handle < 0)
+      for (handle = 5; open_.contains(handle);) ++handle;
+    open_[handle] = std::move(file.value);
+    return {handle};
+  }
+  OpenFile* opened(int handle) {
+    auto found = open_.find(handle);
+    return found == open_.end() ? nullptr : found->second.get();
+  }
+  // A handle that was not opened here.
+  static Status unknown_handle() { return Status(Refusal::other); }
+
   const Drives& drives_;
-  HostHandles handles_;
+  std::map<int, std::unique_ptr<OpenFile>> open_;
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "dosfs/host_file_system.h"
 #include "testing/child_run.h"
@@ -118,13 +120,25 @@ TEST_F(HostFiles, RemoveDeletesByDosName) {
   EXPECT_EQ(files->open("C:\\UPLOADS\\NEWGAM~1.ZIP", Access::read).status.refusal(), Refusal::file_not_found);
 }
 
+// The process's descriptors that a started program would inherit.
+std::set<int> inherited_descriptors() {
+  std::set<int> inherited;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    int fd = std::stoi(entry.path().filename().string());
+    int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC)) inherited.insert(fd);
+  }
+  return inherited;
+}
+
 TEST_F(HostFiles, HandlesAreNotInheritedAndCloseOnce) {
+  const std::set<int> before = inherited_descriptors();
   Result<int> read = files->open("C:\\README.TXT", Access::read);
   Result<int> made = files->create("C:\\TEMP\\X.DAT");
   ASSERT_TRUE(read.ok());
   ASSERT_TRUE(made.ok());
-  EXPECT_TRUE(::fcntl(read.value, F_GETFD) & FD_CLOEXEC);
-  EXPECT_TRUE(::fcntl(made.value, F_GETFD) & FD_CLOEXEC);
+  EXPECT_EQ(inherited_descriptors(), before);
+  EXPECT_NE(read.value, made.value);
   EXPECT_TRUE(files->close(read.value).ok());
   EXPECT_EQ(files->close(read.value).refusal(), Refusal::other);
   EXPECT_TRUE(files->close(made.value).ok());

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "dosfs/host_directory.h"
+#include "dosfs/host_files.h"
 #include "dosfs/name_shape.h"
 #include "platform/ascii.h"
 #include "platform/state_folder.h"
@@ -26,16 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-platform::FileService* files_in_use = nullptr;
-
-// The names folder whose trust was judged last, and the judgement.
+// The names folder whose trust was judged last, on which file service, and the judgement.
 std::optional<std::string> judged;
+const platform::FileService* judged_on = nullptr;
 bool trusted = false;
-
-// The file service that the tables are read and written through.
-platform::FileService& files() {
-  return files_in_use != nullptr ? *files_in_use : platform::host_file_service();
-}
 
 // The first line of each form: the first had no index, and is read whole and written anew.
 constexpr std::string_view first_line_unindexed = "quilldock DOS names 1\n";
@@ -123,7 +117,7 @@ std::optional<TableLayout> layout_of(std::string_view head, std::string_view fol
   return layout;
 }
 
-bool exists_on_disk(const fs::path& path) { return files().lstat(path).ok(); }
+bool exists_on_disk(const fs::path& path) { return host_files().lstat(path).ok(); }
 
 std::string table_name(std::uint64_t device, std::uint64_t inode) {
   char key[48];
@@ -134,7 +128,7 @@ std::string table_name(std::uint64_t device, std::uint64_t inode) {
 
 // The canonical path of a folder, as the host finds it now.
 std::optional<std::string> canonical_folder(const fs::path& directory) {
-  std::optional<fs::path> real = host_directory().real_path(directory);
+  std::optional<fs::path> real = real_path(directory);
   if (!real) return std::nullopt;
   return real->string();
 }
@@ -273,7 +267,7 @@ bool records_in_host_order(const ReadableFile& file, std::uint64_t index, std::u
 // out; a missing or damaged file, or one written for another folder that had the same device and
 // inode before, gives none. A table of the earlier form is read whole.
 std::unique_ptr<KeptAliasReader> read_aliases(const fs::path& table, std::string_view folder) {
-  auto opened = files().open_to_read(table);
+  auto opened = host_files().open_to_read(table);
   if (!opened.ok()) return std::make_unique<KeptAliasList>();
   const ReadableFile& file = *opened.value;
   const std::uint64_t size = file.stamp().size;
@@ -296,17 +290,14 @@ std::optional<fs::path> kept_dos_names_folder() {
   fs::path names = *state / "names";
   // The tables decide which file a DOS name opens: tables that another user may write are not
   // used (the names are then held for the run only). Judged once for each folder a process uses.
-  if (judged != names.native()) {
+  if (judged != names.native() || judged_on != &host_files()) {
     judged = names.native();
-    trusted = foreign_entry(files(), *state, true).empty() && foreign_entry(files(), names, false).empty();
+    judged_on = &host_files();
+    trusted = foreign_entry(host_files(), *state, true).empty() &&
+              foreign_entry(host_files(), names, false).empty();
   }
   if (!trusted) return std::nullopt;
   return names;
-}
-
-void use_kept_names_files(platform::FileService* files) {
-  files_in_use = files;
-  judged.reset();
 }
 
 KeptDosNames::KeptDosNames(std::unique_ptr<platform::FileLock> lock, fs::path table, std::string folder)
@@ -325,11 +316,11 @@ std::optional<KeptDosNames> KeptDosNames::open(const fs::path& directory, std::u
   if (!canonical) return std::nullopt;
   // The tables say which files a folder holds: for the owner only. A folder that cannot be made
   // shows in the lock file that cannot be.
-  (void)files().make_own_folder(*folder);
+  (void)host_files().make_own_folder(*folder);
   fs::path table = *folder / table_name(device, inode);
   fs::path lock_path = table;
   lock_path += ".lock";
-  auto lock = files().lock_file(lock_path);
+  auto lock = host_files().lock_file(lock_path);
   if (!lock.ok()) return std::nullopt;
   KeptDosNames kept(std::move(lock.value), table, *canonical);
   kept.aliases_ = read_aliases(table, kept.folder_);
@@ -364,7 +355,7 @@ std::optional<std::string_view> KeptAliasList::alias_for(std::string_view host) 
 }
 
 bool KeptDosNames::holds_already(const AliasesToKeep& aliases) const {
-  auto opened = files().open_to_read(table_);
+  auto opened = host_files().open_to_read(table_);
   if (!opened.ok()) return false;
   const ReadableFile& file = *opened.value;
   std::uint64_t at = 0;
@@ -385,7 +376,7 @@ bool KeptDosNames::write(const AliasesToKeep& aliases) {
   // which would let newcomers take the aliases that it kept.
   fs::path fresh = table_;
   fresh += ".new";
-  return files()
+  return host_files()
       .write_then_rename(
           fresh, table_,
           [&](const platform::FileService::PieceSink& sink) { return put_table(folder_, aliases, sink); })
@@ -453,7 +444,7 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, std::uint64_t device, 
   auto folder = kept_dos_names_folder();
   if (!folder) return;
   table_ = *folder / table_name(device, inode);
-  platform::Result<platform::HostEntry> table = files().stat(table_);
+  platform::Result<platform::HostEntry> table = host_files().stat(table_);
   if (!table.ok()) {
     if (table.status.refusal() != Refusal::file_not_found) table_state_ = Table::unreadable;
     return;
@@ -473,7 +464,7 @@ KeptAliasIndex::KeptAliasIndex(const fs::path& directory, std::uint64_t device, 
 void KeptAliasIndex::read_table() const {
   if (table_state_ != Table::unread) return;
   table_state_ = Table::unreadable;
-  auto opened = files().open_to_read(table_);
+  auto opened = host_files().open_to_read(table_);
   if (!opened.ok()) return;
   file_ = std::move(opened.value);
   const std::string head = read_at(0, head_size);

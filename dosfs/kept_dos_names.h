@@ -90,10 +90,6 @@ std::vector<FolderAliases> unkept_aliases();
 // neither is set, or when it or the state folder is another user's or may be written by others.
 std::optional<std::filesystem::path> kept_dos_names_folder();
 
-// The file service that the kept tables are read and written through: the host's unless a test
-// put another (nullptr puts the host's back).
-void use_kept_names_files(platform::FileService* files);
-
 // The kept table of one directory, held locked from open() to the end of the object. Its aliases
 // are read as they are asked for, and written as they are made, so that the table of a folder of
 // a million long names is never held whole.

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "dosfs/host_files.h"
 #include "testing/crashing_file_service.h"
 #include "testing/environment_setting.h"
 #include "testing/memory_file_service.h"
-#include "testing/memory_host_directory.h"
 
 namespace dosfs {
 namespace {
@@ -40,8 +40,17 @@ AliasTable many_aliases(char letter, int count) {
 // The kept tables of one folder, read and written through the file service in memory.
 class KeptTablesInMemory : public ::testing::Test {
  protected:
-  KeptTablesInMemory() { use_kept_names_files(&memory); }
-  ~KeptTablesInMemory() override { use_kept_names_files(nullptr); }
+  KeptTablesInMemory() {
+    use_host_files(&memory);
+    make_folders(memory);
+  }
+  ~KeptTablesInMemory() override { use_host_files(nullptr); }
+
+  // The folders whose tables the tests keep: a table is kept by the folder's real path.
+  void make_folders(MemoryFileService& files) const {
+    files.make_folders(folder);
+    files.make_folders("/bbs/other");
+  }
 
   // Replaces the folder's table by these aliases, as a process that named the folder does.
   void write_table(const AliasTable& table) {
@@ -69,7 +78,6 @@ class KeptTablesInMemory : public ::testing::Test {
   }
 
   MemoryFileService memory;
-  test_support::MemoryHostDirectory directory;  // a folder's canonical path is its path
   test_support::EnvironmentSetting state{"XDG_STATE_HOME", "/state"};
   const fs::path folder = "/bbs/up";
   static constexpr std::uint64_t device = 1, inode = 0x4d;
@@ -99,17 +107,18 @@ TEST_F(KeptTablesInMemory, AKillWhileATableIsReplacedLeavesTheOldTableOrTheNew) 
   int kill_at = 1;
   for (;; ++kill_at) {
     MemoryFileService files;
-    use_kept_names_files(&files);
+    make_folders(files);
+    use_host_files(&files);
     write_table(before);
     CrashingFileService crashing(files, kill_at);
-    use_kept_names_files(&crashing);
+    use_host_files(&crashing);
     bool killed = false;
     try {
       write_table(after);
     } catch (const CrashingFileService::Crash&) {
       killed = true;
     }
-    use_kept_names_files(&files);
+    use_host_files(&files);
     const std::vector<std::string> now = kept_for(before);
     if (!killed) {
       EXPECT_EQ(now, aliases_of(after));

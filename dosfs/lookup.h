@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/host_directory.h"
+#include "platform/file_service.h"
 
 namespace dosfs {
 

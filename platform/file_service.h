@@ -1,11 +1,14 @@
 // The one door to the host's files by host path: for the run journal, its undo, the history and
-// the reply record, and for the interpreter's own looks at the host. A call that changes a file
-// has it on the disk before it returns, so that a crash after a call never finds it half done.
-// The host's is host_file_service(); a test puts in testing/memory_file_service.h. A refusal's
-// message is the host's words alone ("Permission denied"): the caller names the file.
+// the reply record, for the interpreter's own looks at the host, and under the DOS naming rules
+// and file services (dosfs/). A call that changes a file has it on the disk before it returns, so
+// that a crash after a call never finds it half done (the DOS file services' open files flush at
+// close, as DOS did). The host's is host_file_service(); a test puts in
+// testing/memory_file_service.h. A refusal's message is the host's words alone ("Permission
+// denied"): the caller names the file; the DOS file services' calls name it themselves.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,8 +18,6 @@
 #include <vector>
 
 #include "platform/status.h"
-
-struct stat;
 
 namespace platform {
 
@@ -29,7 +30,7 @@ struct FileStamp {
 };
 
 struct HostEntry {
-  enum class Kind { file, directory, link, other };
+  enum class Kind { file, directory, link, device, other };  // device: a character device
   Kind kind = Kind::other;
   FileStamp stamp;  // size and times for a file; device and inode for every kind
   // Whose it is (the user the program runs as, or another, by number: user_names.h names it),
@@ -46,6 +47,41 @@ struct HostEntry {
   bool same_entry(const HostEntry& other) const {
     return stamp.device == other.stamp.device && stamp.inode == other.stamp.inode;
   }
+};
+
+// What the host could tell of something asked: found, nothing there, or it could not tell (a
+// folder that may not be searched).
+enum class Known { found, none, unknown };
+
+// What a stat or lstat answer tells: nothing there only when the host said so.
+template <class T>
+Known known_of(const Result<T>& answer) {
+  if (answer.ok()) return Known::found;
+  return answer.status.refusal() == Refusal::file_not_found ? Known::none : Known::unknown;
+}
+
+// A folder as it was stated: its identity and its modification time. A cached answer about a
+// folder is still true while the folder's stamp is the same.
+struct FolderStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  timespec modified{};
+  bool operator==(const FolderStamp& other) const {
+    return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+// A time in nanoseconds as seconds and nanoseconds, the nanoseconds never negative.
+inline timespec timespec_of(std::int64_t ns) {
+  std::int64_t seconds = ns / 1000000000 - (ns % 1000000000 < 0 ? 1 : 0);
+  return {static_cast<std::time_t>(seconds), static_cast<long>(ns - seconds * 1000000000)};
+}
+
+// A folder's entry in a listing; a link to a directory counts as one.
+struct FolderEntry {
+  std::string name;
+  bool directory = false;
 };
 
 // A file written one piece at a time, each piece on the disk before append returns (or, `with_next`,
@@ -67,6 +103,30 @@ class ReadableFile {
   virtual const FileStamp& stamp() const = 0;
   // `count` bytes from `offset`, fewer at the end of the file as it was opened.
   virtual Result<std::string> read_at(std::uint64_t offset, std::size_t count) const = 0;
+};
+
+enum class Access { read, write, read_write };
+enum class Whence { start, current, end };
+
+// A file opened for the DOS file services (dosfs/host_file_system.h), read and written at its
+// position. A refusal's message names the file ("/srv/c/UPLOADS/A.TXT: Permission denied"). The
+// host's is opened close-on-exec, so that started programs do not inherit it, and a file opened
+// for writing is marked in use, so that COPY in another process refuses to replace it under the
+// program. Dropped without close, it is closed unflushed.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;
+  virtual Result<std::size_t> read(void* buffer, std::size_t count) = 0;
+  virtual Result<std::size_t> write(const void* buffer, std::size_t count) = 0;
+  // Ends the file at the position (DOS's write of zero bytes); a device has no end to move.
+  virtual Status truncate_here() = 0;
+  virtual Result<std::int64_t> seek(std::int64_t offset, Whence whence) = 0;
+  virtual Result<std::int64_t> size() = 0;
+  // Flushes a written file to the disk first, and a new entry's folder after.
+  virtual Status close() = 0;
+  // The host's descriptor of the file, which the DOS file services hand out as its handle (the
+  // interpreter sends a command's output into it); -1 for a file that is not the host's.
+  virtual int host_descriptor() const { return -1; }
 };
 
 // An exclusive lock on a lock file, held until the object goes.
@@ -103,6 +163,13 @@ class FileService {
   virtual bool is_standard_input(const std::filesystem::path& path) = 0;
   // The names in a folder (without "." and ".."), in no order.
   virtual Result<std::vector<std::string>> list_folder(const std::filesystem::path& folder) = 0;
+  // Hands `take` the folder's entries ("." and ".." left out) in the host's order, one at a time
+  // (an area of thousands of names is never held whole), until `take` answers false; refused
+  // when the folder cannot be read.
+  virtual Status list_entries(const std::filesystem::path& folder,
+                              const std::function<bool(const FolderEntry&)>& take) = 0;
+  // The time now, as the host stamps changes: a folder's stamp is trusted once it is old enough.
+  virtual timespec now() = 0;
 
   // The file's bytes from `from` on, at most `count` of them.
   virtual Result<std::string> read_file(const std::filesystem::path& path, std::uint64_t from = 0,
@@ -117,6 +184,17 @@ class FileService {
   // An ordinary file opened to be read by offset; a symbolic link, and anything but an ordinary
   // file, is refused (never waited on).
   virtual Result<std::unique_ptr<ReadableFile>> open_to_read(const std::filesystem::path& path) = 0;
+  // An existing entry opened for the DOS file services, never waited on (a FIFO is refused).
+  virtual Result<std::unique_ptr<OpenFile>> open_file(const std::filesystem::path& path, Access access) = 0;
+  // The size that open_file to read and size would find, with the file closed again (and never
+  // readied for reading).
+  virtual Result<std::int64_t> open_file_size(const std::filesystem::path& path) = 0;
+  // Empty, open for writing; `new_entry` when the name is new in its folder, whose entries are then
+  // flushed at close.
+  virtual Result<std::unique_ptr<OpenFile>> create_file(const std::filesystem::path& path,
+                                                        bool new_entry) = 0;
+  // Deletes an entry as DOS's delete does: its folder is not flushed, and a refusal names the file.
+  virtual Status delete_file(const std::filesystem::path& path) = 0;
   // The bytes free for this user on the file system that holds the path.
   virtual Result<std::uint64_t> free_space(const std::filesystem::path& path) = 0;
   // Opens (creating it with these permissions, its folder's new entry flushed) for appending
@@ -175,14 +253,16 @@ class FileService {
 // The host's own.
 FileService& host_file_service();
 
-// The stamp of what stat(2) told of an ordinary file; nothing for another kind.
-std::optional<FileStamp> stamp_from(const struct stat& status);
-
 // The stamp of an ordinary file (links followed), or nothing for a missing or other entry.
 inline std::optional<FileStamp> stamp_of(FileService& files, const std::filesystem::path& path) {
   Result<HostEntry> entry = files.stat(path);
   if (!entry.ok() || !entry.value.is_file()) return std::nullopt;
   return entry.value.stamp;
+}
+
+// The stamp of a stated folder.
+inline FolderStamp folder_stamp(const HostEntry& folder) {
+  return {folder.stamp.device, folder.stamp.inode, timespec_of(folder.stamp.modified_ns)};
 }
 
 // True for a path that names a folder, links followed.

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_service.h"
 #include "platform/status.h"
 
 namespace platform {
-
-enum class Access { read, write, read_write };
-enum class Whence { start, current, end };
 
 class FileSystem {
  public:

@@ -1,12 +1,15 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -42,6 +45,7 @@ HostEntry entry_from(const struct stat& info) {
   entry.kind = S_ISREG(info.st_mode)   ? HostEntry::Kind::file
                : S_ISDIR(info.st_mode) ? HostEntry::Kind::directory
                : S_ISLNK(info.st_mode) ? HostEntry::Kind::link
+               : S_ISCHR(info.st_mode) ? HostEntry::Kind::device
                                        : HostEntry::Kind::other;
   entry.stamp = stamp_of_status(info);
   entry.own = info.st_uid == ::geteuid();
@@ -148,6 +152,91 @@ class HostReadableFile final : public ReadableFile {
   FileStamp stamp_;
 };
 
+// The status of a failed host call on a path for the DOS file services: the path in the message,
+// and a missing directory told from a missing file.
+Status status_on(const fs::path& host, HostCall call, int error_number) {
+  bool directory_missing = error_number == ENOENT && !is_host_directory(host.parent_path());
+  return status_of(error_number, call, host, directory_missing);
+}
+
+// A file this program writes is marked in use (a shared advisory lock, gone with its descriptor).
+void mark_in_use(int fd) { ::flock(fd, LOCK_SH | LOCK_NB); }
+
+class HostOpenFile final : public OpenFile {
+ public:
+  // `new_entry_in`: the folder of a newly created entry, flushed at close.
+  HostOpenFile(UniqueFd fd, fs::path host, bool written, fs::path new_entry_in = {})
+      : fd_(std::move(fd)),
+        host_(std::move(host)),
+        written_(written),
+        new_entry_in_(std::move(new_entry_in)) {}
+
+  Result<std::size_t> read(void* buffer, std::size_t count) override {
+    ssize_t got;
+    do {
+      got = ::read(fd_.get(), buffer, count);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return {0, status_of(errno, HostCall::read, host_)};
+    return {static_cast<std::size_t>(got)};
+  }
+
+  Result<std::size_t> write(const void* buffer, std::size_t count) override {
+    written_ = true;
+    // A write that takes nothing ends with ENOSPC, which is the full disk that it means.
+    WriteEnd put = write_all(fd_.get(), std::string_view(static_cast<const char*>(buffer), count));
+    if (put.error != 0) return {put.written, status_of(put.error, HostCall::write, host_)};
+    return {put.written};
+  }
+
+  Status truncate_here() override {
+    struct stat info {};
+    if (::fstat(fd_.get(), &info) != 0) return status_of(errno, HostCall::write, host_);
+    // A device ignores DOS's write of zero bytes; only a file has an end to move.
+    if (!S_ISREG(info.st_mode)) return {};
+    off_t here = ::lseek(fd_.get(), 0, SEEK_CUR);
+    if (here < 0) return status_of(errno, HostCall::write, host_);
+    int result;
+    do {
+      result = ::ftruncate(fd_.get(), here);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return status_of(errno, HostCall::write, host_);
+    written_ = true;
+    return {};
+  }
+
+  Result<std::int64_t> seek(std::int64_t offset, Whence whence) override {
+    int from = whence == Whence::start ? SEEK_SET : whence == Whence::current ? SEEK_CUR : SEEK_END;
+    off_t at = ::lseek(fd_.get(), static_cast<off_t>(offset), from);
+    if (at < 0) return {0, status_of(errno, HostCall::read, host_)};
+    return {static_cast<std::int64_t>(at)};
+  }
+
+  Result<std::int64_t> size() override {
+    struct stat info {};
+    if (::fstat(fd_.get(), &info) != 0) return {0, status_of(errno, HostCall::read, host_)};
+    return {static_cast<std::int64_t>(info.st_size)};
+  }
+
+  Status close() override {
+    Status closed;
+    // Written data must survive a power cut once the file is closed; devices and pipes cannot be
+    // synchronised (EINVAL, EROFS) and have nothing to keep.
+    if (written_ && ::fsync(fd_.get()) != 0 && errno != EINVAL && errno != EROFS)
+      closed = status_of(errno, HostCall::close, host_);
+    if (int error = fd_.close_checked(); error != 0 && error != EINTR && closed.ok())
+      closed = status_of(error, HostCall::close, host_);
+    if (!new_entry_in_.empty()) sync_folder(new_entry_in_);
+    return closed;
+  }
+  int host_descriptor() const override { return fd_.get(); }
+
+ private:
+  UniqueFd fd_;
+  fs::path host_;  // what the host's words about it name
+  bool written_ = false;
+  fs::path new_entry_in_;
+};
+
 class HostFileLock final : public FileLock {
  public:
   explicit HostFileLock(UniqueFd fd) : fd_(std::move(fd)) {}
@@ -181,6 +270,30 @@ class HostFileService final : public FileService {
       names.push_back(it->path().filename().string());
     if (error) return {{}, refused(error.value(), HostCall::list)};
     return {std::move(names), {}};
+  }
+  Status list_entries(const fs::path& folder, const std::function<bool(const FolderEntry&)>& take) override {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) return refused_now(HostCall::list);
+    int directory_fd = ::dirfd(directory);
+    while (dirent* found = ::readdir(directory)) {
+      std::string_view name = found->d_name;
+      if (name == "." || name == "..") continue;
+      FolderEntry entry{std::string(name), false};
+      if (found->d_type == DT_DIR) {
+        entry.directory = true;
+      } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+        struct stat info {};
+        entry.directory = ::fstatat(directory_fd, found->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+      }
+      if (!take(entry)) break;
+    }
+    ::closedir(directory);
+    return {};
+  }
+  timespec now() override {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
   }
 
   Result<std::string> read_file(const fs::path& path, std::uint64_t from, std::uint64_t count) override {
@@ -234,6 +347,32 @@ class HostFileService final : public FileService {
     UniqueFd fd(open_file_to_read(path, O_NOFOLLOW | O_NONBLOCK, &info));
     if (!fd) return {nullptr, refused_now()};
     return {std::make_unique<HostReadableFile>(std::move(fd), stamp_of_status(info)), {}};
+  }
+  Result<std::unique_ptr<OpenFile>> open_file(const fs::path& path, Access access) override {
+    int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
+    UniqueFd fd(open_without_waiting(path, flags));
+    if (!fd) return {nullptr, status_on(path, HostCall::open, errno)};
+    if (access != Access::read) mark_in_use(fd.get());
+    return {std::make_unique<HostOpenFile>(std::move(fd), path, false)};
+  }
+  // Opened as open_file opens a file to read, so that a file it refuses has no size either; the
+  // open's own look at the file gives its size.
+  Result<std::int64_t> open_file_size(const fs::path& path) override {
+    struct stat info {};
+    UniqueFd fd(open_without_waiting(path, O_RDONLY | O_NONBLOCK, 0, &info));
+    if (!fd) return {0, status_on(path, HostCall::open, errno)};
+    return {static_cast<std::int64_t>(info.st_size)};
+  }
+  Result<std::unique_ptr<OpenFile>> create_file(const fs::path& path, bool new_entry) override {
+    UniqueFd fd(open_without_waiting(path, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (!fd) return {nullptr, status_on(path, HostCall::create, errno)};
+    mark_in_use(fd.get());
+    return {std::make_unique<HostOpenFile>(std::move(fd), path, true,
+                                           new_entry ? path.parent_path() : fs::path())};
+  }
+  Status delete_file(const fs::path& path) override {
+    if (::unlink(path.c_str()) != 0) return status_on(path, HostCall::remove, errno);
+    return {};
   }
   Result<std::uint64_t> free_space(const fs::path& path) override {
     std::error_code error;
@@ -339,6 +478,8 @@ class HostFileService final : public FileService {
 
   Result<fs::path> resolved_path(const fs::path& path) override {
     std::error_code error;
+    // A path that exists whole (the usual case) resolves in one call.
+    if (fs::path real = fs::canonical(path, error); !error) return {std::move(real)};
     fs::path resolved = fs::weakly_canonical(path, error);
     if (error) return {{}, refused(error.value())};
     return {std::move(resolved)};
@@ -363,11 +504,6 @@ class HostFileService final : public FileService {
 };
 
 }  // namespace
-
-std::optional<FileStamp> stamp_from(const struct stat& status) {
-  if (!S_ISREG(status.st_mode)) return std::nullopt;
-  return stamp_of_status(status);
-}
 
 FileService& host_file_service() {
   static HostFileService service;

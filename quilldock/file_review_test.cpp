@@ -11,15 +11,15 @@
 #include "console/commands.h"
 #include "console/environment.h"
 #include "quilldock/program_values.h"
-#include "testing/fake_environment.h"
+#include "testing/memory_drives.h"
 
 namespace quilldock {
 namespace {
 
 using platform::ReportRecord;
 
-const std::string upload = "C:\\UPLOADS\\NEWGAME.TXT";
-const std::string copy = "D:\\GAMES\\NEWGAME.TXT";
+const std::string upload = "/c/UPLOADS/NEWGAME.TXT";
+const std::string copy = "/d/GAMES/NEWGAME.TXT";
 
 // What the COPY of the upload does and reports, as the interpreter would: our interpreter's
 // records end with "end"; one not ours reports nothing at all.
@@ -39,17 +39,17 @@ class ReviewOnMemory : public ::testing::TestWithParam<CopyCase> {};
 TEST_P(ReviewOnMemory, JudgesTheCopyByWhatCopyReported) {
   const CopyCase& c = GetParam();
   test_support::FakeEnvironment environment;
-  test_support::MemoryFileSystem& files = environment.memory_files;
-  files.directories['D'] = "";
-  files.folders.insert({"C:\\TEMP", "C:\\UPLOADS", "D:", "D:\\GAMES"});
-  files.files[upload] = "a new game\r\n";
-  files.files["C:\\TEMP\\FILES.BBS"] = "NEWGAME.TXT\r\n";
+  test_support::MemoryDrives drives(environment);
+  test_support::MemoryFileService& files = drives.files();
+  files.put(upload, "a new game\r\n");
+  files.put("/c/TEMP/FILES.BBS", "NEWGAME.TXT\r\n");
+  files.make_folders("/d/GAMES");
   // Add it, to D:\GAMES, area 1, no cost.
   environment.in = "Y\r\nD:\\GAMES\r\n1\r\nN\r\n";
   environment.starter.report = [&](const platform::ProgramCall& call) {
     std::vector<ReportRecord> records;
     const bool is_copy = call.arguments.size() == 2 && call.arguments[1].starts_with("COPY ");
-    if (is_copy && c.copy_appears) files.files[copy] = files.files[upload];
+    if (is_copy && c.copy_appears) files.put(copy, files.bytes_of(upload));
     if (!c.reported) return records;
     if (is_copy) records.push_back(*c.reported);
     records.push_back({"end", {}});
@@ -63,7 +63,7 @@ TEST_P(ReviewOnMemory, JudgesTheCopyByWhatCopyReported) {
   review_files();
   console::close_all();
 
-  const std::string& work = files.files["C:\\TEMP\\WORKFILE.DAT"];
+  const std::string work = files.bytes_of("/c/TEMP/WORKFILE.DAT");
   if (c.work_line) {
     EXPECT_TRUE(work.starts_with("NEWGAME.TXT   D:\\GAMES")) << work;
     EXPECT_EQ(environment.out.find("File not copied"), std::string::npos) << environment.out;
@@ -77,13 +77,12 @@ TEST_P(ReviewOnMemory, JudgesTheCopyByWhatCopyReported) {
 INSTANTIATE_TEST_SUITE_P(
     Copies, ReviewOnMemory,
     ::testing::Values(
-        CopyCase{"Copied", ReportRecord{"copy", {"copied", "/srv/d/GAMES/NEWGAME.TXT", "new", "NEWGAME.TXT"}},
+        CopyCase{"Copied", ReportRecord{"copy", {"copied", "/d/GAMES/NEWGAME.TXT", "new", "NEWGAME.TXT"}},
                  true, true},
         // The source folder as destination: COPY refuses, and the upload itself is there with its size.
         CopyCase{"OntoItself", ReportRecord{"copy", {"refused"}}, true, false},
         CopyCase{"ReportedCopiedWhateverTheDestinationShows",
-                 ReportRecord{"copy", {"copied", "/srv/d/GAMES/NEWGAME.TXT", "new", "NEWGAME.TXT"}}, false,
-                 true},
+                 ReportRecord{"copy", {"copied", "/d/GAMES/NEWGAME.TXT", "new", "NEWGAME.TXT"}}, false, true},
         CopyCase{"NotOursAndTheCopyIsThere", std::nullopt, true, true},
         CopyCase{"NotOursAndNoCopy", std::nullopt, false, false}),
     [](const auto& info) { return std::string(info.param.name); });

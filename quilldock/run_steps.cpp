@@ -170,7 +170,9 @@ std::optional<HostFile> upload_host_file() {
   if (!dos) return std::nullopt;
   dosfs::Resolution where = console::environment().drives().resolve(*dos);
   if (where.status != dosfs::Resolve::found) return std::nullopt;
-  return HostFile{std::move(where.host), platform::stamp_from(where.entry)};
+  std::optional<FileStamp> stamp;
+  if (where.entry && where.entry->is_file()) stamp = where.entry->stamp;
+  return HostFile{std::move(where.host), stamp};
 }
 
 std::string dos_folder_of(const std::string& dos_path) {

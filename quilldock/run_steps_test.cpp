@@ -10,42 +10,37 @@
 #include "console/channels.h"
 #include "console/commands.h"
 #include "console/environment.h"
-#include "dosfs/host_file_system.h"
 #include "quilldock/file_review.h"
 #include "quilldock/journal_store.h"
 #include "quilldock/program_values.h"
 #include "quilldock/undo.h"
-#include "testing/drive_trees.h"
 #include "testing/environment_setting.h"
 #include "testing/fake_environment.h"
-#include "testing/temp_drives.h"
+#include "testing/memory_drives.h"
 
 namespace quilldock {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A review of one upload in this process, on temporary drives, with an interpreter that copies
+// A review of one upload in this process, on drives in memory, with an interpreter that copies
 // and reports as ours does: what the journal records of it, and an undo that takes it back.
 TEST(JournalOfARun, RecordsEachStepOfAReviewAndUndoTakesItBack) {
-  test_support::TempDrives drives;
-  drives.write('C', "UPLOADS/NEWGAME.TXT", "a new game\r\n");
-  drives.write('C', "TEMP/FILES.BBS", "NEWGAME.TXT\r\n");
-  drives.write('C', "TEMP/COSTFILE.DAT", "EARLIER       5 \r\n");
-  fs::create_directories(drives.path('D', "GAMES"));
-  test_support::DriveTrees before = test_support::trees_of(drives);
-  test_support::EnvironmentSetting state("XDG_STATE_HOME", drives.state().string());
-
   test_support::FakeEnvironment environment;
-  environment.drive_map = dosfs::Drives(drives.environment());
-  std::unique_ptr<platform::FileSystem> dos_files = dosfs::make_host_file_system(environment.drive_map);
-  environment.file_system = dos_files.get();
-  environment.file_service_in_use = &platform::host_file_service();
-  const fs::path copy = drives.path('D', "GAMES/NEWGAME.TXT");
+  test_support::MemoryDrives drives(environment);
+  test_support::MemoryFileService& files = drives.files();
+  files.put("/c/UPLOADS/NEWGAME.TXT", "a new game\r\n");
+  files.put("/c/TEMP/FILES.BBS", "NEWGAME.TXT\r\n");
+  files.put("/c/TEMP/COSTFILE.DAT", "EARLIER       5 \r\n");
+  files.make_folders("/d/GAMES");
+  const auto c_before = files.tree_below("/c"), d_before = files.tree_below("/d");
+  test_support::EnvironmentSetting state("XDG_STATE_HOME", "/state");
+
+  const fs::path copy = "/d/GAMES/NEWGAME.TXT";
   environment.starter.report = [&](const platform::ProgramCall& call) {
     std::vector<platform::ReportRecord> records;
     if (call.arguments.size() == 2 && call.arguments[1].starts_with("COPY ")) {
-      fs::copy_file(drives.path('C', "UPLOADS/NEWGAME.TXT"), copy);
+      files.put(copy, files.bytes_of("/c/UPLOADS/NEWGAME.TXT"));
       records.push_back({"copy", {"copied", copy.string(), "new", "NEWGAME.TXT"}});
     }
     records.push_back({"end", {}});
@@ -64,6 +59,7 @@ TEST(JournalOfARun, RecordsEachStepOfAReviewAndUndoTakesItBack) {
   console::close_all();
   end_run_journal(0);
 
+  ASSERT_TRUE(files.has("/state/quilldock/journal")) << "the journal is kept in memory";
   std::vector<StoredRun> runs = stored_runs(*journal_folder());
   ASSERT_EQ(runs.size(), 1u);
   std::vector<std::string> kinds;
@@ -78,14 +74,14 @@ TEST(JournalOfARun, RecordsEachStepOfAReviewAndUndoTakesItBack) {
   EXPECT_EQ(intended.field(9), "none");  // a new file: nothing kept
   // The work-file line is recorded before the copy, and again with the cost entered since: the
   // last one is the line the review wrote.
-  EXPECT_EQ(runs[0].records[11].field(1), drives.read('C', "TEMP/WORKFILE.DAT"));
-  EXPECT_EQ(drives.read('C', "TEMP/COSTFILE.DAT"), "EARLIER       5 \r\nNEWGAME.TXT    5 \r\n");
+  EXPECT_EQ(runs[0].records[11].field(1), files.bytes_of("/c/TEMP/WORKFILE.DAT"));
+  EXPECT_EQ(files.bytes_of("/c/TEMP/COSTFILE.DAT"), "EARLIER       5 \r\nNEWGAME.TXT    5 \r\n");
+  EXPECT_EQ(files.bytes_of(copy), "a new game\r\n");
 
   std::string report;
   EXPECT_EQ(undo_last_run(false, false, report), 0) << report;
-  test_support::DriveTrees after = test_support::trees_of(drives);
-  EXPECT_EQ(after.c, before.c) << report;
-  EXPECT_EQ(after.d, before.d) << report;
+  EXPECT_EQ(files.tree_below("/c"), c_before) << report;
+  EXPECT_EQ(files.tree_below("/d"), d_before) << report;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "shell/dir_command.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -32,16 +30,15 @@ DosStamp local_stamp(fs::file_time_type modified) {
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(system)));
 }
 
-// A host time as stat gives it, in whole seconds counted toward zero as the clock's time does.
-DosStamp local_stamp(const timespec& modified) {
-  return local_stamp(modified.tv_sec + (modified.tv_sec < 0 && modified.tv_nsec > 0 ? 1 : 0));
+// A host time in nanoseconds, in whole seconds counted toward zero as the clock's time does.
+DosStamp local_stamp_of_ns(std::int64_t modified_ns) {
+  return local_stamp(static_cast<std::time_t>(modified_ns / 1'000'000'000));
 }
 
 DosStamp stamp_of_directory(const fs::path& host) {
   platform::Result<platform::HostEntry> entry = platform::host_file_service().stat(host);
   if (!entry.ok()) return DosStamp{};
-  // In whole seconds counted toward zero, as for an entry of the listing.
-  return local_stamp(static_cast<std::time_t>(entry.value.stamp.modified_ns / 1000000000));
+  return local_stamp_of_ns(entry.value.stamp.modified_ns);
 }
 
 // "C:\UPLOADS\*.ZIP" split into "C:\UPLOADS" and "*.ZIP"; "C:\X" into "C:\" and "X".
@@ -68,11 +65,11 @@ void add_entries(const fs::path& host, const std::string& pattern, Listing& list
         return named.host_name.front() != '.' &&  // hidden
                (pattern.empty() || dosfs::dos_pattern_matches(pattern, named.dos_name));
       },
-      [&](const dosfs::NamedEntry& named, const struct stat* status) {
+      [&](const dosfs::NamedEntry& named, const platform::HostEntry* status) {
         ListingEntry entry{named.dos_name, named.directory, 0, {}};
         if (status != nullptr) {
-          if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status->st_size);
-          entry.stamp = local_stamp(status->st_mtim);
+          if (!entry.directory) entry.size = static_cast<std::uintmax_t>(status->stamp.size);
+          entry.stamp = local_stamp_of_ns(status->stamp.modified_ns);
         } else {
           entry.stamp = local_stamp(fs::file_time_type{});  // as an entry without a known time always showed
         }

@@ -53,7 +53,7 @@ std::optional<fs::path> find_archive(const std::string& given) {
   }
   if (!is_file(host)) return std::nullopt;
   // A link to a file elsewhere on the host is no archive of the upload folder.
-  dosfs::Resolution where{dosfs::Resolve::found, host};
+  dosfs::Resolution where{dosfs::Resolve::found, host, {}};
   if (dosfs::Drives::from_environment().reaches_outside(where)) return std::nullopt;
   return host;
 }

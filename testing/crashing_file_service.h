@@ -35,6 +35,11 @@ class CrashingFileService final : public platform::FileService {
   platform::Result<std::vector<std::string>> list_folder(const path& folder) override {
     return target_.list_folder(folder);
   }
+  Status list_entries(const path& folder,
+                      const std::function<bool(const platform::FolderEntry&)>& take) override {
+    return target_.list_entries(folder, take);
+  }
+  timespec now() override { return target_.now(); }
   platform::Result<std::string> read_file(const path& file, std::uint64_t from,
                                           std::uint64_t count) override {
     return target_.read_file(file, from, count);
@@ -46,6 +51,24 @@ class CrashingFileService final : public platform::FileService {
   }
   platform::Result<std::unique_ptr<platform::ReadableFile>> open_to_read(const path& file) override {
     return target_.open_to_read(file);
+  }
+  // The DOS file services' files: their making and deleting are changes, their writes are not
+  // counted (no test kills a run inside a DOS write).
+  platform::Result<std::unique_ptr<platform::OpenFile>> open_file(const path& file,
+                                                                  platform::Access access) override {
+    return target_.open_file(file, access);
+  }
+  platform::Result<std::int64_t> open_file_size(const path& file) override {
+    return target_.open_file_size(file);
+  }
+  platform::Result<std::unique_ptr<platform::OpenFile>> create_file(const path& file,
+                                                                    bool new_entry) override {
+    change();
+    return target_.create_file(file, new_entry);
+  }
+  Status delete_file(const path& file) override {
+    change();
+    return target_.delete_file(file);
   }
   platform::Result<std::uint64_t> free_space(const path& file) override { return target_.free_space(file); }
   platform::Result<std::unique_ptr<platform::AppendFile>> open_append(const path& file, Start start,

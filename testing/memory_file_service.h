@@ -1,5 +1,9 @@
 // A FileService in memory: host paths to files and folders, hard links as names that share one
-// file, permissions, run locks that another process holds, and the locks of lock files.
+// file, permissions, run locks that another process holds, and the locks of lock files. A folder
+// gets a new time with each entry added to it or taken from it, as a host's does, and its size
+// grows with its entries; the clock stands long after every change, so that what a folder held
+// when stated is trusted. It counts the entries it states, for a test of how many looks a lookup
+// takes.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +35,7 @@ class MemoryFileService final : public platform::FileService {
   std::map<path, std::shared_ptr<Node>> entries;
   std::set<path> held_folders;  // folders whose run lock another process holds
   std::set<path> locked_files;  // lock files whose lock_file lock is held now
+  int states = 0;               // stat and lstat calls since a test last set it
 
   MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755}); }
 
@@ -38,7 +43,10 @@ class MemoryFileService final : public platform::FileService {
   void put(const path& file, std::string bytes) {
     make_folders(file.parent_path());
     auto& node = entries[normal(file)];
-    if (!node) node = std::make_shared<Node>(Node{false, {}, next_inode_++, 0, 0644});
+    if (!node) {
+      node = std::make_shared<Node>(Node{false, {}, next_inode_++, 0, 0644});
+      changed_folder_of(file);
+    }
     node->bytes = std::move(bytes);
     node->modified_ns = ++clock_;
   }
@@ -47,10 +55,23 @@ class MemoryFileService final : public platform::FileService {
     for (const path& part : normal(folder).relative_path()) {
       at /= part;
       auto& node = entries[at];
-      if (!node) node = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755});
+      if (!node) {
+        node = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755});
+        changed_folder_of(at);
+      }
     }
   }
   bool has(const path& file) const { return entries.count(normal(file)) > 0; }
+  // Every entry below a folder by its path from there ('/' between names): a file's bytes, a
+  // folder's "(folder)"; to compare a run's files byte for byte.
+  std::map<std::string, std::string> tree_below(const path& folder) const {
+    std::map<std::string, std::string> tree;
+    const path top = normal(folder);
+    for (auto it = entries.upper_bound(top); it != entries.end() && is_below(it->first, top); ++it)
+      tree[it->first.lexically_relative(top).generic_string()] =
+          it->second->folder ? "(folder)" : it->second->bytes;
+    return tree;
+  }
   // The entry there, for a test to change its permissions.
   Node& at(const path& file) { return *entries.at(normal(file)); }
   // The file's bytes; "" for none.
@@ -59,8 +80,14 @@ class MemoryFileService final : public platform::FileService {
     return found == entries.end() ? std::string() : found->second->bytes;
   }
 
-  platform::Result<platform::HostEntry> stat(const path& file) override { return entry_of(file); }
-  platform::Result<platform::HostEntry> lstat(const path& file) override { return entry_of(file); }
+  platform::Result<platform::HostEntry> stat(const path& file) override {
+    ++states;
+    return entry_of(file);
+  }
+  platform::Result<platform::HostEntry> lstat(const path& file) override {
+    ++states;
+    return entry_of(file);
+  }
   // Standard input reads no file of the memory.
   bool is_standard_input(const path&) override { return false; }
   platform::Result<std::vector<std::string>> list_folder(const path& folder) override {
@@ -72,6 +99,16 @@ class MemoryFileService final : public platform::FileService {
       if (name != at && name.parent_path() == at) names.push_back(name.filename().string());
     return {std::move(names), {}};
   }
+  Status list_entries(const path& folder,
+                      const std::function<bool(const platform::FolderEntry&)>& take) override {
+    auto node = find(folder);
+    if (!node || !node->folder) return missing(folder);
+    const path at = normal(folder);
+    for (auto it = entries.upper_bound(at); it != entries.end() && is_below(it->first, at); ++it)
+      if (it->first.parent_path() == at && !take({it->first.filename().string(), it->second->folder})) break;
+    return {};
+  }
+  timespec now() override { return {2'000'000'000, 0}; }
 
   platform::Result<std::string> read_file(const path& file, std::uint64_t from,
                                           std::uint64_t count) override {
@@ -101,6 +138,35 @@ class MemoryFileService final : public platform::FileService {
     if (!node) return {nullptr, missing(file)};
     if (node->folder) return {nullptr, Status(Refusal::access_denied, "Permission denied")};
     return {std::make_unique<Readable>(node, entry_of(file).value.stamp), {}};
+  }
+  // The DOS file services' files. Memory holds no FIFOs: nothing is refused but a folder.
+  platform::Result<std::unique_ptr<platform::OpenFile>> open_file(const path& file,
+                                                                  platform::Access) override {
+    auto node = find(file);
+    if (!node) return {nullptr, missing(file)};
+    if (node->folder) return {nullptr, Status(Refusal::access_denied, file.string() + ": Is a directory")};
+    return {std::make_unique<Opened>(*this, node), {}};
+  }
+  platform::Result<std::int64_t> open_file_size(const path& file) override {
+    auto opened = open_file(file, platform::Access::read);
+    if (!opened.ok()) return {0, opened.status};
+    return opened.value->size();
+  }
+  platform::Result<std::unique_ptr<platform::OpenFile>> create_file(const path& file, bool) override {
+    if (!parent_is_folder(file))
+      return {nullptr, Status(Refusal::path_not_found, file.string() + ": No such file or directory")};
+    if (auto node = find(file); node && node->folder)
+      return {nullptr, Status(Refusal::access_denied, file.string() + ": Is a directory")};
+    put(file, "");
+    return {std::make_unique<Opened>(*this, find(file)), {}};
+  }
+  Status delete_file(const path& file) override {
+    auto node = find(file);
+    if (!node) return missing(file);
+    if (node->folder) return Status(Refusal::access_denied, file.string() + ": Is a directory");
+    entries.erase(normal(file));
+    changed_folder_of(file);
+    return {};
   }
   // Room enough for anything a test writes.
   platform::Result<std::uint64_t> free_space(const path&) override { return {std::uint64_t{1} << 30, {}}; }
@@ -142,6 +208,7 @@ class MemoryFileService final : public platform::FileService {
     if (!node) return missing(original);
     if (!parent_is_folder(kept) || find(kept)) return Status(Refusal::access_denied, "File exists");
     entries[normal(kept)] = node;
+    changed_folder_of(kept);
     return {};
   }
   Status put_back_file(const path& kept, const path& original) override {
@@ -153,11 +220,14 @@ class MemoryFileService final : public platform::FileService {
     if (!parent_is_folder(to)) return missing(to);
     entries.erase(normal(from));
     entries[normal(to)] = node;
+    changed_folder_of(from);
+    changed_folder_of(to);
     return {};
   }
   Status remove_file(const path& file) override {
     if (!find(file)) return {};
     entries.erase(normal(file));
+    changed_folder_of(file);
     return {};
   }
   Status cut_file(const path& file, std::uint64_t length, std::string_view tail) override {
@@ -195,6 +265,7 @@ class MemoryFileService final : public platform::FileService {
       else
         ++it;
     }
+    changed_folder_of(at);
     return {};
   }
 
@@ -235,6 +306,50 @@ class MemoryFileService final : public platform::FileService {
    private:
     MemoryFileService& files_;
     path file_;
+  };
+  // Read and written at its position; the file stays the one opened when another name is put
+  // over it.
+  class Opened final : public platform::OpenFile {
+   public:
+    Opened(MemoryFileService& files, std::shared_ptr<Node> node) : files_(files), node_(std::move(node)) {}
+    platform::Result<std::size_t> read(void* buffer, std::size_t count) override {
+      std::string& bytes = node_->bytes;
+      std::size_t got = position_ < bytes.size() ? std::min(count, bytes.size() - position_) : 0;
+      bytes.copy(static_cast<char*>(buffer), got, position_);
+      position_ += got;
+      return {got, {}};
+    }
+    platform::Result<std::size_t> write(const void* buffer, std::size_t count) override {
+      std::string& bytes = node_->bytes;
+      if (bytes.size() < position_ + count) bytes.resize(position_ + count);
+      bytes.replace(position_, count, static_cast<const char*>(buffer), count);
+      position_ += count;
+      node_->modified_ns = ++files_.clock_;
+      return {count, {}};
+    }
+    Status truncate_here() override {
+      node_->bytes.resize(position_);
+      node_->modified_ns = ++files_.clock_;
+      return {};
+    }
+    platform::Result<std::int64_t> seek(std::int64_t offset, platform::Whence whence) override {
+      const std::int64_t base = whence == platform::Whence::start ? 0
+                                : whence == platform::Whence::current
+                                    ? static_cast<std::int64_t>(position_)
+                                    : static_cast<std::int64_t>(node_->bytes.size());
+      if (base + offset < 0) return {0, Status(Refusal::other, "Invalid argument")};
+      position_ = static_cast<std::size_t>(base + offset);
+      return {base + offset, {}};
+    }
+    platform::Result<std::int64_t> size() override {
+      return {static_cast<std::int64_t>(node_->bytes.size()), {}};
+    }
+    Status close() override { return {}; }
+
+   private:
+    MemoryFileService& files_;
+    std::shared_ptr<Node> node_;
+    std::size_t position_ = 0;
   };
   class Readable final : public platform::ReadableFile {
    public:
@@ -290,15 +405,35 @@ class MemoryFileService final : public platform::FileService {
   }
   // As the host says it of a name that is not there, whether or not its folder is.
   static Status missing(const path&) { return Status(Refusal::file_not_found, "No such file or directory"); }
+  static bool is_below(const path& entry, const path& folder) {
+    const std::string& name = entry.native();
+    const std::string& above = folder.native();
+    return name.size() > above.size() && name.starts_with(above) &&
+           (above == "/" || name[above.size()] == '/');
+  }
+  void changed_folder_of(const path& entry) {
+    if (auto folder = find(normal(entry).parent_path()); folder && normal(entry) != "/")
+      folder->modified_ns = ++clock_;
+  }
   platform::Result<platform::HostEntry> entry_of(const path& file) const {
     auto node = find(file);
     if (!node) return {{}, missing(file)};
     platform::HostEntry entry;
     entry.kind = node->folder ? platform::HostEntry::Kind::directory : platform::HostEntry::Kind::file;
-    entry.stamp = {node->bytes.size(), node->modified_ns, 1, node->inode};
+    std::uint64_t size = node->bytes.size();
+    if (node->folder) {
+      const path at = normal(file);
+      for (auto it = entries.upper_bound(at); it != entries.end() && is_below(it->first, at); ++it)
+        if (it->first.parent_path() == at) size += 32;
+    }
+    entry.stamp = {size, node->modified_ns, device_, node->inode};
     entry.permissions = node->permissions;
     return {entry, {}};
   }
+  // Each memory is a file system of its own: what a cache learnt of another's folders is never
+  // taken for this one's.
+  inline static std::uint64_t devices_made_ = 0;
+  std::uint64_t device_ = ++devices_made_;
   std::uint64_t next_inode_ = 1;
   std::int64_t clock_ = 0;
 };

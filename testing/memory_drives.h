@@ -1,0 +1,31 @@
+// Drives C: (/c) and D: (/d) in memory under everything a run in this process reaches: the naming
+// rules, the console's DOS file services and the environment's file service, so that a review, its
+// journal and undo run on files a test sets and compares byte for byte.
+#pragma once
+
+#include <memory>
+
+#include "dosfs/host_file_system.h"
+#include "testing/fake_environment.h"
+#include "testing/memory_host_files.h"
+
+namespace test_support {
+
+class MemoryDrives {
+ public:
+  explicit MemoryDrives(FakeEnvironment& environment) {
+    environment.drive_map =
+        dosfs::Drives({{"QUILLDOCK_DRIVE_C", "/c"}, {"QUILLDOCK_DRIVE_D", "/d"}, {"QUILLDOCK_DRIVE_Z", ""}});
+    dos_files_ = dosfs::make_host_file_system(environment.drive_map);
+    environment.file_system = dos_files_.get();
+    environment.file_service_in_use = &files();
+  }
+
+  MemoryFileService& files() { return host_.files; }
+
+ private:
+  MemoryHostFiles host_;
+  std::unique_ptr<platform::FileSystem> dos_files_;
+};
+
+}  // namespace test_support
