@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "dosfs/known_folders.h"
 #include "dosfs/names_known.h"
+#include "testing/memory_host_directory.h"
 #include "testing/scratch_folder.h"
 
 namespace dosfs {
@@ -32,20 +34,27 @@ TEST(AreaKinds, AnAreaIsReadForItsLowerNames) {
       {{"readme.txt", "OLD1.TXT", "Game.Zip", "a-long-name.txt"}, false, true, {"Game.Zip", "readme.txt"}},
       {many_lower, false, false, {}},
   };
-  for (const Case& c : cases) {
-    ScratchFolder scratch;
-    for (const std::string& name : c.names) scratch.file("area/" + name);
-    const AreaKind* kind = area_kind(scratch.path() / "area");
+  // Each area a folder of its own, its time long before the reads.
+  test_support::MemoryHostDirectory host;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::filesystem::path area = "/m/area" + std::to_string(i);
+    for (const std::string& name : c.names) host.add(area / name);
+    std::shared_ptr<const AreaKind> kind = area_kind(area);
     ASSERT_NE(kind, nullptr) << c.names.front();
     EXPECT_EQ(kind->only_upper, c.only_upper) << c.names.front();
     EXPECT_EQ(kind->lower_known, c.lower_known) << c.names.front();
     EXPECT_EQ(kind->lower_names, c.lower) << c.names.front();
-    if (kind->lower_known) {
-      EXPECT_EQ(*spellings_in_area(*kind, "README.TXT"),
-                (c.lower.empty() ? std::vector<std::string>{"README.TXT"}
-                                 : std::vector<std::string>{"README.TXT", "readme.txt"}));
+    std::optional<std::vector<std::string>> spellings =
+        known_spellings(stamp_of(host.state(area, true).status), "README.TXT");
+    ASSERT_EQ(spellings.has_value(), c.lower_known) << c.names.front();
+    if (spellings) {
+      EXPECT_EQ(*spellings, (c.lower.empty() ? std::vector<std::string>{"README.TXT"}
+                                             : std::vector<std::string>{"README.TXT", "readme.txt"}));
     }
   }
+  EXPECT_EQ(area_kind("/m/area0/OLD1.TXT"), nullptr);  // no folder
+  EXPECT_EQ(area_kind("/m/missing"), nullptr);
 }
 
 // What a command is handed of an area comes back as it went, lower names and all, and counts only
@@ -55,15 +64,17 @@ TEST(AreaKinds, AKindHandedOnIsTheKindSent) {
   scratch.file("area/readme.txt");
   struct stat folder {};
   ASSERT_EQ(::stat((scratch.path() / "area").c_str(), &folder), 0);
-  AreaKind sent{stamp_of(folder), false, true, {"Game.Zip", "readme.txt"}};
-  take_names_known({platform::ReportRecord{"other", {"1"}}, area_record(sent)});
-  const AreaKind* known = known_area_kind(stamp_of(folder));
+  AreaKind sent{false, true, {"Game.Zip", "readme.txt"}};
+  take_names_known({platform::ReportRecord{"other", {"1"}}, area_record(stamp_of(folder), sent)});
+  const KnownFolder* known = known_folder(stamp_of(folder));
   ASSERT_NE(known, nullptr);
-  EXPECT_EQ(known->lower_names, sent.lower_names);
-  EXPECT_TRUE(known->lower_known);
+  ASSERT_NE(known->kind, nullptr);
+  EXPECT_EQ(known->kind->lower_names, sent.lower_names);
+  EXPECT_TRUE(known->kind->lower_known);
+  EXPECT_FALSE(known->kind->only_upper);
   struct stat later = folder;
   later.st_mtim.tv_nsec = (later.st_mtim.tv_nsec + 1) % 1'000'000'000;
-  EXPECT_EQ(known_area_kind(stamp_of(later)), nullptr);
+  EXPECT_EQ(known_folder(stamp_of(later)), nullptr);
 }
 
 }  // namespace

@@ -55,9 +55,8 @@ bool is_spelt_in(const fs::path& folder, std::string_view upper_name) {
   auto exists = [&](const std::string& spelling) {
     return host.state(folder / spelling, false).known != Known::none;
   };
-  if (const AreaKind* area = known_area_kind(stamp_of(folder_state.status)))
-    if (auto spellings = spellings_in_area(*area, upper_name))
-      return std::any_of(spellings->begin(), spellings->end(), exists);
+  if (auto spellings = known_spellings(stamp_of(folder_state.status), upper_name))
+    return std::any_of(spellings->begin(), spellings->end(), exists);
   Spellings spellings(upper_name);
   if (!spellings.cheaper_than_reading(folder_state.status)) {
     bool found = false;
@@ -107,7 +106,9 @@ std::optional<std::string> plain_name(const fs::path& folder, std::string_view h
 
 // True when every entry of the folder is named as an upper-case 8.3 name, so that none has an
 // alias, ours or the emulator's; false too when the folder cannot be read.
-bool only_upper_short_names(const AreaKind* area) { return area != nullptr && area->only_upper; }
+bool only_upper_short_names(const std::shared_ptr<const AreaKind>& area) {
+  return area != nullptr && area->only_upper;
+}
 
 }  // namespace
 
@@ -121,7 +122,7 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
   if (destination_state.known == Known::found && S_ISDIR(destination_state.status.st_mode)) {
     copy.dos_name = dos_name_of(source);
     // Nothing is known of an area that cannot be read.
-    const AreaKind* area = area_kind(destination.host);
+    const std::shared_ptr<const AreaKind> area = area_kind(destination.host);
     const bool only_upper = only_upper_short_names(area);
     // A "~" name is written only where no entry can hold it as an alias, ours or the emulator's.
     if (copy.dos_name.find('~') != std::string::npos && !only_upper) {
