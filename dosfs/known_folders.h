@@ -1,20 +1,16 @@
 // What this process knows of folders' names, one record a folder: its name table (dos_names.h)
-// and its kind as a file area (area_kinds.h). Reading a large folder costs more than most uses of
-// it, so a record is used again while it holds, by one rule (`known_folder`): the folder's stamp is
-// the one recorded, and the record is settled. A record is settled when it was read while the
-// folder's time was already old enough that no later change can share it (two changes in one clock
-// tick may leave a folder one time), or when a copy of ours moved it on (`copied_over`).
-//
-// The two answers differ in one thing only, a copy of ours. The copy writes an upper-case 8.3
-// name, or onto an entry that is there, so the area's kind stays true; the record takes the
-// folder's new time and keeps the kind, while the table, which lacks the new entry, goes. That
-// new time is trusted as the host gives a changed folder a fine-grained time once its time has
-// been asked for (the multigrain timestamps of recent Linux kernels); where two changes in one tick
-// share a time, a name put there from outside in the tick of a copy of ours is seen only at the
-// area's next change. Any other change gives the folder a time of its own: both answers go.
-//
-// quilldock hands the settled kinds to each command and takes back what the command learnt
-// (names_known.h), so that the areas of a review are read once, not once a file.
+// and its kind as a file area (area_kinds.h), so that a large folder is not read for every use.
+// One rule tells when a record still holds (`known_folder`): the folder's stamp is the one
+// recorded, and the record is settled, that is, it was read when the folder's time was already old
+// enough that no later change can share it (two changes in one clock tick may leave one time), or
+// a copy of ours moved it on. That copy is where the two answers differ: it writes an upper-case
+// 8.3 name, or onto an entry that is there, so the kind holds at the folder's new time while the
+// table, which lacks the new entry, goes (`copied_over`). The new time is trusted as the host gives
+// a changed folder a fine-grained time once its time was asked for (the multigrain timestamps of
+// recent Linux kernels); where two changes in one tick share a time, a name put in an area from
+// outside in the tick of a copy of ours is seen only at the area's next change. Any other change
+// gives the folder a time of its own, and both answers go. quilldock hands the settled kinds to
+// each command and takes back what it learnt (names_known.h): a review reads each area once.
 #pragma once
 
 #include <sys/types.h>
@@ -44,9 +40,8 @@ const KnownFolder* known_folder(const platform::FolderStamp& now);
 // change that the stamp stands for.
 bool is_settled(const platform::FolderStamp& stamp, const timespec& read_start);
 
-// Takes in an answer read of a folder stamped `stamp`. A settled record of that stamp is not
-// replaced by an answer that is not settled. At most a few dozen tables are held: past that the
-// tables go, and the kinds, which are small, stay.
+// Takes in an answer read of a folder stamped `stamp`; one that is not settled leaves a settled
+// record of that stamp as it is. Past a few dozen tables the tables go; the kinds, small, stay.
 void know_table(const platform::FolderStamp& stamp, bool settled, std::shared_ptr<const DosNameTable> table);
 void know_kind(const platform::FolderStamp& stamp, bool settled, std::shared_ptr<const AreaKind> kind);
 
