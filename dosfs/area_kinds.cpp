@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dosfs/host_files.h"
+#include "dosfs/known_folders.h"
 #include "dosfs/name_shape.h"
 #include "platform/ascii.h"
 
@@ -15,17 +16,9 @@ using platform::upper_ascii;
 
 namespace {
 
-std::vector<AreaKind> area_kinds;
-
-AreaKind* area_kind_of(std::uint64_t device, std::uint64_t inode) {
-  for (AreaKind& kind : area_kinds)
-    if (kind.stamp.device == device && kind.stamp.inode == inode) return &kind;
-  return nullptr;
-}
-
 // The kind of the folder, read from its every name; nothing when it cannot be read.
-std::optional<AreaKind> read_area_kind(const std::filesystem::path& folder, const FolderStamp& stamp) {
-  AreaKind kind{stamp, true, true, {}};
+std::optional<AreaKind> read_area_kind(const std::filesystem::path& folder) {
+  AreaKind kind{true, true, {}};
   bool read = host_files()
                   .list_entries(folder,
                                 [&](const FolderEntry& entry) {
@@ -55,40 +48,28 @@ std::optional<FolderStamp> folder_stamp(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void know_area_kind(const AreaKind& kind) {
-  if (AreaKind* known = area_kind_of(kind.stamp.device, kind.stamp.inode))
-    *known = kind;
-  else
-    area_kinds.push_back(kind);
-}
-
-const std::vector<AreaKind>& known_area_kinds() { return area_kinds; }
-
 void copied_into_area(const std::filesystem::path& folder) {
-  std::optional<FolderStamp> now = folder_stamp(folder);
-  if (!now) return;
-  if (AreaKind* known = area_kind_of(now->device, now->inode)) known->stamp = *now;
+  if (std::optional<FolderStamp> now = folder_stamp(folder)) copied_over(*now);
 }
 
-const AreaKind* known_area_kind(const FolderStamp& folder) {
-  const AreaKind* known = area_kind_of(folder.device, folder.inode);
-  return known != nullptr && known->stamp == folder ? known : nullptr;
-}
-
-const AreaKind* area_kind(const std::filesystem::path& folder) {
+std::shared_ptr<const AreaKind> area_kind(const std::filesystem::path& folder) {
   std::optional<FolderStamp> stamp = folder_stamp(folder);
   if (!stamp) return nullptr;
-  if (const AreaKind* known = known_area_kind(*stamp)) return known;
-  std::optional<AreaKind> read = read_area_kind(folder, *stamp);
+  if (const KnownFolder* known = known_folder(*stamp); known != nullptr && known->kind) return known->kind;
+  const timespec read_start = host_files().now();
+  std::optional<AreaKind> read = read_area_kind(folder);
   if (!read) return nullptr;
-  know_area_kind(*read);
-  return area_kind_of(stamp->device, stamp->inode);
+  auto kind = std::make_shared<const AreaKind>(std::move(*read));
+  know_kind(*stamp, is_settled(*stamp, read_start), kind);
+  return kind;
 }
 
-std::optional<std::vector<std::string>> spellings_in_area(const AreaKind& area, std::string_view upper_name) {
-  if (!area.lower_known) return std::nullopt;
+std::optional<std::vector<std::string>> known_spellings(const FolderStamp& folder,
+                                                        std::string_view upper_name) {
+  const KnownFolder* known = known_folder(folder);
+  if (known == nullptr || known->kind == nullptr || !known->kind->lower_known) return std::nullopt;
   std::vector<std::string> spellings{std::string(upper_name)};
-  for (const std::string& name : area.lower_names)
+  for (const std::string& name : known->kind->lower_names)
     if (upper_ascii(name) == upper_name) spellings.push_back(name);
   return spellings;
 }

@@ -54,9 +54,8 @@ bool is_spelt_in(const fs::path& folder, std::string_view upper_name) {
   auto exists = [&](const std::string& spelling) {
     return known_of(host.lstat(folder / spelling)) != Known::none;
   };
-  if (const AreaKind* area = known_area_kind(folder_stamp(folder_state.value)))
-    if (auto spellings = spellings_in_area(*area, upper_name))
-      return std::any_of(spellings->begin(), spellings->end(), exists);
+  if (auto spellings = known_spellings(folder_stamp(folder_state.value), upper_name))
+    return std::any_of(spellings->begin(), spellings->end(), exists);
   Spellings spellings(upper_name);
   if (!spellings.cheaper_than_reading(folder_state.value)) {
     bool found = false;
@@ -108,7 +107,9 @@ std::optional<std::string> plain_name(const fs::path& folder, std::string_view h
 
 // True when every entry of the folder is named as an upper-case 8.3 name, so that none has an
 // alias, ours or the emulator's; false too when the folder cannot be read.
-bool only_upper_short_names(const AreaKind* area) { return area != nullptr && area->only_upper; }
+bool only_upper_short_names(const std::shared_ptr<const AreaKind>& area) {
+  return area != nullptr && area->only_upper;
+}
 
 }  // namespace
 
@@ -120,7 +121,7 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
   if (destination.status == Resolve::found && is_folder(host, destination.host)) {
     copy.dos_name = dos_name_of(source);
     // Nothing is known of an area that cannot be read.
-    const AreaKind* area = area_kind(destination.host);
+    const std::shared_ptr<const AreaKind> area = area_kind(destination.host);
     const bool only_upper = only_upper_short_names(area);
     // A "~" name is written only where no entry can hold it as an alias, ours or the emulator's.
     if (copy.dos_name.find('~') != std::string::npos && !only_upper) {

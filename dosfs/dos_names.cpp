@@ -3,10 +3,10 @@
 #include "dosfs/area_kinds.h"
 #include "dosfs/host_files.h"
 #include "dosfs/kept_dos_names.h"
+#include "dosfs/known_folders.h"
 #include "platform/ascii.h"
 
 #include <algorithm>
-#include <map>
 
 namespace dosfs {
 
@@ -110,22 +110,6 @@ void name_entries(std::vector<NamedEntry>& entries, DosIndex& by_dos, KeptAliasR
   for (std::size_t i : needing_alias) maker.name(entries[i], i);
 }
 
-bool is_trusted_age(const timespec& modified, const timespec& read_start) {
-  // A change in the same clock tick as the one before the read would leave the time unchanged:
-  // only a time well before the read proves that the kept table is complete.
-  constexpr time_t margin_seconds = 2;
-  return modified.tv_sec + margin_seconds < read_start.tv_sec;
-}
-
-struct KeptTable {
-  std::shared_ptr<const DosNameTable> table;
-  FolderStamp stamp;
-  bool trusted = false;
-};
-
-std::map<std::string, KeptTable> kept_tables;
-constexpr std::size_t most_kept_tables = 32;
-
 std::vector<NamedEntry> read_entries(const std::filesystem::path& host_directory) {
   std::vector<NamedEntry> entries;
   (void)host_files().list_entries(host_directory, [&](const FolderEntry& entry) {
@@ -205,13 +189,10 @@ const NamedEntry* DosNameTable::find_host(std::string_view host_name) const {
 
 namespace {
 
-// The table this process read of a folder, while the folder is as it was then (and was already
-// old enough then that no later change can share its time); nothing else.
-std::shared_ptr<const DosNameTable> table_still_true(const std::string& key, const FolderStamp& stamp) {
-  auto kept = kept_tables.find(key);
-  if (kept != kept_tables.end() && kept->second.trusted && kept->second.stamp == stamp)
-    return kept->second.table;
-  return nullptr;
+// The table this process read of a folder, while it holds (known_folders.h); nothing else.
+std::shared_ptr<const DosNameTable> table_still_true(const FolderStamp& stamp) {
+  const KnownFolder* known = known_folder(stamp);
+  return known != nullptr ? known->table : nullptr;
 }
 
 // The aliases that a folder's table is named with: those that the run holds first, then the kept
@@ -249,9 +230,8 @@ void note_unkept(const DosNameTable& table, const FolderStamp& folder) {
 
 std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& folder) {
   std::optional<FolderStamp> stamp = stamp_now(folder);
-  const std::string key = folder.string();
   if (stamp)
-    if (auto table = table_still_true(key, *stamp)) return table;
+    if (auto table = table_still_true(*stamp)) return table;
 
   timespec read_start = host_files().now();
   std::vector<NamedEntry> entries = read_entries(folder);
@@ -267,7 +247,7 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
   bool stated = stamp.has_value();
   if (stated && (may_give_aliases || KeptDosNames::exists(stamp->device, stamp->inode))) {
     if (auto kept = KeptDosNames::open(folder, stamp->device, stamp->inode)) {
-      bool unchanged = stamp_now(folder) == stamp && is_trusted_age(stamp->modified, read_start);
+      bool unchanged = stamp_now(folder) == stamp && is_settled(*stamp, read_start);
       if (!unchanged) {
         entries = read_entries(folder);
         if (std::optional<FolderStamp> again = stamp_now(folder))
@@ -288,15 +268,12 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
     table = std::make_shared<const DosNameTable>(std::move(entries), aliases);
     if (stated && may_give_aliases) note_unkept(*table, at);
   }
-  if (stated) {
-    if (kept_tables.size() >= most_kept_tables) kept_tables.clear();
-    kept_tables[key] = KeptTable{table, *stamp, is_trusted_age(stamp->modified, read_start)};
-  }
+  if (stated) know_table(*stamp, is_settled(*stamp, read_start), table);
   return table;
 }
 
 void forget_dos_name_table(const std::filesystem::path& host_directory) {
-  kept_tables.erase(host_directory.string());
+  if (std::optional<FolderStamp> stamp = stamp_now(host_directory)) forget_table(*stamp);
 }
 
 void list_dos_entries(const std::filesystem::path& host_directory,
@@ -321,7 +298,7 @@ Lookup find_holder(const std::filesystem::path& host_directory, std::string_view
   if (!folder_state.ok() || folder_state.value.kind != HostEntry::Kind::directory) return lookup;
   const HostEntry& folder = folder_state.value;
   // A table this process read of the folder, still true, answers at once: its aliases are given out.
-  if (auto table = table_still_true(host_directory.string(), folder_stamp(folder))) {
+  if (auto table = table_still_true(folder_stamp(folder))) {
     const NamedEntry* entry = table->find_dos(dos_name);
     lookup.known = entry != nullptr ? Known::found : Known::none;
     if (entry != nullptr) lookup.name = entry->host_name;
@@ -332,9 +309,7 @@ Lookup find_holder(const std::filesystem::path& host_directory, std::string_view
   // What is known of the area names the few spellings that stand there; else every spelling is
   // tried, and where that costs more than reading the folder, the first is tried even so: the name
   // as it stands is the one most often there.
-  const AreaKind* area = known_area_kind(folder_stamp(folder));
-  const std::optional<std::vector<std::string>> in_area =
-      area != nullptr ? spellings_in_area(*area, upper) : std::nullopt;
+  const std::optional<std::vector<std::string>> in_area = known_spellings(folder_stamp(folder), upper);
   const bool only_the_first = !in_area && !spellings.cheaper_than_reading(folder);
   const std::uint64_t count = in_area ? in_area->size() : spellings.count();
   // Whether an entry is spelt so: found, none, or unknown when the host cannot tell.
@@ -384,7 +359,7 @@ std::string dos_name_of_entry(const std::filesystem::path& host_directory, const
   const Result<HostEntry> folder_state = host.stat(host_directory);
   if (!folder_state.ok()) return {};
   const HostEntry& folder = folder_state.value;
-  if (auto table = table_still_true(host_directory.string(), folder_stamp(folder))) {
+  if (auto table = table_still_true(folder_stamp(folder))) {
     const NamedEntry* entry = table->find_host(host_name);
     if (entry != nullptr) return entry->dos_name;
   }

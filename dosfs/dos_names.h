@@ -72,11 +72,11 @@ class DosNameTable {
 
 // The name table of a host directory; an empty table when it cannot be read. Its aliases are
 // kept between processes and runs (kept_dos_names.h), so that an alias stays with its file while
-// the file exists. Tables are kept per directory in the process and used again while the
-// directory's modification time is unchanged and old enough that a later change cannot share it.
+// the file exists. A table is held with what else is known of the folder, and used again while
+// that holds (known_folders.h).
 std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& host_directory);
 
-// Drops the kept table of a directory (after this process changed its entries).
+// Drops the held table of a directory (after this process changed its entries).
 void forget_dos_name_table(const std::filesystem::path& host_directory);
 
 // Each entry of a host directory that `wanted` takes, in the directory's DOS order, with what

@@ -377,6 +377,9 @@ TEST(Lookup, AnAreasKnownNamesTellANameOfManySpellings) {
       scratch.file("area/" + name);
       entries.push_back(NamedEntry{name, "", false});
     }
+    // Read long after its last change, as a file area is: what is known of it holds.
+    timespec old_times[2] = {{1'000'000'000 + round, 0}, {1'000'000'000 + round, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old_times, 0), 0);
     ASSERT_NE(area_kind(folder), nullptr);
     DosNameTable table(std::move(entries));
     for (const char* dos_name : {"ABCDEFGH.TXT", "README.TXT", "NO-SUCH.TXT"}) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dosfs/kept_dos_names.h"
+#include "dosfs/known_folders.h"
 
 namespace dosfs {
 
@@ -32,14 +33,15 @@ std::optional<FolderAliases> folder_aliases_of(const ReportRecord& record) {
   return folder;
 }
 
-std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
+// An "area" record's folder stamp and kind.
+std::optional<std::pair<platform::FolderStamp, AreaKind>> area_kind_of(const ReportRecord& record) {
   if (record.kind != "area" || record.fields.size() < 5) return std::nullopt;
+  platform::FolderStamp stamp;
   AreaKind kind;
   auto flag = [](const std::string& field) { return field == "0" || field == "1"; };
-  if (!field_number(record.fields[0], kind.stamp.device) ||
-      !field_number(record.fields[1], kind.stamp.inode) ||
-      !field_number(record.fields[2], kind.stamp.modified.tv_sec) ||
-      !field_number(record.fields[3], kind.stamp.modified.tv_nsec) || !flag(record.fields[4]) ||
+  if (!field_number(record.fields[0], stamp.device) || !field_number(record.fields[1], stamp.inode) ||
+      !field_number(record.fields[2], stamp.modified.tv_sec) ||
+      !field_number(record.fields[3], stamp.modified.tv_nsec) || !flag(record.fields[4]) ||
       (record.fields.size() > 5 && !flag(record.fields[5])))
     return std::nullopt;
   kind.only_upper = record.fields[4] == "1";
@@ -48,17 +50,16 @@ std::optional<AreaKind> area_kind_of(const ReportRecord& record) {
     kind.lower_names.assign(record.fields.begin() + 6, record.fields.end());
     std::sort(kind.lower_names.begin(), kind.lower_names.end());
   }
-  return kind;
+  return std::pair(stamp, std::move(kind));
 }
 
 }  // namespace
 
-platform::ReportRecord area_record(const AreaKind& kind) {
+platform::ReportRecord area_record(const platform::FolderStamp& stamp, const AreaKind& kind) {
   platform::ReportRecord record{
       "area",
-      {std::to_string(kind.stamp.device), std::to_string(kind.stamp.inode),
-       std::to_string(kind.stamp.modified.tv_sec), std::to_string(kind.stamp.modified.tv_nsec),
-       kind.only_upper ? "1" : "0", kind.lower_known ? "1" : "0"}};
+      {std::to_string(stamp.device), std::to_string(stamp.inode), std::to_string(stamp.modified.tv_sec),
+       std::to_string(stamp.modified.tv_nsec), kind.only_upper ? "1" : "0", kind.lower_known ? "1" : "0"}};
   record.fields.insert(record.fields.end(), kind.lower_names.begin(), kind.lower_names.end());
   return record;
 }
@@ -66,7 +67,9 @@ platform::ReportRecord area_record(const AreaKind& kind) {
 std::vector<platform::ReportRecord> names_known() {
   std::vector<platform::ReportRecord> records;
   for (const FolderAliases& held : unkept_aliases()) records.push_back(aliases_record(held));
-  for (const AreaKind& area : known_area_kinds()) records.push_back(area_record(area));
+  // Only a settled kind is of use to another process: it reads an area anew otherwise.
+  for (const auto& [identity, folder] : known_folders())
+    if (folder.settled && folder.kind) records.push_back(area_record(folder.stamp, *folder.kind));
   return records;
 }
 
@@ -75,7 +78,7 @@ void take_names_known(const std::vector<platform::ReportRecord>& records) {
     if (auto aliases = folder_aliases_of(record)) {
       hold_shown_aliases(std::move(*aliases));
     } else if (auto area = area_kind_of(record)) {
-      know_area_kind(*area);
+      know_kind(area->first, true, std::make_shared<const AreaKind>(std::move(area->second)));
     }
   }
 }

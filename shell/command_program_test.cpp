@@ -443,7 +443,7 @@ TEST_F(Drive, AnAreasNamesAsHandedCountOnlyWhileTheAreaIsUnchanged) {
   platform::Result<platform::HostEntry> before = platform::host_file_service().stat(c() / "DEST");
   ASSERT_TRUE(before.ok());
   scratch_.file("DEST/newgame-a0.zip", "a long name, put there after the area was read");
-  channel->clear({dosfs::area_record({platform::folder_stamp(before.value), true, false, {}})});
+  channel->clear({dosfs::area_record(platform::folder_stamp(before.value), {true, false, {}})});
   platform::ProgramCall call{
       test_support::built_program("command"), {"/C", "COPY C:\\UPLOADS\\NEWGAM~1.ZIP C:\\DEST"}, {}};
   call.environment = {"QUILLDOCK_DRIVE_C=" + c().string(), "QUILLDOCK_REPORT_FD=3",

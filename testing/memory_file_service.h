@@ -1,9 +1,9 @@
 // A FileService in memory: host paths to files and folders, hard links as names that share one
 // file, permissions, run locks that another process holds, and the locks of lock files. A folder
 // gets a new time with each entry added to it or taken from it, as a host's does, and its size
-// grows with its entries; the clock stands long after every change, so that what a folder held
-// when stated is trusted. It counts the entries it states, for a test of how many looks a lookup
-// takes.
+// grows with its entries; the clock stands long after every change unless a test sets it, so that
+// what a folder held when stated is trusted. It counts the entries it states, for a test of how many looks a
+// lookup takes.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,11 @@ class MemoryFileService final : public platform::FileService {
     unsigned permissions = 0644;
   };
   std::map<path, std::shared_ptr<Node>> entries;
-  std::set<path> held_folders;  // folders whose run lock another process holds
-  std::set<path> locked_files;  // lock files whose lock_file lock is held now
-  int states = 0;               // stat and lstat calls since a test last set it
+  std::set<path> held_folders;          // folders whose run lock another process holds
+  std::set<path> locked_files;          // lock files whose lock_file lock is held now
+  int states = 0;                       // stat and lstat calls since a test last set it
+  int folder_reads = 0;                 // folders listed with their kinds (list_entries)
+  timespec time_now{2'000'000'000, 0};  // what now() answers: by default long after every change
 
   MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755}); }
 
@@ -101,6 +103,7 @@ class MemoryFileService final : public platform::FileService {
   }
   Status list_entries(const path& folder,
                       const std::function<bool(const platform::FolderEntry&)>& take) override {
+    ++folder_reads;
     auto node = find(folder);
     if (!node || !node->folder) return missing(folder);
     const path at = normal(folder);
@@ -108,7 +111,7 @@ class MemoryFileService final : public platform::FileService {
       if (it->first.parent_path() == at && !take({it->first.filename().string(), it->second->folder})) break;
     return {};
   }
-  timespec now() override { return {2'000'000'000, 0}; }
+  timespec now() override { return time_now; }
 
   platform::Result<std::string> read_file(const path& file, std::uint64_t from,
                                           std::uint64_t count) override {
