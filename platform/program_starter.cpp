@@ -39,6 +39,8 @@ constexpr auto drain_limit = std::chrono::milliseconds(250);
 // How long one wait for keys lasts while the child is quiet: from 1 ms, doubling up to 10 ms, so
 // that a short command is noticed at its end at once and a long quiet one costs little.
 constexpr int key_wait_ms = 10;
+// How long a stopped child's process group has between SIGTERM and SIGKILL.
+constexpr auto stop_grace = std::chrono::milliseconds(500);
 
 // What the child does between its start and the exec, in this order; -1 leaves a descriptor be.
 struct ChildSetup {
@@ -210,7 +212,7 @@ void signal_group(pid_t pid, int signal_number) {
 }
 
 // Ends the child's process group: SIGTERM, then SIGKILL for what is still there after the grace.
-void end_group(pid_t pid, int pidfd, int& status, std::chrono::milliseconds stop_grace) {
+void end_group(pid_t pid, int pidfd, int& status) {
   signal_group(pid, SIGTERM);
   auto until = Clock::now() + stop_grace;
   while (Clock::now() < until) {
@@ -221,10 +223,6 @@ void end_group(pid_t pid, int pidfd, int& status, std::chrono::milliseconds stop
   signal_group(pid, SIGKILL);
   reap(pid, status);
 }
-
-// Writes the operator's bytes to the child; what the pseudo-terminal cannot take at once is
-// dropped rather than hold the program up (a child that reads nothing must not hang us).
-void write_keys(int master, const std::string& bytes) { write_all(master, bytes); }
 
 // Starts the program in a child that shares our memory and runs `setup` before its exec, as vfork
 // does: we go on once it has made its exec (or failed to), so that none of our memory is copied
@@ -323,8 +321,7 @@ void drain(int master, const PseudoTerminalHandlers& handlers) {
 
 }  // namespace
 
-ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers,
-                                  std::chrono::milliseconds stop_grace) {
+ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers) {
   ProgramEnd end;
   winsize size{};
   size.ws_row = child_rows;
@@ -381,13 +378,14 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
       busy = busy || !keys.bytes.empty();
       idle_wait_ms = busy ? 1 : std::min(idle_wait_ms * 2, key_wait_ms);
       stop = keys.stop_signal;
-      if (!keys.bytes.empty() && output_open) write_keys(master, keys.bytes);
+      // What the pseudo-terminal cannot take at once is dropped rather than hold the program up.
+      if (!keys.bytes.empty() && output_open) write_all(master, keys.bytes);
       breaks += static_cast<int>(std::count(keys.bytes.begin(), keys.bytes.end(), '\x03'));
       if (keys.input_ended) asking_keys = false;
     }
     if (stop != 0) {
       end.stop_signal = stop;
-      end_group(pid, pidfd, end.status, stop_grace);
+      end_group(pid, pidfd, end.status);
       reaped = true;
     } else if (breaks >= 2) {
       // The first Ctrl-C is the terminal's interrupt; a command still running at the second (one
@@ -395,7 +393,7 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
       // foreground job, then the command's own group.
       pid_t foreground = tcgetpgrp(master);
       if (foreground > 0 && foreground != pid) kill(-foreground, SIGKILL);
-      end_group(pid, pidfd, end.status, stop_grace);
+      end_group(pid, pidfd, end.status);
       reaped = true;
     }
   }
@@ -405,8 +403,7 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
   return end;
 }
 
-ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested,
-                                     std::chrono::milliseconds stop_grace) {
+ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested) {
   ProgramEnd end;
   // On the terminal it types on, the child is the foreground job: Ctrl-C reaches it and it may
   // ask there. Anywhere else (a scripted run) it has a session of its own and no terminal at all,
@@ -436,7 +433,7 @@ ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::functio
   while (true) {
     if (int signal_number = stop_requested ? stop_requested() : 0) {
       end.stop_signal = signal_number;
-      end_group(pid, pidfd, end.status, stop_grace);
+      end_group(pid, pidfd, end.status);
       break;
     }
     wait_for_end(pid, pidfd, 100);
