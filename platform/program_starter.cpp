@@ -158,8 +158,6 @@ __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argumen
   return 127;
 }
 
-int open_pidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-
 // Reaps the child if it has ended; true then, with its status. A child that was stopped (a
 // Ctrl-Z on the terminal whose foreground job it is, SIGSTOP) is continued: nothing here would
 // ever continue it, and the run would wait for it for ever.
@@ -228,7 +226,7 @@ void end_group(pid_t pid, int pidfd, int& status) {
 // does: we go on once it has made its exec (or failed to), so that none of our memory is copied
 // for it. The child's process id once the exec has succeeded, else -1 with why in
 // `end.started` (and the child reaped). `pidfd`, when given, gets a descriptor that becomes readable when
-// the child ends (made by the same call, close-on-exec), or -1 where the host has none.
+// the child ends (close-on-exec), or -1 where the host has none.
 pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd = nullptr) {
   ExecPlan plan(call);
   const char* directory = call.working_directory.empty() ? nullptr : call.working_directory.c_str();
@@ -241,16 +239,7 @@ pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& se
   unsigned long all = every_signal;
   unsigned long before = 0;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, &before, sizeof all);
-  const int flags = CLONE_VM | CLONE_VFORK | SIGCHLD;
-  int made_pidfd = -1;
-  pid_t pid = pidfd != nullptr
-                  ? clone(run_child, stack + sizeof stack, flags | CLONE_PIDFD, &child, &made_pidfd)
-                  : clone(run_child, stack + sizeof stack, flags, &child);
-  // A kernel without descriptors for processes refuses the flag: the child is started without.
-  if (pid < 0 && errno == EINVAL && pidfd != nullptr) {
-    made_pidfd = -1;
-    pid = clone(run_child, stack + sizeof stack, flags, &child);
-  }
+  pid_t pid = clone(run_child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &child);
   int clone_error = errno;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &before, nullptr, sizeof before);
   if (pid < 0) {
@@ -258,12 +247,12 @@ pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& se
     return -1;
   }
   if (child.exec_error != 0) {
-    if (made_pidfd >= 0) close(made_pidfd);
     reap(pid, end.status);
     end.started = start_refused(child.exec_error, call.program);
     return -1;
   }
-  if (pidfd != nullptr) *pidfd = made_pidfd >= 0 ? made_pidfd : open_pidfd(pid);
+  // The child is not reaped yet, so its process id cannot have gone to another.
+  if (pidfd != nullptr) *pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return pid;
 }
 
