@@ -86,10 +86,11 @@ __attribute__((no_sanitize("address", "undefined"))) void place_in_child(int fd,
     syscall(SYS_dup3, fd, standard, 0);
 }
 
-__attribute__((no_sanitize("address", "undefined"))) void read_nothing_in_child() {
-  long nothing = syscall(SYS_openat, AT_FDCWD, "/dev/null", O_RDONLY);
-  if (nothing >= 0 && nothing != STDIN_FILENO) {
-    syscall(SYS_dup3, nothing, STDIN_FILENO, 0);
+// In the child too: /dev/null, opened with `flags`, as the `standard` descriptor.
+__attribute__((no_sanitize("address", "undefined"))) void nothing_in_child(int standard, int flags) {
+  long nothing = syscall(SYS_openat, AT_FDCWD, "/dev/null", flags);
+  if (nothing >= 0 && nothing != standard) {
+    syscall(SYS_dup3, nothing, standard, 0);
     syscall(SYS_close, nothing);
   }
 }
@@ -133,11 +134,8 @@ __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argumen
   }
   if (setup.output >= 0) place_in_child(setup.output, STDOUT_FILENO);
   if (setup.errors >= 0) place_in_child(setup.errors, STDERR_FILENO);
-  if (setup.input_from_nothing) read_nothing_in_child();
-  if (setup.errors_to_nothing) {
-    long nowhere = syscall(SYS_openat, AT_FDCWD, "/dev/null", O_WRONLY);
-    if (nowhere >= 0) place_in_child(static_cast<int>(nowhere), STDERR_FILENO);
-  }
+  if (setup.input_from_nothing) nothing_in_child(STDIN_FILENO, O_RDONLY);
+  if (setup.errors_to_nothing) nothing_in_child(STDERR_FILENO, O_WRONLY);
   unsigned first_closed = 3;
   if (child.report_channel >= 0) {
     place_in_child(child.report_channel, report_descriptor);
