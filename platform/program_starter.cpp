@@ -42,19 +42,6 @@ constexpr int key_wait_ms = 10;
 // How long a stopped child's process group has between SIGTERM and SIGKILL.
 constexpr auto stop_grace = std::chrono::milliseconds(500);
 
-// What the child does between its start and the exec, in this order; -1 leaves a descriptor be.
-struct ChildSetup {
-  bool new_session = false;         // a session (and process group) of its own, with no terminal
-  bool own_group = false;           // a process group of its own in our session
-  int controlling_terminal = -1;    // after the new session: its controlling terminal, and its
-                                    // standard input, output and error
-  int foreground_of = -1;           // a terminal whose foreground job the child's group becomes
-  int output = -1;                  // its standard output
-  int errors = -1;                  // its standard error
-  bool errors_to_nothing = false;   // /dev/null as its standard error
-  bool input_from_nothing = false;  // /dev/null as its standard input
-};
-
 // Why the program could not be started, in the host's words about it.
 Status start_refused(int error, const std::filesystem::path& program = {}) {
   return status_of(error, HostCall::start, program);
@@ -220,12 +207,9 @@ void end_group(pid_t pid, int pidfd, int& status) {
   reap(pid, status);
 }
 
-// Starts the program in a child that shares our memory and runs `setup` before its exec, as vfork
-// does: we go on once it has made its exec (or failed to), so that none of our memory is copied
-// for it. The child's process id once the exec has succeeded, else -1 with why in
-// `end.started` (and the child reaped). `pidfd`, when given, gets a descriptor that becomes readable when
-// the child ends (close-on-exec), or -1 where the host has none.
-pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd = nullptr) {
+}  // namespace
+
+pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd) {
   ExecPlan plan(call);
   const char* directory = call.working_directory.empty() ? nullptr : call.working_directory.c_str();
   Child child{call.program.c_str(), plan.argv.data(), plan.envp.data(), &setup,
@@ -253,6 +237,8 @@ pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& se
   if (pidfd != nullptr) *pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return pid;
 }
+
+namespace {
 
 // The controlling terminal, when it is this process's standard input and this process is its
 // foreground job (the interpreter on the pseudo-terminal of quilldock's screen); else -1.
