@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/exec_plan.h"
+#include "platform/child_start.h"
 #include "platform/host_refusal.h"
 #include "platform/stop_signals.h"
 
@@ -32,20 +32,19 @@ int wait_for(pid_t pid) {
 }  // namespace
 
 HeldProgram::HeldProgram(const ProgramCall& call) {
-  int output[2];
-  int errors[2];
-  if (pipe2(output, O_CLOEXEC) != 0) {
-    started_ = status_of(errno, HostCall::start, call.program);
-    return;
-  }
+  // A pipe that cannot be made leaves its pair as it was: -1.
+  int output[2] = {-1, -1};
+  int errors[2] = {-1, -1};
+  const bool piped = pipe2(output, O_CLOEXEC) == 0 && pipe2(errors, O_CLOEXEC) == 0;
+  const int pipe_error = errno;
   output_.reset(output[0]);
   UniqueFd output_end(output[1]);
-  if (pipe2(errors, O_CLOEXEC) != 0) {
-    started_ = status_of(errno, HostCall::start, call.program);
-    return;
-  }
   errors_.reset(errors[0]);
   UniqueFd errors_end(errors[1]);
+  if (!piped) {
+    started_ = status_of(pipe_error, HostCall::start, call.program);
+    return;
+  }
 
   ChildSetup setup;
   setup.output = output_end.get();

@@ -18,8 +18,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/child_start.h"
 #include "platform/command_report.h"
-#include "platform/exec_plan.h"
 #include "platform/host_io.h"
 #include "platform/host_refusal.h"
 #include "platform/unique_fd.h"
@@ -41,6 +41,26 @@ constexpr auto drain_limit = std::chrono::milliseconds(250);
 constexpr int key_wait_ms = 10;
 // How long a stopped child's process group has between SIGTERM and SIGKILL.
 constexpr auto stop_grace = std::chrono::milliseconds(500);
+
+// Everything exec needs, built before the child is made, since the child shares our memory and
+// may only make system calls. The vectors point into the call's own strings, which stay as they
+// are until the child has made its exec (we wait for that), so none is copied.
+struct ExecPlan {
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+
+  explicit ExecPlan(const ProgramCall& call) {
+    // exec takes char* for strings that it never writes.
+    auto text = [](const std::string& s) { return const_cast<char*>(s.c_str()); };
+    argv.reserve(2 + call.arguments.size());
+    argv.push_back(const_cast<char*>(call.program.c_str()));
+    for (const std::string& argument : call.arguments) argv.push_back(text(argument));
+    argv.push_back(nullptr);
+    envp.reserve(1 + call.environment.size());
+    for (const std::string& entry : call.environment) envp.push_back(text(entry));
+    envp.push_back(nullptr);
+  }
+};
 
 // Why the program could not be started, in the host's words about it.
 Status start_refused(int error, const std::filesystem::path& program = {}) {

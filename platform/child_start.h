@@ -1,34 +1,12 @@
-// What starting a program needs from its call, and what its end means, for every way of starting one.
+// Starting a child program, the one way that every starter of ours uses: what the child sets up
+// before its exec, and what its end means.
 #pragma once
 
 #include <sys/wait.h>
 
-#include <string>
-#include <vector>
-
 #include "platform/program_starter.h"
 
 namespace platform {
-
-// Everything exec needs, built before the child is made, since the child shares our memory and
-// may only make system calls. The vectors point into the call's own strings, which stay as they
-// are until the child has made its exec (we wait for that), so none is copied.
-struct ExecPlan {
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-
-  explicit ExecPlan(const ProgramCall& call) {
-    // exec takes char* for strings that it never writes.
-    auto text = [](const std::string& s) { return const_cast<char*>(s.c_str()); };
-    argv.reserve(2 + call.arguments.size());
-    argv.push_back(const_cast<char*>(call.program.c_str()));
-    for (const std::string& argument : call.arguments) argv.push_back(text(argument));
-    argv.push_back(nullptr);
-    envp.reserve(1 + call.environment.size());
-    for (const std::string& entry : call.environment) envp.push_back(text(entry));
-    envp.push_back(nullptr);
-  }
-};
 
 // What the child does between its start and the exec, in this order; -1 leaves a descriptor be.
 // Whatever else is set, the program starts with every signal's default action and none held, none
