@@ -13,7 +13,6 @@
 #include "console/reply_observer.h"
 #include "console/stop.h"
 #include "console/text_item.h"
-#include "platform/std_streams.h"
 
 namespace console {
 
@@ -104,7 +103,6 @@ Text read_reply() {
   // reply before (CR LF) comes first, and is no sign of a file with line feeds alone.
   bool line_feed_in_reply = false;
   bool first_key = true;
-  platform::ReadingOneReply one_reply;
   for (;;) {
     Key key = next_key(editor.insert_mode());
     if (key.kind == KeyKind::stop) throw OutsideStop{key.signal};

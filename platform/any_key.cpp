@@ -16,10 +16,9 @@ namespace {
 // Waits until standard input is readable; false on a stop, a timeout or an error.
 bool input_ready(int timeout_ms) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
-  nfds_t count = fds[1].fd >= 0 ? 2 : 1;
   for (;;) {
     if (stop_signal() != 0) return false;
-    int ready = ::poll(fds, count, timeout_ms);
+    int ready = ::poll(fds, 2, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
     return (fds[0].revents & POLLIN) != 0 && stop_signal() == 0;

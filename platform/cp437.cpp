@@ -1,8 +1,6 @@
 #include "platform/cp437.h"
 
-#include <algorithm>
 #include <array>
-#include <utility>
 
 namespace platform {
 
@@ -34,21 +32,6 @@ constexpr std::array<char32_t, 128> high_glyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-using Entry = std::pair<char32_t, std::uint8_t>;
-
-// Bytes 1 to 255 sorted by their character, for the reverse look-up.
-const std::array<Entry, 255>& by_character() {
-  static const std::array<Entry, 255> table = [] {
-    std::array<Entry, 255> t{};
-    for (int byte = 1; byte <= 255; ++byte) {
-      t[byte - 1] = {cp437_to_unicode(static_cast<std::uint8_t>(byte)), static_cast<std::uint8_t>(byte)};
-    }
-    std::sort(t.begin(), t.end());
-    return t;
-  }();
-  return table;
-}
-
 }  // namespace
 
 char32_t cp437_to_unicode(std::uint8_t byte) {
@@ -59,10 +42,12 @@ char32_t cp437_to_unicode(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> unicode_to_cp437(char32_t character) {
-  const auto& table = by_character();
-  auto found = std::lower_bound(table.begin(), table.end(), Entry{character, 0});
-  if (found == table.end() || found->first != character) return std::nullopt;
-  return found->second;
+  // Byte 0 is left out: its glyph is the blank's.
+  for (int byte = 1; byte <= 255; ++byte) {
+    if (cp437_to_unicode(static_cast<std::uint8_t>(byte)) == character)
+      return static_cast<std::uint8_t>(byte);
+  }
+  return std::nullopt;
 }
 
 void append_glyph_utf8(std::string& out, std::uint8_t byte) {

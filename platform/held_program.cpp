@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/exec_plan.h"
+#include "platform/child_start.h"
 #include "platform/host_refusal.h"
 #include "platform/stop_signals.h"
 
@@ -33,47 +32,27 @@ int wait_for(pid_t pid) {
 }  // namespace
 
 HeldProgram::HeldProgram(const ProgramCall& call) {
-  int output[2];
-  int errors[2];
-  if (pipe2(output, O_CLOEXEC) != 0) {
-    started_ = status_of(errno, HostCall::start, call.program);
-    return;
-  }
+  // A pipe that cannot be made leaves its pair as it was: -1.
+  int output[2] = {-1, -1};
+  int errors[2] = {-1, -1};
+  const bool piped = pipe2(output, O_CLOEXEC) == 0 && pipe2(errors, O_CLOEXEC) == 0;
+  const int pipe_error = errno;
   output_.reset(output[0]);
   UniqueFd output_end(output[1]);
-  if (pipe2(errors, O_CLOEXEC) != 0) {
-    started_ = status_of(errno, HostCall::start, call.program);
-    return;
-  }
   errors_.reset(errors[0]);
   UniqueFd errors_end(errors[1]);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output_end.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errors_end.get(), STDERR_FILENO);
-  // No handler or held signal of ours reaches the reader: it starts as a program started from a
-  // shell does.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t every;
-  sigset_t none;
-  sigfillset(&every);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &every);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  ExecPlan plan(call);
-  int error =
-      posix_spawn(&pid_, call.program.c_str(), &actions, &attributes, plan.argv.data(), plan.envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    pid_ = -1;
-    started_ = status_of(error, HostCall::start, call.program);
+  if (!piped) {
+    started_ = status_of(pipe_error, HostCall::start, call.program);
+    return;
   }
+
+  ChildSetup setup;
+  setup.output = output_end.get();
+  setup.errors = errors_end.get();
+  setup.input_from_nothing = true;
+  ProgramEnd end;
+  pid_ = start_child(call, end, setup);
+  started_ = end.started;
 }
 
 HeldProgram::~HeldProgram() {

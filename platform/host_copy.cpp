@@ -27,55 +27,47 @@ namespace fs = std::filesystem;
 // Chunks small enough that a stop is answered soon, large enough that the kernel does the work.
 constexpr std::size_t chunk_bytes = 64u << 20;
 
-// Plain reads and writes, for files the kernel's copy calls refuse.
-int copy_by_reading(int from, int to, const std::function<bool()>& stop_requested, bool& stopped) {
-  std::vector<char> buffer(1u << 20);
-  while (true) {
-    if (stop_requested && stop_requested()) {
-      stopped = true;
-      return 0;
-    }
-    ssize_t got = ::read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;
-    WriteEnd put = write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    if (put.error != 0) return put.error;
-  }
-}
-
 bool kernel_call_unsupported(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
 }
 
-// copy_file_range, else sendfile, else reads and writes: 0 or the host's error number.
-int copy_contents(int from, int to, const std::function<bool()>& stop_requested, bool& stopped) {
+// Copies chunk by chunk with `copy_chunk` (which returns what a read or write call returns) until
+// the source's end or a stop: 0, the host's error number, or that number negated when the very
+// first chunk is refused as a call these files do not allow (another way may then serve).
+template <typename CopyChunk>
+int copy_chunks(const CopyChunk& copy_chunk, const std::function<bool()>& stop_requested, bool& stopped) {
   bool first = true;
   while (true) {
     if (stop_requested && stop_requested()) {
       stopped = true;
       return 0;
     }
-    ssize_t put = ::copy_file_range(from, nullptr, to, nullptr, chunk_bytes, 0);
+    ssize_t put = copy_chunk();
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && first && kernel_call_unsupported(errno)) break;
+    if (put < 0 && first && kernel_call_unsupported(errno)) return -errno;
     if (put < 0) return errno;
     if (put == 0) return 0;
     first = false;
   }
-  while (true) {
-    if (stop_requested && stop_requested()) {
-      stopped = true;
-      return 0;
-    }
-    ssize_t put = ::sendfile(to, from, nullptr, chunk_bytes);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && first && kernel_call_unsupported(errno)) break;
-    if (put < 0) return errno;
-    if (put == 0) return 0;
-    first = false;
-  }
-  return copy_by_reading(from, to, stop_requested, stopped);
+}
+
+// copy_file_range, else sendfile, else plain reads and writes: 0 or the host's error number.
+int copy_contents(int from, int to, const std::function<bool()>& stop_requested, bool& stopped) {
+  int error = copy_chunks([&] { return ::copy_file_range(from, nullptr, to, nullptr, chunk_bytes, 0); },
+                          stop_requested, stopped);
+  if (error < 0)
+    error = copy_chunks([&] { return ::sendfile(to, from, nullptr, chunk_bytes); }, stop_requested, stopped);
+  if (error >= 0) return error;
+  std::vector<char> buffer(1u << 20);
+  auto read_and_write = [&]() -> ssize_t {
+    ssize_t got = ::read(from, buffer.data(), buffer.size());
+    if (got <= 0) return got;
+    WriteEnd put = write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    errno = put.error;
+    return put.error == 0 ? got : -1;
+  };
+  error = copy_chunks(read_and_write, stop_requested, stopped);
+  return error < 0 ? -error : error;
 }
 
 // A copy's hidden temporary file is named ".copy-PID-N", after the process that writes it.

@@ -18,8 +18,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/child_start.h"
 #include "platform/command_report.h"
-#include "platform/exec_plan.h"
 #include "platform/host_io.h"
 #include "platform/host_refusal.h"
 #include "platform/unique_fd.h"
@@ -39,18 +39,27 @@ constexpr auto drain_limit = std::chrono::milliseconds(250);
 // How long one wait for keys lasts while the child is quiet: from 1 ms, doubling up to 10 ms, so
 // that a short command is noticed at its end at once and a long quiet one costs little.
 constexpr int key_wait_ms = 10;
+// How long a stopped child's process group has between SIGTERM and SIGKILL.
+constexpr auto stop_grace = std::chrono::milliseconds(500);
 
-// What the child does between its start and the exec, in this order; -1 leaves a descriptor be.
-struct ChildSetup {
-  bool new_session = false;         // a session (and process group) of its own, with no terminal
-  bool own_group = false;           // a process group of its own in our session
-  int controlling_terminal = -1;    // after the new session: its controlling terminal, and its
-                                    // standard input, output and error
-  int foreground_of = -1;           // a terminal whose foreground job the child's group becomes
-  int output = -1;                  // its standard output
-  int errors = -1;                  // its standard error
-  bool errors_to_nothing = false;   // /dev/null as its standard error
-  bool input_from_nothing = false;  // /dev/null as its standard input
+// Everything exec needs, built before the child is made, since the child shares our memory and
+// may only make system calls. The vectors point into the call's own strings, which stay as they
+// are until the child has made its exec (we wait for that), so none is copied.
+struct ExecPlan {
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+
+  explicit ExecPlan(const ProgramCall& call) {
+    // exec takes char* for strings that it never writes.
+    auto text = [](const std::string& s) { return const_cast<char*>(s.c_str()); };
+    argv.reserve(2 + call.arguments.size());
+    argv.push_back(const_cast<char*>(call.program.c_str()));
+    for (const std::string& argument : call.arguments) argv.push_back(text(argument));
+    argv.push_back(nullptr);
+    envp.reserve(1 + call.environment.size());
+    for (const std::string& entry : call.environment) envp.push_back(text(entry));
+    envp.push_back(nullptr);
+  }
 };
 
 // Why the program could not be started, in the host's words about it.
@@ -84,10 +93,11 @@ __attribute__((no_sanitize("address", "undefined"))) void place_in_child(int fd,
     syscall(SYS_dup3, fd, standard, 0);
 }
 
-__attribute__((no_sanitize("address", "undefined"))) void read_nothing_in_child() {
-  long nothing = syscall(SYS_openat, AT_FDCWD, "/dev/null", O_RDONLY);
-  if (nothing >= 0 && nothing != STDIN_FILENO) {
-    syscall(SYS_dup3, nothing, STDIN_FILENO, 0);
+// In the child too: /dev/null, opened with `flags`, as the `standard` descriptor.
+__attribute__((no_sanitize("address", "undefined"))) void nothing_in_child(int standard, int flags) {
+  long nothing = syscall(SYS_openat, AT_FDCWD, "/dev/null", flags);
+  if (nothing >= 0 && nothing != standard) {
+    syscall(SYS_dup3, nothing, standard, 0);
     syscall(SYS_close, nothing);
   }
 }
@@ -131,11 +141,8 @@ __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argumen
   }
   if (setup.output >= 0) place_in_child(setup.output, STDOUT_FILENO);
   if (setup.errors >= 0) place_in_child(setup.errors, STDERR_FILENO);
-  if (setup.input_from_nothing) read_nothing_in_child();
-  if (setup.errors_to_nothing) {
-    long nowhere = syscall(SYS_openat, AT_FDCWD, "/dev/null", O_WRONLY);
-    if (nowhere >= 0) place_in_child(static_cast<int>(nowhere), STDERR_FILENO);
-  }
+  if (setup.input_from_nothing) nothing_in_child(STDIN_FILENO, O_RDONLY);
+  if (setup.errors_to_nothing) nothing_in_child(STDERR_FILENO, O_WRONLY);
   unsigned first_closed = 3;
   if (child.report_channel >= 0) {
     place_in_child(child.report_channel, report_descriptor);
@@ -155,8 +162,6 @@ __attribute__((no_sanitize("address", "undefined"))) int run_child(void* argumen
   child.exec_error = errno;
   return 127;
 }
-
-int open_pidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 // Reaps the child if it has ended; true then, with its status. A child that was stopped (a
 // Ctrl-Z on the terminal whose foreground job it is, SIGSTOP) is continued: nothing here would
@@ -210,7 +215,7 @@ void signal_group(pid_t pid, int signal_number) {
 }
 
 // Ends the child's process group: SIGTERM, then SIGKILL for what is still there after the grace.
-void end_group(pid_t pid, int pidfd, int& status, std::chrono::milliseconds stop_grace) {
+void end_group(pid_t pid, int pidfd, int& status) {
   signal_group(pid, SIGTERM);
   auto until = Clock::now() + stop_grace;
   while (Clock::now() < until) {
@@ -222,16 +227,9 @@ void end_group(pid_t pid, int pidfd, int& status, std::chrono::milliseconds stop
   reap(pid, status);
 }
 
-// Writes the operator's bytes to the child; what the pseudo-terminal cannot take at once is
-// dropped rather than hold the program up (a child that reads nothing must not hang us).
-void write_keys(int master, const std::string& bytes) { write_all(master, bytes); }
+}  // namespace
 
-// Starts the program in a child that shares our memory and runs `setup` before its exec, as vfork
-// does: we go on once it has made its exec (or failed to), so that none of our memory is copied
-// for it. The child's process id once the exec has succeeded, else -1 with why in
-// `end.started` (and the child reaped). `pidfd`, when given, gets a descriptor that becomes readable when
-// the child ends (made by the same call, close-on-exec), or -1 where the host has none.
-pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd = nullptr) {
+pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& setup, int* pidfd) {
   ExecPlan plan(call);
   const char* directory = call.working_directory.empty() ? nullptr : call.working_directory.c_str();
   Child child{call.program.c_str(), plan.argv.data(), plan.envp.data(), &setup,
@@ -243,16 +241,7 @@ pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& se
   unsigned long all = every_signal;
   unsigned long before = 0;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, &before, sizeof all);
-  const int flags = CLONE_VM | CLONE_VFORK | SIGCHLD;
-  int made_pidfd = -1;
-  pid_t pid = pidfd != nullptr
-                  ? clone(run_child, stack + sizeof stack, flags | CLONE_PIDFD, &child, &made_pidfd)
-                  : clone(run_child, stack + sizeof stack, flags, &child);
-  // A kernel without descriptors for processes refuses the flag: the child is started without.
-  if (pid < 0 && errno == EINVAL && pidfd != nullptr) {
-    made_pidfd = -1;
-    pid = clone(run_child, stack + sizeof stack, flags, &child);
-  }
+  pid_t pid = clone(run_child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &child);
   int clone_error = errno;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &before, nullptr, sizeof before);
   if (pid < 0) {
@@ -260,14 +249,16 @@ pid_t start_child(const ProgramCall& call, ProgramEnd& end, const ChildSetup& se
     return -1;
   }
   if (child.exec_error != 0) {
-    if (made_pidfd >= 0) close(made_pidfd);
     reap(pid, end.status);
     end.started = start_refused(child.exec_error, call.program);
     return -1;
   }
-  if (pidfd != nullptr) *pidfd = made_pidfd >= 0 ? made_pidfd : open_pidfd(pid);
+  // The child is not reaped yet, so its process id cannot have gone to another.
+  if (pidfd != nullptr) *pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return pid;
 }
+
+namespace {
 
 // The controlling terminal, when it is this process's standard input and this process is its
 // foreground job (the interpreter on the pseudo-terminal of quilldock's screen); else -1.
@@ -323,8 +314,7 @@ void drain(int master, const PseudoTerminalHandlers& handlers) {
 
 }  // namespace
 
-ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers,
-                                  std::chrono::milliseconds stop_grace) {
+ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers) {
   ProgramEnd end;
   winsize size{};
   size.ws_row = child_rows;
@@ -381,13 +371,14 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
       busy = busy || !keys.bytes.empty();
       idle_wait_ms = busy ? 1 : std::min(idle_wait_ms * 2, key_wait_ms);
       stop = keys.stop_signal;
-      if (!keys.bytes.empty() && output_open) write_keys(master, keys.bytes);
+      // What the pseudo-terminal cannot take at once is dropped rather than hold the program up.
+      if (!keys.bytes.empty() && output_open) write_all(master, keys.bytes);
       breaks += static_cast<int>(std::count(keys.bytes.begin(), keys.bytes.end(), '\x03'));
       if (keys.input_ended) asking_keys = false;
     }
     if (stop != 0) {
       end.stop_signal = stop;
-      end_group(pid, pidfd, end.status, stop_grace);
+      end_group(pid, pidfd, end.status);
       reaped = true;
     } else if (breaks >= 2) {
       // The first Ctrl-C is the terminal's interrupt; a command still running at the second (one
@@ -395,7 +386,7 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
       // foreground job, then the command's own group.
       pid_t foreground = tcgetpgrp(master);
       if (foreground > 0 && foreground != pid) kill(-foreground, SIGKILL);
-      end_group(pid, pidfd, end.status, stop_grace);
+      end_group(pid, pidfd, end.status);
       reaped = true;
     }
   }
@@ -405,8 +396,7 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
   return end;
 }
 
-ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested,
-                                     std::chrono::milliseconds stop_grace) {
+ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested) {
   ProgramEnd end;
   // On the terminal it types on, the child is the foreground job: Ctrl-C reaches it and it may
   // ask there. Anywhere else (a scripted run) it has a session of its own and no terminal at all,
@@ -436,7 +426,7 @@ ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::functio
   while (true) {
     if (int signal_number = stop_requested ? stop_requested() : 0) {
       end.stop_signal = signal_number;
-      end_group(pid, pidfd, end.status, stop_grace);
+      end_group(pid, pidfd, end.status);
       break;
     }
     wait_for_end(pid, pidfd, 100);

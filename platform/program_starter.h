@@ -3,7 +3,6 @@
 // standard output, or with its output read back.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -51,17 +50,13 @@ struct PseudoTerminalHandlers {
   std::function<int()> stop_requested;
 };
 
-// How long a stopped child's process group has between SIGTERM and SIGKILL.
-inline constexpr std::chrono::milliseconds default_stop_grace{500};
-
 // Runs the program in a session of its own on a new pseudo-terminal of 25 x 80 that is its
 // standard input, output and error; returns once it is reaped and its output drained. A grandchild
 // that keeps the pseudo-terminal open does not hold the run up past a short drain. A second Ctrl-C
 // among the keys (0x03) ends a child that is still running, whatever it does with the first.
 // Without a keys handler nobody types there: the child's input is /dev/null and the
 // pseudo-terminal is not its controlling terminal.
-ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers,
-                                  std::chrono::milliseconds stop_grace = default_stop_grace);
+ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalHandlers& handlers);
 
 // Runs the program in a process group of its own with the program's standard output and error
 // and /dev/null as its standard input, so that it never eats replies meant for the program.
@@ -71,8 +66,7 @@ ProgramEnd run_on_pseudo_terminal(const ProgramCall& call, const PseudoTerminalH
 // ask on.
 // stop_requested is asked while it runs (and when a signal wakes the wait); a signal number ends
 // the child's process group.
-ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested,
-                                     std::chrono::milliseconds stop_grace = default_stop_grace);
+ProgramEnd run_with_inherited_output(const ProgramCall& call, const std::function<int()>& stop_requested);
 
 // Runs the program (in our process group) with /dev/null as its standard input, its standard
 // output handed chunk by chunk to `output`, its error output ours or /dev/null; waits for it.

@@ -263,9 +263,9 @@ TEST(ProgramStarter, StartingLeavesOurSignalStateAsItWas) {
 TEST(ProgramStarterPty, StopEndsTheWholeProcessGroupEvenWhenTermIsIgnored) {
   Session session;
   session.steps = {{"ready", {"", SIGTERM}}};
-  // The grace is short: the child ignores SIGTERM, so only SIGKILL ends it, at the grace's end.
-  ProgramEnd end = run_on_pseudo_terminal(script("trap '' TERM; sleep 60 & echo \"ready $!\"; wait"),
-                                          session.handlers(), std::chrono::milliseconds(5));
+  // The child ignores SIGTERM, so only SIGKILL ends it, at the grace's end.
+  ProgramEnd end =
+      run_on_pseudo_terminal(script("trap '' TERM; sleep 60 & echo \"ready $!\"; wait"), session.handlers());
   EXPECT_EQ(end.stop_signal, SIGTERM);
   EXPECT_EQ(end.status, 128 + SIGKILL);
   std::istringstream words(session.output.substr(session.output.find("ready")));

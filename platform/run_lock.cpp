@@ -26,6 +26,14 @@ std::string other_user_holding(int fd) {
   return "";
 }
 
+// True when `file` still names the open file `fd` (it was not removed or made anew meanwhile).
+bool still_named(int fd, const std::filesystem::path& file) {
+  struct stat open_file {};
+  struct stat named {};
+  return ::fstat(fd, &open_file) == 0 && ::lstat(file.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 int try_write_lock(int fd) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
@@ -75,9 +83,7 @@ RunLock::RunLock(const std::filesystem::path& folder) {
       file_.clear();
       return;
     }
-    struct stat named {};
-    if (::fstat(fd, &made) == 0 && ::lstat(file_.c_str(), &named) == 0 && made.st_dev == named.st_dev &&
-        made.st_ino == named.st_ino) {
+    if (still_named(fd, file_)) {
       fd_ = fd;
       return;
     }
@@ -90,11 +96,7 @@ RunLock::~RunLock() {
   if (fd_ < 0) return;
   // Removed while still held, so that no other run can take the lock on the old file; only when it
   // is still this lock's file (one removed by hand may have been made anew by another run since).
-  struct stat held {};
-  struct stat named {};
-  if (::fstat(fd_, &held) == 0 && ::lstat(file_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-      held.st_ino == named.st_ino)
-    ::unlink(file_.c_str());
+  if (still_named(fd_, file_)) ::unlink(file_.c_str());
   ::close(fd_);
 }
 

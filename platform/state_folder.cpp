@@ -27,8 +27,4 @@ std::string foreign_entry(FileService& files, const std::filesystem::path& path,
   return "";
 }
 
-std::string foreign_entry(const std::filesystem::path& path, bool follow) {
-  return foreign_entry(host_file_service(), path, follow);
-}
-
 }  // namespace platform

@@ -20,7 +20,5 @@ std::optional<std::filesystem::path> state_folder();
 // another user's hands, as a shared XDG_STATE_HOME would put it. `follow`: a link is judged by
 // what it names (a link itself is refused where the program never makes one).
 std::string foreign_entry(FileService& files, const std::filesystem::path& path, bool follow);
-// The same on the host's files.
-std::string foreign_entry(const std::filesystem::path& path, bool follow);
 
 }  // namespace platform

@@ -75,44 +75,15 @@ void SwappedStdout::restore() {
   saved_.reset();
 }
 
-namespace {
-
-// What standard input is for the reply being read: unknown until its first byte.
-enum class ReplyInput { none, unknown, file, other };
-int replies_open = 0;
-ReplyInput reply_input = ReplyInput::none;
-
-// True when a read of standard input cannot wait: an ordinary file, inside one reply.
-bool input_never_waits() {
-  if (reply_input == ReplyInput::unknown) {
-    struct stat status {};
-    reply_input =
-        ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode) ? ReplyInput::file : ReplyInput::other;
-  }
-  return reply_input == ReplyInput::file;
-}
-
-}  // namespace
-
-ReadingOneReply::ReadingOneReply() {
-  if (replies_open++ == 0) reply_input = ReplyInput::unknown;
-}
-
-ReadingOneReply::~ReadingOneReply() {
-  if (--replies_open == 0) reply_input = ReplyInput::none;
-}
-
 std::optional<unsigned char> read_stdin_byte() {
   for (;;) {
     // A stop from outside ends the wait; the caller answers it. The stop handlers restart an
     // interrupted read, so a read from a pipe or a terminal that stays open would never see the
     // stop: wait for a byte or the stop, whichever comes first.
     if (stop_signal() != 0) return std::nullopt;
-    if (!input_never_waits()) {
-      pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
-      if (::poll(waits, 2, -1) < 0 && errno == EINTR) continue;
-      if (stop_signal() != 0) return std::nullopt;
-    }
+    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0 && errno == EINTR) continue;
+    if (stop_signal() != 0) return std::nullopt;
     unsigned char byte = 0;
     ssize_t got = ::read(STDIN_FILENO, &byte, 1);
     if (got == 1) return byte;

@@ -50,16 +50,4 @@ class SwappedStdout {
 std::optional<unsigned char> read_stdin_byte();
 // (A stop signal that interrupts the wait ends it too; the caller looks at stop_signal().)
 
-// While one lives (the keys of one reply), standard input is taken to stay what it was at the
-// first byte read: when that is an ordinary file, whose reads never wait, the bytes are read
-// without first waiting for a byte or a stop. Still one byte a read, since started programs
-// read on from where the reply ended.
-class ReadingOneReply {
- public:
-  ReadingOneReply();
-  ~ReadingOneReply();
-  ReadingOneReply(const ReadingOneReply&) = delete;
-  ReadingOneReply& operator=(const ReadingOneReply&) = delete;
-};
-
 }  // namespace platform

@@ -84,8 +84,8 @@ TEST(StdStreams, ReadsStandardInputByteByByteToItsEnd) {
   EXPECT_EQ(read_stdin_byte(), std::nullopt) << "the end stays the end";
 }
 
-// Inside one reply a file on standard input is read without waiting first, still one byte a
-// read: a program started after the reply reads on from the byte after it.
+// A file on standard input is read one byte a read: a program started after a reply reads on
+// from the byte after it.
 TEST(StdStreams, OneReplyReadsAFileOrAPipeByteByByte) {
   char name[] = "/tmp/std-streams-XXXXXX";
   int file = mkstemp(name);
@@ -95,20 +95,16 @@ TEST(StdStreams, OneReplyReadsAFileOrAPipeByteByByte) {
   lseek(file, 0, SEEK_SET);
   int saved = dup(STDIN_FILENO);
   dup2(file, STDIN_FILENO);
-  {
-    ReadingOneReply reply;
-    EXPECT_EQ(read_stdin_byte(), 'y');
-    EXPECT_EQ(read_stdin_byte(), '\r');
-    EXPECT_EQ(lseek(STDIN_FILENO, 0, SEEK_CUR), 2);
-  }
+  EXPECT_EQ(read_stdin_byte(), 'y');
+  EXPECT_EQ(read_stdin_byte(), '\r');
+  EXPECT_EQ(lseek(STDIN_FILENO, 0, SEEK_CUR), 2);
   EXPECT_EQ(read_stdin_byte(), 'r');
   dup2(saved, STDIN_FILENO);
   close(saved);
   close(file);
 
-  // A pipe in place of the file between two replies is asked about again.
+  // A pipe in place of the file between two replies.
   PipedStdin in("ab");
-  ReadingOneReply reply;
   EXPECT_EQ(read_stdin_byte(), 'a');
   EXPECT_EQ(read_stdin_byte(), 'b');
   EXPECT_EQ(read_stdin_byte(), std::nullopt);

@@ -277,7 +277,7 @@ class NcursesTerminal final : public Terminal {
         wait = static_cast<int>(left);
       }
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
-      int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, wait);
+      int ready = poll(fds, 2, wait);
       if (ready < 0 && errno != EINTR) return Key{KeyKind::stop, 0, SIGHUP};
       // A terminal that hung up without a signal ends the wait as a hangup would.
       if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
