@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::size_t large_block = 64 * 1024;
 
-std::vector<Text> lines_of(MemoryFileSystem& files, const std::string& bytes, std::size_t most_per_read) {
-  files.files["C:\\IN.TXT"] = bytes;
+std::vector<Text> lines_of(MemoryFileService& files, const std::string& bytes, std::size_t most_per_read) {
+  files.put("/c/IN.TXT", bytes);
   files.most_per_read = most_per_read;
   open_channel("C:\\IN.TXT", 1, Mode::input);
   std::vector<Text> lines;
@@ -29,8 +29,8 @@ std::vector<Text> lines_of(MemoryFileSystem& files, const std::string& bytes, st
   return lines;
 }
 
-std::vector<Text> fields_of(MemoryFileSystem& files, const std::string& bytes, std::size_t most_per_read) {
-  files.files["C:\\IN.TXT"] = bytes;
+std::vector<Text> fields_of(MemoryFileService& files, const std::string& bytes, std::size_t most_per_read) {
+  files.put("/c/IN.TXT", bytes);
   files.most_per_read = most_per_read;
   open_channel("C:\\IN.TXT", 1, Mode::input);
   std::vector<Text> fields;
@@ -123,9 +123,10 @@ TEST(BlockWritingTest, LargeAndSmallWriteBlocksWriteTheSameFile) {
   std::string line = "NAME.ZIP      5 \r\n";
   std::vector<int> columns[2];
   for (WriteBlocks blocks : {WriteBlocks::small, WriteBlocks::large}) {
-    const char* name = blocks == WriteBlocks::small ? "C:\\SMALL.TXT" : "C:\\LARGE.TXT";
-    memory.files.files[name] = std::string(3 * large_block, 'o');  // longer than what is written
-    open_channel(name, 1, Mode::output, blocks);
+    const bool small = blocks == WriteBlocks::small;
+    memory.files.put(small ? "/c/SMALL.TXT" : "/c/LARGE.TXT",
+                     std::string(3 * large_block, 'o'));  // longer than what is written
+    open_channel(small ? "C:\\SMALL.TXT" : "C:\\LARGE.TXT", 1, Mode::output, blocks);
     for (int i = 0; i < 10000; ++i) {
       if (i % 3 == 0) {
         for (char c : line) write_bytes(1, std::string_view(&c, 1));
@@ -137,8 +138,8 @@ TEST(BlockWritingTest, LargeAndSmallWriteBlocksWriteTheSameFile) {
     }
     close_channel({1});
   }
-  EXPECT_EQ(memory.files.files["C:\\SMALL.TXT"].size(), 10000 * line.size());
-  EXPECT_EQ(memory.files.files["C:\\SMALL.TXT"], memory.files.files["C:\\LARGE.TXT"]);
+  EXPECT_EQ(memory.files.bytes_of("/c/SMALL.TXT").size(), 10000 * line.size());
+  EXPECT_EQ(memory.files.bytes_of("/c/SMALL.TXT"), memory.files.bytes_of("/c/LARGE.TXT"));
   EXPECT_EQ(columns[0], columns[1]);
 }
 

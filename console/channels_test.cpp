@@ -22,6 +22,7 @@ namespace console {
 namespace {
 
 using platform::Refusal;
+using Call = test_support::MemoryFileService::Call;
 
 std::string read_all(int channel) {
   std::string bytes;
@@ -35,8 +36,8 @@ void write_text(int channel, const std::string& bytes) {
 
 class ChannelTest : public ::testing::Test {
  protected:
-  ChannelTest() { files().folders.insert("C:\\TEMP"); }
-  MemoryFileSystem& files() { return memory.files; }
+  ChannelTest() { files().make_folders("/c/TEMP"); }
+  MemoryFileService& files() { return memory.files; }
   UsingMemoryFiles memory;
 };
 
@@ -53,7 +54,7 @@ class OpenCheckTest : public ChannelTest, public ::testing::WithParamInterface<O
 
 TEST_P(OpenCheckTest, FailsWithTheFirstRuleBroken) {
   const OpenCheckCase& c = GetParam();
-  files().files["C:\\TEMP\\OPEN.TXT"] = "x";
+  files().put("/c/TEMP/OPEN.TXT", "x");
   open_channel("C:\\TEMP\\OPEN.TXT", 1, Mode::output);
   EXPECT_EQ(error_of([&] { open_channel(c.name, c.channel, c.mode); }), c.error) << c.what;
 }
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCheckCase{"bad drive before the range", "q:x", 0, Mode::input, 68}));
 
 TEST_F(ChannelTest, InputMayShareAFileWithAnyChannel) {
-  files().files["C:\\TEMP\\A.TXT"] = "ab";
+  files().put("/c/TEMP/A.TXT", "ab");
   open_channel("C:\\TEMP\\A.TXT", 1, Mode::output);
   open_channel("c:\\temp\\a.txt", 2, Mode::input);
   open_channel("C:\\TEMP\\A.TXT", 3, Mode::input);
@@ -97,9 +98,9 @@ TEST_F(ChannelTest, ClosingWhatIsNotOpenDoesNothing) {
 }
 
 TEST_F(ChannelTest, TheEndOfFileMarkEndsTheDataForGood) {
-  files().files["C:\\TEMP\\A.TXT"] =
-      "A\r\n\x1A"
-      "B\r\n";
+  files().put("/c/TEMP/A.TXT",
+              "A\r\n\x1A"
+              "B\r\n");
   open_channel("C:\\TEMP\\A.TXT", 1, Mode::input);
   EXPECT_EQ(read_byte(1), 'A');
   EXPECT_EQ(read_byte(1), '\r');
@@ -113,7 +114,7 @@ TEST_F(ChannelTest, TheEndOfFileMarkEndsTheDataForGood) {
 
 TEST_F(ChannelTest, AtEndIsTrueAtOnceOnEmptyAndMarkOnlyFiles) {
   for (const char* bytes : {"", "\x1A", "\x1A\x1A more"}) {
-    files().files["C:\\TEMP\\A.TXT"] = bytes;
+    files().put("/c/TEMP/A.TXT", bytes);
     open_channel("C:\\TEMP\\A.TXT", 1, Mode::input);
     EXPECT_TRUE(at_end(1)) << bytes;
     EXPECT_EQ(read_byte(1), -1);
@@ -124,7 +125,7 @@ TEST_F(ChannelTest, AtEndIsTrueAtOnceOnEmptyAndMarkOnlyFiles) {
 TEST_F(ChannelTest, ReadsAcrossBufferRefillsAndUnreadsAtTheirEdge) {
   std::string bytes;
   for (int i = 0; i < 1300; ++i) bytes += static_cast<char>('a' + i % 26);
-  files().files["C:\\TEMP\\A.TXT"] = bytes;
+  files().put("/c/TEMP/A.TXT", bytes);
   open_channel("C:\\TEMP\\A.TXT", 1, Mode::input);
   std::string got;
   for (int i = 0; i < 512; ++i) got += static_cast<char>(read_byte(1));
@@ -137,7 +138,7 @@ TEST_F(ChannelTest, ReadsAcrossBufferRefillsAndUnreadsAtTheirEdge) {
 }
 
 TEST_F(ChannelTest, ChannelsAreUsedOnlyInTheirMode) {
-  files().files["C:\\TEMP\\IN.TXT"] = "x";
+  files().put("/c/TEMP/IN.TXT", "x");
   open_channel("C:\\TEMP\\IN.TXT", 1, Mode::input);
   open_channel("C:\\TEMP\\OUT.TXT", 2, Mode::output);
   open_channel("C:\\TEMP\\APP.TXT", 3, Mode::append);
@@ -156,11 +157,11 @@ TEST_F(ChannelTest, OutputReplacesTheOldContents) {
     std::string written;
   };
   for (const Case& c : {Case{""}, Case{"0123456789"}, Case{std::string(1500, 'z')}}) {
-    files().files["C:\\TEMP\\OLD.TXT"] = std::string(1000, 'o');
+    files().put("/c/TEMP/OLD.TXT", std::string(1000, 'o'));
     open_channel("c:\\temp\\old.txt", 1, Mode::output);
     write_text(1, c.written);
     close_channel({1});
-    EXPECT_EQ(files().files["C:\\TEMP\\OLD.TXT"], c.written);
+    EXPECT_EQ(files().bytes_of("/c/TEMP/OLD.TXT"), c.written);
   }
 }
 
@@ -169,9 +170,9 @@ TEST_F(ChannelTest, OutputAndAppendCreateAMissingFile) {
   open_channel("C:\\TEMP\\NEW2.TXT", 2, Mode::append);
   write_text(2, "hi");
   close_all();
-  EXPECT_EQ(files().files.at("C:\\TEMP\\NEW.TXT"), "");
-  EXPECT_EQ(files().files.at("C:\\TEMP\\NEW2.TXT"), "hi");
-  EXPECT_EQ(files().open_handles(), 0u);
+  EXPECT_EQ(files().bytes_of("/c/TEMP/NEW.TXT"), "");
+  EXPECT_EQ(files().bytes_of("/c/TEMP/NEW2.TXT"), "hi");
+  EXPECT_EQ(files().open_now, 0);
 }
 
 TEST_F(ChannelTest, AppendWritesOverTheFirstMarkOfTheLast128Bytes) {
@@ -192,17 +193,17 @@ TEST_F(ChannelTest, AppendWritesOverTheFirstMarkOfTheLast128Bytes) {
                             "CD",
                 long_head + "X"},
        }) {
-    files().files["C:\\TEMP\\COST.DAT"] = c.before;
+    files().put("/c/TEMP/COST.DAT", c.before);
     open_channel("C:\\TEMP\\COST.DAT", 1, Mode::append);
     EXPECT_EQ(channel_column(1), 0);
     write_bytes(1, "X");
     close_channel({1});
-    EXPECT_EQ(files().files["C:\\TEMP\\COST.DAT"], c.after);
+    EXPECT_EQ(files().bytes_of("/c/TEMP/COST.DAT"), c.after);
   }
 }
 
 TEST_F(ChannelTest, RefusedOpensGiveTheirErrors) {
-  files().files["C:\\TEMP\\RO.TXT"] = "r";
+  files().put("/c/TEMP/RO.TXT", "r");
   struct Case {
     const char* what;
     Refusal refusal;
@@ -220,11 +221,11 @@ TEST_F(ChannelTest, RefusedOpensGiveTheirErrors) {
            Case{"write-protected", Refusal::write_protected, Mode::output, 70},
            Case{"bad medium", Refusal::bad_medium, Mode::append, 72},
        }) {
-    files().open_refusals["C:\\TEMP\\RO.TXT"] = c.refusal;
+    files().refuse(Call::open, "/c/TEMP/RO.TXT", c.refusal);
     EXPECT_EQ(error_of([&] { open_channel("C:\\TEMP\\RO.TXT", 1, c.mode); }), c.error) << c.what;
     EXPECT_FALSE(channel_mode(1)) << c.what;
   }
-  EXPECT_EQ(files().open_handles(), 0u);
+  EXPECT_EQ(files().open_now, 0);
 }
 
 TEST_F(ChannelTest, MissingFilesAndFolders) {
@@ -232,20 +233,19 @@ TEST_F(ChannelTest, MissingFilesAndFolders) {
   EXPECT_EQ(error_of([] { open_channel("C:\\NODIR\\X.TXT", 1, Mode::output); }), 76);
   EXPECT_EQ(error_of([] { open_channel("C:\\NODIR\\X.TXT", 1, Mode::append); }), 76);
   EXPECT_EQ(error_of([] { open_channel("C:\\NODIR\\X.TXT", 1, Mode::input); }), 76);
-  files().create_refusals["C:\\TEMP\\FULL.TXT"] = Refusal::no_room_for_entry;
+  files().refuse(Call::create, "/c/TEMP/FULL.TXT", Refusal::no_room_for_entry);
   EXPECT_EQ(error_of([] { open_channel("C:\\TEMP\\FULL.TXT", 1, Mode::output); }), 67);
-  files().create_refusals["C:\\TEMP\\FULL.TXT"] = Refusal::access_denied;
+  files().refuse(Call::create, "/c/TEMP/FULL.TXT", Refusal::access_denied);
   EXPECT_EQ(error_of([] { open_channel("C:\\TEMP\\FULL.TXT", 1, Mode::append); }), 75);
 }
 
 TEST_F(ChannelTest, AppendOnAWriteOnlyFileFailsWith75AndLeavesNothingOpen) {
-  files().files["C:\\TEMP\\WO.TXT"] = "keep";
-  files().open_refusals["C:\\TEMP\\WO.TXT"] = Refusal::access_denied;
-  files().refuse_read_write_only = true;
+  files().put("/c/TEMP/WO.TXT", "keep");
+  files().refuse(Call::open_read_write, "/c/TEMP/WO.TXT", Refusal::access_denied);
   EXPECT_EQ(error_of([] { open_channel("C:\\TEMP\\WO.TXT", 1, Mode::append); }), 75);
   EXPECT_FALSE(channel_mode(1));
-  EXPECT_EQ(files().open_handles(), 0u);
-  EXPECT_EQ(files().files["C:\\TEMP\\WO.TXT"], "keep");
+  EXPECT_EQ(files().open_now, 0);
+  EXPECT_EQ(files().bytes_of("/c/TEMP/WO.TXT"), "keep");
 }
 
 TEST_F(ChannelTest, TheColumnCountsPrintableBytesAndWraps) {
@@ -277,49 +277,49 @@ TEST_F(ChannelTest, TheColumnCountsPrintableBytesAndWraps) {
       EXPECT_EQ(channel_column(1), c.column) << c.bytes.size() << (runs ? " in runs" : "");
       close_channel({1});
       // A written 0x1A is stored like any other byte.
-      EXPECT_EQ(files().files["C:\\TEMP\\COL.TXT"], (runs ? std::string(500, '-') + "\r" : "") + c.bytes);
+      EXPECT_EQ(files().bytes_of("/c/TEMP/COL.TXT"), (runs ? std::string(500, '-') + "\r" : "") + c.bytes);
     }
   }
 }
 
 TEST_F(ChannelTest, ARefusedReadFailsAndLeavesTheChannelOpen) {
-  files().files["C:\\TEMP\\A.TXT"] = "abc";
+  files().put("/c/TEMP/A.TXT", "abc");
   open_channel("C:\\TEMP\\A.TXT", 1, Mode::input);
-  files().read_refusal = Refusal::sharing_violation;
+  files().refuse(Call::read, "/c/TEMP/A.TXT", Refusal::sharing_violation);
   EXPECT_EQ(error_of([] { read_byte(1); }), 70);
-  files().read_refusal = Refusal::other;
+  files().refuse(Call::read, "/c/TEMP/A.TXT", Refusal::other);
   EXPECT_EQ(error_of([] { read_byte(1); }), 75);
   EXPECT_EQ(channel_mode(1), Mode::input);
 }
 
 TEST_F(ChannelTest, AFailedAppendScanDiscardsTheChannel) {
-  files().files["C:\\TEMP\\A.TXT"] = "abc";
-  files().read_refusal = Refusal::bad_medium;
+  files().put("/c/TEMP/A.TXT", "abc");
+  files().refuse(Call::read, "/c/TEMP/A.TXT", Refusal::bad_medium);
   EXPECT_EQ(error_of([] { open_channel("C:\\TEMP\\A.TXT", 1, Mode::append); }), 72);
   EXPECT_FALSE(channel_mode(1));
-  EXPECT_EQ(files().open_handles(), 0u);
+  EXPECT_EQ(files().open_now, 0);
 }
 
 TEST_F(ChannelTest, ARefusedWriteLosesTheWaitingBytesAndKeepsTheChannel) {
   open_channel("C:\\TEMP\\A.TXT", 1, Mode::output);
   write_text(1, std::string(512, 'a'));
-  files().write_refusal = Refusal::access_denied;
+  files().refuse(Call::write, "/c/TEMP/A.TXT", Refusal::access_denied);
   EXPECT_EQ(error_of([] { write_bytes(1, "b"); }), 75);
-  files().write_refusal = Refusal::none;
+  files().refusals.clear();
   write_text(1, "cd");
   close_channel({1});
-  EXPECT_EQ(files().files["C:\\TEMP\\A.TXT"], "cd");
+  EXPECT_EQ(files().bytes_of("/c/TEMP/A.TXT"), "cd");
 }
 
 TEST_F(ChannelTest, AFullDiskKeepsWhatWasWrittenAndDiscardsTheChannel) {
-  files().files["C:\\TEMP\\A.TXT"] = "old";
+  files().put("/c/TEMP/A.TXT", "old");
   open_channel("C:\\TEMP\\A.TXT", 1, Mode::append);
   files().room = 600;
   write_text(1, std::string(512, 'a'));
   EXPECT_EQ(error_of([] { write_text(1, std::string(512, 'b') + "c"); }), 61);
   EXPECT_FALSE(channel_mode(1));
-  EXPECT_EQ(files().open_handles(), 0u);
-  EXPECT_EQ(files().files["C:\\TEMP\\A.TXT"], "old" + std::string(512, 'a') + std::string(88, 'b'));
+  EXPECT_EQ(files().open_now, 0);
+  EXPECT_EQ(files().bytes_of("/c/TEMP/A.TXT"), "old" + std::string(512, 'a') + std::string(88, 'b'));
   close_all();  // nothing is left to close, and nothing is written twice
 }
 
@@ -339,16 +339,16 @@ TEST_F(ChannelTest, ClosingClosesEachChannelOnceEvenWhenItFails) {
   EXPECT_EQ(channel_mode(3), Mode::output);
   files().room = 100;
   close_all();
-  EXPECT_EQ(files().files["C:\\TEMP\\A.TXT"], "one");
-  EXPECT_EQ(files().files["C:\\TEMP\\B.TXT"], "");
-  EXPECT_EQ(files().files["C:\\TEMP\\C.TXT"], "three");
-  EXPECT_EQ(files().open_handles(), 0u);
+  EXPECT_EQ(files().bytes_of("/c/TEMP/A.TXT"), "one");
+  EXPECT_EQ(files().bytes_of("/c/TEMP/B.TXT"), "");
+  EXPECT_EQ(files().bytes_of("/c/TEMP/C.TXT"), "three");
+  EXPECT_EQ(files().open_now, 0);
 }
 
 TEST_F(ChannelTest, AFailedCloseStillDiscardsTheChannel) {
-  files().files["C:\\TEMP\\A.TXT"] = "abc";
+  files().put("/c/TEMP/A.TXT", "abc");
   open_channel("C:\\TEMP\\A.TXT", 1, Mode::input);
-  files().close_refusal = Refusal::not_ready;
+  files().refuse(Call::close, "/c/TEMP/A.TXT", Refusal::not_ready);
   EXPECT_EQ(error_of([] { close_channel({1}); }), 71);
   EXPECT_FALSE(channel_mode(1));
 }

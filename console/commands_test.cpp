@@ -105,17 +105,16 @@ TEST_F(HostDeleteTest, ReadOnlyFolderIsAnAccessError) {
 class ArrangedDeleteTest : public ::testing::Test {
  protected:
   ArrangedDeleteTest() {
-    files.folders.insert("C:\\TEMP");
+    files.make_folders("/c/TEMP");
     arrange();
   }
   void arrange() {
-    for (const char* name : {"C:\\TEMP\\A.DIZ", "C:\\TEMP\\B.DIZ", "C:\\TEMP\\C.DIZ"})
-      files.files[name] = "x";
+    for (const char* name : {"/c/TEMP/A.DIZ", "/c/TEMP/B.DIZ", "/c/TEMP/C.DIZ"}) files.put(name, "x");
   }
-  bool exists(const char* name) { return files.files.count(name) != 0; }
+  bool exists(const char* name) { return files.has(name); }
 
   UsingMemoryFiles memory;
-  MemoryFileSystem& files = memory.files;
+  MemoryFileService& files = memory.files;
 };
 
 // The second file is refused: the first stays deleted, the third is never reached.
@@ -130,24 +129,62 @@ TEST_F(ArrangedDeleteTest, RefusedDeletionStopsWhereItIsAndKeepsEarlierDeletions
   };
   for (const Case& c : cases) {
     arrange();
-    files.remove_refusals = {{"C:\\TEMP\\B.DIZ", c.refusal}};
+    files.refusals.clear();
+    files.refuse(MemoryFileService::Call::delete_file, "/c/TEMP/B.DIZ", c.refusal);
     EXPECT_EQ(error_of([] { delete_matching("C:\\TEMP\\*.DIZ"); }), c.error) << static_cast<int>(c.refusal);
-    EXPECT_FALSE(exists("C:\\TEMP\\A.DIZ"));
-    EXPECT_TRUE(exists("C:\\TEMP\\B.DIZ"));
-    EXPECT_TRUE(exists("C:\\TEMP\\C.DIZ"));
+    EXPECT_FALSE(exists("/c/TEMP/A.DIZ"));
+    EXPECT_TRUE(exists("/c/TEMP/B.DIZ"));
+    EXPECT_TRUE(exists("/c/TEMP/C.DIZ"));
   }
 }
 
 TEST_F(ArrangedDeleteTest, OpenFileStopsTheDeletionAfterTheEarlierOnes) {
   open_channel("C:\\TEMP\\B.DIZ", 7, Mode::input);
   EXPECT_EQ(error_of([] { delete_matching("C:\\TEMP\\*.DIZ"); }), 55);
-  EXPECT_FALSE(exists("C:\\TEMP\\A.DIZ"));
-  EXPECT_TRUE(exists("C:\\TEMP\\B.DIZ"));
-  EXPECT_TRUE(exists("C:\\TEMP\\C.DIZ"));
+  EXPECT_FALSE(exists("/c/TEMP/A.DIZ"));
+  EXPECT_TRUE(exists("/c/TEMP/B.DIZ"));
+  EXPECT_TRUE(exists("/c/TEMP/C.DIZ"));
 }
 
+// The DOS file services given, but every search refused as on a drive that is not ready. The
+// naming rules read a folder that cannot be listed as an empty one, so a refusal of the host's
+// listing never reaches the search: the refusal is arranged where the search answers.
+class SearchesNotReady final : public platform::FileSystem {
+ public:
+  explicit SearchesNotReady(platform::FileSystem& files) : files_(files) {}
+  platform::Result<std::vector<std::string>> find_files(const std::string&) override {
+    return {{}, platform::Status(Refusal::not_ready)};
+  }
+  platform::Result<int> open(const std::string& path, platform::Access access) override {
+    return files_.open(path, access);
+  }
+  platform::Result<int> create(const std::string& path) override { return files_.create(path); }
+  platform::Result<std::size_t> read(int handle, void* buffer, std::size_t count) override {
+    return files_.read(handle, buffer, count);
+  }
+  platform::Result<std::size_t> write(int handle, const void* buffer, std::size_t count) override {
+    return files_.write(handle, buffer, count);
+  }
+  platform::Status truncate_here(int handle) override { return files_.truncate_here(handle); }
+  platform::Result<std::int64_t> seek(int handle, std::int64_t offset, platform::Whence whence) override {
+    return files_.seek(handle, offset, whence);
+  }
+  platform::Result<std::int64_t> size(int handle) override { return files_.size(handle); }
+  platform::Status close(int handle) override { return files_.close(handle); }
+  platform::Status remove(const std::string& path) override { return files_.remove(path); }
+  platform::Status check_directory(const std::string& path) override { return files_.check_directory(path); }
+  platform::Result<char> current_drive() override { return files_.current_drive(); }
+  platform::Result<std::string> current_directory(char drive) override {
+    return files_.current_directory(drive);
+  }
+
+ private:
+  platform::FileSystem& files_;
+};
+
 TEST_F(ArrangedDeleteTest, SearchOnADriveThatIsNotReadyIsADeviceError) {
-  files.find_refusal = Refusal::not_ready;
+  SearchesNotReady not_ready(file_system());
+  UsingFiles using_not_ready(not_ready);
   EXPECT_EQ(error_of([] { delete_matching("C:\\TEMP\\*.DIZ"); }), 71);
 }
 

@@ -11,11 +11,11 @@ namespace {
 class DirectoryCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    memory.files.folders.insert("C:\\TEMP");
-    memory.files.folders.insert("C:\\UPLOADS");
-    memory.files.folders.insert("C:\\EMPTY");
-    memory.files.files["C:\\UPLOADS\\A.TXT"] = "abc";
-    memory.files.directories['C'] = "TEMP";
+    memory.files.make_folders("/c/TEMP");
+    memory.files.make_folders("/c/UPLOADS");
+    memory.files.make_folders("/c/EMPTY");
+    memory.files.put("/c/UPLOADS/A.TXT", "abc");
+    memory.files.working = "/c/TEMP";
   }
   UsingMemoryFiles memory;
 };

@@ -19,12 +19,12 @@ TEST(UsingEnvironment, PutsItsEnvironmentInPlaceAndGivesTheEarlierOneBack) {
     FakeEnvironment inner;
     UsingEnvironment using_inner(inner);
     write_stdout("b");
-    EXPECT_EQ(&file_system(), &inner.memory_files);
+    EXPECT_EQ(&file_system(), inner.file_system);
     EXPECT_EQ(inner.out, "b");
   }
   write_stdout("c");
   EXPECT_EQ(outer.out, "ac");
-  EXPECT_EQ(&file_system(), &outer.memory_files);
+  EXPECT_EQ(&file_system(), outer.file_system);
 }
 
 // Each change starts the console afresh: the terminal and standard input asked for anew, and a

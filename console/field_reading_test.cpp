@@ -15,7 +15,7 @@ class FieldReadingTest : public ::testing::Test {
  protected:
   // Opens a file of these bytes for input on channel 1.
   void open_with(const std::string& bytes) {
-    memory.files.files["C:\\IN.TXT"] = bytes;
+    memory.files.put("/c/IN.TXT", bytes);
     open_channel("C:\\IN.TXT", 1, Mode::input);
   }
   UsingMemoryFiles memory;
@@ -227,7 +227,7 @@ TEST_F(FieldReadingTest, ReadLineFailsWith62AtTheEnd) {
 }
 
 TEST_F(FieldReadingTest, TheChannelMustBeOpenForInput) {
-  memory.files.files["C:\\OUT.TXT"] = "";
+  memory.files.put("/c/OUT.TXT", "");
   open_channel("C:\\OUT.TXT", 2, Mode::output);
   open_channel("C:\\APP.TXT", 3, Mode::append);
   struct Case {

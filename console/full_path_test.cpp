@@ -20,8 +20,8 @@ struct PathCase {
 class FullPathTest : public ::testing::TestWithParam<PathCase> {
  protected:
   FullPathTest() {
-    memory.files.directories['C'] = "TEMP\\NEW";
-    memory.files.directories['D'] = "";
+    memory.files.make_folders("/c/TEMP/NEW");
+    memory.files.working = "/c/TEMP/NEW";
   }
   UsingMemoryFiles memory;
 };
@@ -98,8 +98,9 @@ TEST(FullPathLimit, AllowsTheWholePathUpTo129Characters) {
 TEST(FullPathLimit, CountsTheCurrentDirectoryPutInFront) {
   UsingMemoryFiles memory;
   std::string deep;
-  for (int i = 0; i < 14; ++i) deep += std::string(i ? "\\" : "") + "ABCDEFGH";
-  memory.files.directories['C'] = deep;
+  for (int i = 0; i < 14; ++i) deep += "/ABCDEFGH";
+  memory.files.make_folders("/c" + deep);
+  memory.files.working = "/c" + deep;
   EXPECT_EQ(full_path("").path.size(), 129u);
   EXPECT_THROW(full_path("x"), Failure);
 }

@@ -236,10 +236,10 @@ TEST(RedirectedPrinting, ClearAndLocateStillActOnTheScreen) {
 
 class ChannelPrinting : public ::testing::Test {
  protected:
-  ChannelPrinting() { memory.files.folders.insert("C:\\TEMP"); }
+  ChannelPrinting() { memory.files.make_folders("/c/TEMP"); }
   std::string file_after_close(int channel) {
     close_channel({channel});
-    return memory.files.files["C:\\TEMP\\OUT.DAT"];
+    return memory.files.bytes_of("/c/TEMP/OUT.DAT");
   }
   UsingMemoryFiles memory;
 };
@@ -273,7 +273,7 @@ TEST_F(ChannelPrinting, TheZoneCountsFromTheWrappedColumnPast255) {
 }
 
 TEST_F(ChannelPrinting, AnAppendedChannelStartsAtColumn0) {
-  memory.files.files["C:\\TEMP\\OUT.DAT"] = "no line end";
+  memory.files.put("/c/TEMP/OUT.DAT", "no line end");
   open_channel("C:\\TEMP\\OUT.DAT", 2, Mode::append);
   print_item(2, Text("x"), Separator::zone);
   print_item(2, Text("y"), Separator::end);
@@ -281,7 +281,7 @@ TEST_F(ChannelPrinting, AnAppendedChannelStartsAtColumn0) {
 }
 
 TEST_F(ChannelPrinting, RefusesChannelsNotOpenForOutputBeforeWritingAnything) {
-  memory.files.files["C:\\TEMP\\IN.DAT"] = "data";
+  memory.files.put("/c/TEMP/IN.DAT", "data");
   open_channel("C:\\TEMP\\IN.DAT", 4, Mode::input);
   struct Case {
     int channel;
@@ -292,7 +292,7 @@ TEST_F(ChannelPrinting, RefusesChannelsNotOpenForOutputBeforeWritingAnything) {
     EXPECT_EQ(error_of([&] { print_item(c.channel, 1.0f, Separator::zone); }), c.error) << c.channel;
   }
   close_channel({4});
-  EXPECT_EQ(memory.files.files["C:\\TEMP\\IN.DAT"], "data");
+  EXPECT_EQ(memory.files.bytes_of("/c/TEMP/IN.DAT"), "data");
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST(RunProgram, EveryWayOutClosesTheChannelsWithTheirBytes) {
   for (void (*sequence)() : {+[] {}, +[] { end_program(); }, +[] { fail(53); }, +[] { throw OutsideStop{1}; },
                              +[] { throw BreakStop{}; }}) {
     UsingMemoryFiles memory;
-    memory.files.folders.insert("C:\\TEMP");
+    memory.files.make_folders("/c/TEMP");
     static void (*current)();
     current = sequence;
     RecordingHost host(false);
@@ -136,8 +136,8 @@ TEST(RunProgram, EveryWayOutClosesTheChannelsWithTheirBytes) {
           current();
         },
         host);
-    EXPECT_EQ(memory.files.files["C:\\TEMP\\WORK.DAT"], "A");
-    EXPECT_EQ(memory.files.files["C:\\TEMP\\COST.DAT"], "B");
+    EXPECT_EQ(memory.files.bytes_of("/c/TEMP/WORK.DAT"), "A");
+    EXPECT_EQ(memory.files.bytes_of("/c/TEMP/COST.DAT"), "B");
     EXPECT_FALSE(channel_mode(1));
     EXPECT_FALSE(channel_mode(2));
   }
@@ -145,8 +145,8 @@ TEST(RunProgram, EveryWayOutClosesTheChannelsWithTheirBytes) {
 
 TEST(RunProgram, AFailureWhileClosingIsReportedAndTheRestAreClosed) {
   UsingMemoryFiles memory;
-  memory.files.folders.insert("C:\\TEMP");
-  static MemoryFileSystem* files;
+  memory.files.make_folders("/c/TEMP");
+  static MemoryFileService* files;
   files = &memory.files;
   RecordingHost host(true);
   int status = run_program(
@@ -166,15 +166,15 @@ TEST(RunProgram, AFailureWhileClosingIsReportedAndTheRestAreClosed) {
   EXPECT_EQ(host.events[2].substr(0, disk_full_prefix.size()), disk_full_prefix);
   EXPECT_EQ(host.events[3], "\r\nHit any key to return to system");
   EXPECT_EQ(host.events[6], "leave");
-  EXPECT_EQ(memory.files.files["C:\\TEMP\\A.DAT"], "x");
+  EXPECT_EQ(memory.files.bytes_of("/c/TEMP/A.DAT"), "x");
   for (int channel : {1, 2, 3}) EXPECT_FALSE(channel_mode(channel));
-  EXPECT_EQ(memory.files.open_handles(), 0u);
+  EXPECT_EQ(memory.files.open_now, 0);
 }
 
 TEST(RunProgram, AFailureAfterAFailureKeepsTheFirstStatus) {
   UsingMemoryFiles memory;
-  memory.files.folders.insert("C:\\TEMP");
-  static MemoryFileSystem* files;
+  memory.files.make_folders("/c/TEMP");
+  static MemoryFileService* files;
   files = &memory.files;
   RecordingHost host(false);
   int status = run_program(
@@ -195,8 +195,8 @@ TEST(RunProgram, AFailureAfterAFailureKeepsTheFirstStatus) {
 TEST(RunProgram, AStopBetweenTwoPrintsKeepsBothLines) {
   int status = test_support::run_in_child("a run stopped between two prints", [] {
     UsingMemoryFiles memory;
-    memory.files.folders.insert("C:\\TEMP");
-    memory.files.files["C:\\TEMP\\IN.DAT"] = "more\r\n";
+    memory.files.make_folders("/c/TEMP");
+    memory.files.put("/c/TEMP/IN.DAT", "more\r\n");
     platform::install_stop_signals();
     RecordingHost host(false);
     int ended = run_program(
@@ -212,7 +212,7 @@ TEST(RunProgram, AStopBetweenTwoPrintsKeepsBothLines) {
           print_item(1, "NEVER", Separator::end);
         },
         host);
-    bool kept = memory.files.files["C:\\TEMP\\OUT.DAT"] == "FIRST\r\nSECOND\r\n";
+    bool kept = memory.files.bytes_of("/c/TEMP/OUT.DAT") == "FIRST\r\nSECOND\r\n";
     return ended == 128 + SIGTERM && kept ? 0 : 1;
   });
   EXPECT_EQ(status, 0);

@@ -81,7 +81,7 @@ void read_lines(const std::string& data) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static console::UsingMemoryFiles memory;
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  memory.files.files["C:\\INPUT.TXT"] = bytes;
+  memory.files.put("/c/INPUT.TXT", bytes);
   read_fields(bytes);
   read_lines(bytes);
   return 0;

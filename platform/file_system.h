@@ -1,5 +1,5 @@
 // The DOS file services: DOS full paths in, DOS kinds of refusal out. The host's version is
-// dosfs/host_file_system.h; a test puts in testing/memory_file_system.h.
+// dosfs/host_file_system.h; a test puts them over drives in memory (testing/console_files.h).
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // wants: the other services stay those of the environment that was in place.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "console/channels.h"
@@ -9,12 +10,12 @@
 #include "dosfs/drives.h"
 #include "dosfs/host_file_system.h"
 #include "testing/environment_wrapper.h"
-#include "testing/memory_file_system.h"
+#include "testing/memory_host_files.h"
 #include "testing/scratch_folder.h"
 
 namespace console {
 
-using test_support::MemoryFileSystem;
+using test_support::MemoryFileService;
 
 // Puts the file services under the channels for as long as it lives; what is still open at the
 // end is closed, whatever that gives.
@@ -46,23 +47,34 @@ class UsingFiles {
   UsingEnvironment using_{environment_};
 };
 
-// A MemoryFileSystem under the channels; at the end its refusals are lifted so that whatever is
+// The DOS file services over drives in memory under the channels: C: on /c, the working
+// directory, and D: on /d, both empty. At the end the refusals are lifted so that whatever is
 // still open closes.
 class UsingMemoryFiles {
  public:
-  UsingMemoryFiles() = default;
+  UsingMemoryFiles() {
+    files.make_folders("/c");
+    files.make_folders("/d");
+    files.working = "/c";
+  }
   ~UsingMemoryFiles() {
-    files.write_refusal = files.close_refusal = platform::Refusal::none;
-    files.room = static_cast<std::size_t>(-1);
+    files.refusals.clear();
+    files.room = UINT64_MAX;
     UsingFiles::close_everything();
   }
   UsingMemoryFiles(const UsingMemoryFiles&) = delete;
   UsingMemoryFiles& operator=(const UsingMemoryFiles&) = delete;
 
-  MemoryFileSystem files;
+ private:
+  test_support::MemoryHostFiles host_;
+
+ public:
+  test_support::MemoryFileService& files = host_.files;
 
  private:
-  UsingFiles using_{files};
+  dosfs::Drives drives_{{{"QUILLDOCK_DRIVE_C", "/c"}, {"QUILLDOCK_DRIVE_D", "/d"}}};
+  std::unique_ptr<platform::FileSystem> dos_files_ = dosfs::make_host_file_system(drives_);
+  UsingFiles using_{*dos_files_};
 };
 
 // The host's own file services under the channels, with C: on a scratch folder and the working

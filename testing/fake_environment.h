@@ -1,24 +1,23 @@
-// An environment of fakes: files in memory (DOS and host), the fake terminal, the fake program starter,
+// An environment of fakes: files in memory, the fake terminal, the fake program starter,
 // standard streams held in strings, and drives, a helper folder and variables that the test sets.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/host_environment.h"
+#include "dosfs/host_file_system.h"
 #include "testing/fake_program_starter.h"
 #include "testing/fake_terminal.h"
 #include "testing/memory_file_service.h"
-#include "testing/memory_file_system.h"
 
 namespace test_support {
 
 class FakeEnvironment final : public console::Environment {
  public:
-  MemoryFileSystem memory_files;
-  platform::FileSystem* file_system = &memory_files;  // a test may put the host's in, over its drives
   MemoryFileService host_files;
   platform::FileService* file_service_in_use = &host_files;  // or the host's, over real drives
   FakeProgramStarter starter;
@@ -26,6 +25,10 @@ class FakeEnvironment final : public console::Environment {
   bool on_terminal = false;  // standard input and output are the fake terminal
   // No drive at all unless the test maps some.
   dosfs::Drives drive_map{dosfs::Drives::Environment{{"QUILLDOCK_DRIVE_C", ""}, {"QUILLDOCK_DRIVE_Z", ""}}};
+  // The DOS file services over those drives: none unless a test maps some (testing/memory_drives.h
+  // puts them in memory).
+  std::unique_ptr<platform::FileSystem> dos_files = dosfs::make_host_file_system(drive_map);
+  platform::FileSystem* file_system = dos_files.get();
   std::filesystem::path helpers = "/quilldock-test/libexec";
   std::vector<std::string> variable_entries;
   std::string out;  // what went to standard output

@@ -3,9 +3,6 @@
 // journal and undo run on files a test sets and compares byte for byte.
 #pragma once
 
-#include <memory>
-
-#include "dosfs/host_file_system.h"
 #include "testing/fake_environment.h"
 #include "testing/memory_host_files.h"
 
@@ -16,8 +13,7 @@ class MemoryDrives {
   explicit MemoryDrives(FakeEnvironment& environment) {
     environment.drive_map =
         dosfs::Drives({{"QUILLDOCK_DRIVE_C", "/c"}, {"QUILLDOCK_DRIVE_D", "/d"}, {"QUILLDOCK_DRIVE_Z", ""}});
-    dos_files_ = dosfs::make_host_file_system(environment.drive_map);
-    environment.file_system = dos_files_.get();
+    environment.file_system = environment.dos_files.get();
     environment.file_service_in_use = &files();
   }
 
@@ -25,7 +21,6 @@ class MemoryDrives {
 
  private:
   MemoryHostFiles host_;
-  std::unique_ptr<platform::FileSystem> dos_files_;
 };
 
 }  // namespace test_support

@@ -3,9 +3,11 @@
 // gets a new time with each entry added to it or taken from it, as a host's does, and its size
 // grows with its entries; the clock stands long after every change unless a test sets it, so that
 // what a folder held when stated is trusted. It counts the entries it states, for a test of how many looks a
-// lookup takes.
+// lookup takes. A test may arrange faults: a call on a path refused, a disk with little room, reads
+// that hand out less than asked; and it counts the files opened and closed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -38,6 +40,18 @@ class MemoryFileService final : public platform::FileService {
   int states = 0;                       // stat and lstat calls since a test last set it
   int folder_reads = 0;                 // folders listed with their kinds (list_entries)
   timespec time_now{2'000'000'000, 0};  // what now() answers: by default long after every change
+  path working = "/";                   // what working_directory() answers
+
+  // The calls a test may have refused for a path: open is every open of the file, open_read_write
+  // only one for reading and writing; read, write and close are those of a file opened from it;
+  // list is a listing of the folder.
+  enum class Call { open, open_read_write, create, read, write, close, delete_file, list };
+  std::map<std::pair<Call, path>, Refusal> refusals;
+  void refuse(Call call, const path& file, Refusal refusal) { refusals[{call, normal(file)}] = refusal; }
+  std::uint64_t room = UINT64_MAX;       // bytes the disk can still take; a write takes what fits
+  std::size_t most_per_read = SIZE_MAX;  // as a pipe, a read may hand out less than asked
+  int closes = 0;                        // files opened by open_file or create_file, closed
+  int open_now = 0;                      // such files not yet closed or dropped
 
   MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755}); }
 
@@ -93,6 +107,7 @@ class MemoryFileService final : public platform::FileService {
   // Standard input reads no file of the memory.
   bool is_standard_input(const path&) override { return false; }
   platform::Result<std::vector<std::string>> list_folder(const path& folder) override {
+    if (Status refused = refused_for(Call::list, folder); !refused.ok()) return {{}, refused};
     auto node = find(folder);
     if (!node || !node->folder) return {{}, missing(folder)};
     std::vector<std::string> names;
@@ -104,6 +119,7 @@ class MemoryFileService final : public platform::FileService {
   Status list_entries(const path& folder,
                       const std::function<bool(const platform::FolderEntry&)>& take) override {
     ++folder_reads;
+    if (Status refused = refused_for(Call::list, folder); !refused.ok()) return refused;
     auto node = find(folder);
     if (!node || !node->folder) return missing(folder);
     const path at = normal(folder);
@@ -144,11 +160,14 @@ class MemoryFileService final : public platform::FileService {
   }
   // The DOS file services' files. Memory holds no FIFOs: nothing is refused but a folder.
   platform::Result<std::unique_ptr<platform::OpenFile>> open_file(const path& file,
-                                                                  platform::Access) override {
+                                                                  platform::Access access) override {
+    if (Status refused = refused_for(Call::open, file); !refused.ok()) return {nullptr, refused};
+    if (access == platform::Access::read_write)
+      if (Status refused = refused_for(Call::open_read_write, file); !refused.ok()) return {nullptr, refused};
     auto node = find(file);
     if (!node) return {nullptr, missing(file)};
     if (node->folder) return {nullptr, Status(Refusal::access_denied, file.string() + ": Is a directory")};
-    return {std::make_unique<Opened>(*this, node), {}};
+    return {std::make_unique<Opened>(*this, node, normal(file)), {}};
   }
   platform::Result<std::int64_t> open_file_size(const path& file) override {
     auto opened = open_file(file, platform::Access::read);
@@ -156,14 +175,16 @@ class MemoryFileService final : public platform::FileService {
     return opened.value->size();
   }
   platform::Result<std::unique_ptr<platform::OpenFile>> create_file(const path& file, bool) override {
+    if (Status refused = refused_for(Call::create, file); !refused.ok()) return {nullptr, refused};
     if (!parent_is_folder(file))
       return {nullptr, Status(Refusal::path_not_found, file.string() + ": No such file or directory")};
     if (auto node = find(file); node && node->folder)
       return {nullptr, Status(Refusal::access_denied, file.string() + ": Is a directory")};
     put(file, "");
-    return {std::make_unique<Opened>(*this, find(file)), {}};
+    return {std::make_unique<Opened>(*this, find(file), normal(file)), {}};
   }
   Status delete_file(const path& file) override {
+    if (Status refused = refused_for(Call::delete_file, file); !refused.ok()) return refused;
     auto node = find(file);
     if (!node) return missing(file);
     if (node->folder) return Status(Refusal::access_denied, file.string() + ": Is a directory");
@@ -275,7 +296,7 @@ class MemoryFileService final : public platform::FileService {
   // Memory holds no links, and relative paths start at its root: a path is resolved by its normal
   // form alone.
   platform::Result<path> resolved_path(const path& file) override { return {normal(file)}; }
-  platform::Result<path> working_directory() override { return {path("/")}; }
+  platform::Result<path> working_directory() override { return {working}; }
 
   std::unique_ptr<platform::FolderLock> lock_folder(const path& folder) override {
     return std::make_unique<Lock>(held_folders.count(normal(folder)) > 0);
@@ -314,15 +335,24 @@ class MemoryFileService final : public platform::FileService {
   // over it.
   class Opened final : public platform::OpenFile {
    public:
-    Opened(MemoryFileService& files, std::shared_ptr<Node> node) : files_(files), node_(std::move(node)) {}
+    Opened(MemoryFileService& files, std::shared_ptr<Node> node, path file)
+        : files_(files), node_(std::move(node)), file_(std::move(file)) {
+      ++files_.open_now;
+    }
+    ~Opened() override { --files_.open_now; }
     platform::Result<std::size_t> read(void* buffer, std::size_t count) override {
+      if (Status refused = files_.refused_for(Call::read, file_); !refused.ok()) return {0, refused};
       std::string& bytes = node_->bytes;
-      std::size_t got = position_ < bytes.size() ? std::min(count, bytes.size() - position_) : 0;
+      std::size_t got =
+          position_ < bytes.size() ? std::min({count, bytes.size() - position_, files_.most_per_read}) : 0;
       bytes.copy(static_cast<char*>(buffer), got, position_);
       position_ += got;
       return {got, {}};
     }
     platform::Result<std::size_t> write(const void* buffer, std::size_t count) override {
+      if (Status refused = files_.refused_for(Call::write, file_); !refused.ok()) return {0, refused};
+      count = static_cast<std::size_t>(std::min<std::uint64_t>(count, files_.room));
+      files_.room -= count;
       std::string& bytes = node_->bytes;
       if (bytes.size() < position_ + count) bytes.resize(position_ + count);
       bytes.replace(position_, count, static_cast<const char*>(buffer), count);
@@ -347,11 +377,15 @@ class MemoryFileService final : public platform::FileService {
     platform::Result<std::int64_t> size() override {
       return {static_cast<std::int64_t>(node_->bytes.size()), {}};
     }
-    Status close() override { return {}; }
+    Status close() override {
+      ++files_.closes;
+      return files_.refused_for(Call::close, file_);
+    }
 
    private:
     MemoryFileService& files_;
     std::shared_ptr<Node> node_;
+    path file_;
     std::size_t position_ = 0;
   };
   class Readable final : public platform::ReadableFile {
@@ -397,6 +431,10 @@ class MemoryFileService final : public platform::FileService {
     std::string text = at.string();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
+  }
+  Status refused_for(Call call, const path& file) const {
+    auto found = refusals.find({call, normal(file)});
+    return found == refusals.end() ? Status() : Status(found->second);
   }
   std::shared_ptr<Node> find(const path& file) const {
     auto found = entries.find(normal(file));
