@@ -48,7 +48,8 @@ class UsingFiles {
 };
 
 // The DOS file services over drives in memory under the channels: C: on /c, the working
-// directory, and D: on /d, both empty. At the end the refusals are lifted so that whatever is
+// directory, and D: on /d, both empty; a test arranges files and faults in `files` by host path
+// ("C:\TEMP\A.TXT" is "/c/TEMP/A.TXT"). At the end the refusals are lifted so that whatever is
 // still open closes.
 class UsingMemoryFiles {
  public:
@@ -66,7 +67,7 @@ class UsingMemoryFiles {
   UsingMemoryFiles& operator=(const UsingMemoryFiles&) = delete;
 
  private:
-  test_support::MemoryHostFiles host_;
+  test_support::MemoryHostFiles host_;  // first: the drives below look at the host through it
 
  public:
   test_support::MemoryFileService& files = host_.files;

@@ -43,15 +43,14 @@ class MemoryFileService final : public platform::FileService {
   path working = "/";                   // what working_directory() answers
 
   // The calls a test may have refused for a path: open is every open of the file, open_read_write
-  // only one for reading and writing; read, write and close are those of a file opened from it;
-  // list is a listing of the folder.
-  enum class Call { open, open_read_write, create, read, write, close, delete_file, list };
+  // only one for reading and writing; read, write and close are those of a file opened from it.
+  enum class Call { open, open_read_write, create, read, write, close, delete_file };
   std::map<std::pair<Call, path>, Refusal> refusals;
   void refuse(Call call, const path& file, Refusal refusal) { refusals[{call, normal(file)}] = refusal; }
   std::uint64_t room = UINT64_MAX;       // bytes the disk can still take; a write takes what fits
   std::size_t most_per_read = SIZE_MAX;  // as a pipe, a read may hand out less than asked
-  int closes = 0;                        // files opened by open_file or create_file, closed
-  int open_now = 0;                      // such files not yet closed or dropped
+  int closes = 0;                        // closes of the files that open_file and create_file opened
+  int open_now = 0;                      // those files not yet closed or dropped
 
   MemoryFileService() { entries["/"] = std::make_shared<Node>(Node{true, {}, next_inode_++, 0, 0755}); }
 
@@ -107,7 +106,6 @@ class MemoryFileService final : public platform::FileService {
   // Standard input reads no file of the memory.
   bool is_standard_input(const path&) override { return false; }
   platform::Result<std::vector<std::string>> list_folder(const path& folder) override {
-    if (Status refused = refused_for(Call::list, folder); !refused.ok()) return {{}, refused};
     auto node = find(folder);
     if (!node || !node->folder) return {{}, missing(folder)};
     std::vector<std::string> names;
@@ -119,7 +117,6 @@ class MemoryFileService final : public platform::FileService {
   Status list_entries(const path& folder,
                       const std::function<bool(const platform::FolderEntry&)>& take) override {
     ++folder_reads;
-    if (Status refused = refused_for(Call::list, folder); !refused.ok()) return refused;
     auto node = find(folder);
     if (!node || !node->folder) return missing(folder);
     const path at = normal(folder);
