@@ -146,46 +146,11 @@ TEST_F(ArrangedDeleteTest, OpenFileStopsTheDeletionAfterTheEarlierOnes) {
   EXPECT_TRUE(exists("/c/TEMP/C.DIZ"));
 }
 
-// The DOS file services given, but every search refused as on a drive that is not ready. The
-// naming rules read a folder that cannot be listed as an empty one, so a refusal of the host's
-// listing never reaches the search: the refusal is arranged where the search answers.
-class SearchesNotReady final : public platform::FileSystem {
- public:
-  explicit SearchesNotReady(platform::FileSystem& files) : files_(files) {}
-  platform::Result<std::vector<std::string>> find_files(const std::string&) override {
-    return {{}, platform::Status(Refusal::not_ready)};
-  }
-  platform::Result<int> open(const std::string& path, platform::Access access) override {
-    return files_.open(path, access);
-  }
-  platform::Result<int> create(const std::string& path) override { return files_.create(path); }
-  platform::Result<std::size_t> read(int handle, void* buffer, std::size_t count) override {
-    return files_.read(handle, buffer, count);
-  }
-  platform::Result<std::size_t> write(int handle, const void* buffer, std::size_t count) override {
-    return files_.write(handle, buffer, count);
-  }
-  platform::Status truncate_here(int handle) override { return files_.truncate_here(handle); }
-  platform::Result<std::int64_t> seek(int handle, std::int64_t offset, platform::Whence whence) override {
-    return files_.seek(handle, offset, whence);
-  }
-  platform::Result<std::int64_t> size(int handle) override { return files_.size(handle); }
-  platform::Status close(int handle) override { return files_.close(handle); }
-  platform::Status remove(const std::string& path) override { return files_.remove(path); }
-  platform::Status check_directory(const std::string& path) override { return files_.check_directory(path); }
-  platform::Result<char> current_drive() override { return files_.current_drive(); }
-  platform::Result<std::string> current_directory(char drive) override {
-    return files_.current_directory(drive);
-  }
-
- private:
-  platform::FileSystem& files_;
-};
-
+// The search's folder cannot be listed, as on a drive that is not ready.
 TEST_F(ArrangedDeleteTest, SearchOnADriveThatIsNotReadyIsADeviceError) {
-  SearchesNotReady not_ready(file_system());
-  UsingFiles using_not_ready(not_ready);
+  files.refuse(MemoryFileService::Call::list, "/c/TEMP", Refusal::not_ready);
   EXPECT_EQ(error_of([] { delete_matching("C:\\TEMP\\*.DIZ"); }), 71);
+  EXPECT_TRUE(exists("/c/TEMP/A.DIZ"));
 }
 
 // ---- run_command, with the program starter and the rest of the environment faked ----

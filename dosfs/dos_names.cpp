@@ -110,10 +110,10 @@ void name_entries(std::vector<NamedEntry>& entries, DosIndex& by_dos, KeptAliasR
   for (std::size_t i : needing_alias) maker.name(entries[i], i);
 }
 
-std::vector<NamedEntry> read_entries(const std::filesystem::path& host_directory) {
-  std::vector<NamedEntry> entries;
-  (void)host_files().list_entries(host_directory, [&](const FolderEntry& entry) {
-    entries.push_back(NamedEntry{entry.name, "", entry.directory});
+Result<std::vector<NamedEntry>> read_entries(const std::filesystem::path& host_directory) {
+  Result<std::vector<NamedEntry>> entries;
+  entries.status = host_files().list_entries(host_directory, [&](const FolderEntry& entry) {
+    entries.value.push_back(NamedEntry{entry.name, "", entry.directory});
     return true;
   });
   return entries;
@@ -156,6 +156,12 @@ DosNameTable::DosNameTable(std::vector<NamedEntry> entries, const KeptAliases& k
 DosNameTable::DosNameTable(std::vector<NamedEntry> entries, KeptAliasReader& kept)
     : entries_(std::move(entries)) {
   name_entries(entries_, by_dos_, kept);
+}
+
+std::shared_ptr<const DosNameTable> DosNameTable::unlisted(platform::Status why) {
+  auto table = std::make_shared<DosNameTable>(std::vector<NamedEntry>{});
+  table->listing_ = std::move(why);
+  return table;
 }
 
 AliasesToKeep DosNameTable::aliases_to_keep(bool only_kept) const {
@@ -234,7 +240,9 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
     if (auto table = table_still_true(*stamp)) return table;
 
   timespec read_start = host_files().now();
-  std::vector<NamedEntry> entries = read_entries(folder);
+  Result<std::vector<NamedEntry>> listed = read_entries(folder);
+  if (!listed.ok()) return DosNameTable::unlisted(listed.status);
+  std::vector<NamedEntry> entries = std::move(listed.value);
   std::shared_ptr<const DosNameTable> table;
   // A folder whose entries all hold their own names, and that never gave an alias, touches no
   // kept table. Else the kept aliases are read, the entries named and the new aliases written
@@ -249,7 +257,9 @@ std::shared_ptr<const DosNameTable> dos_name_table(const std::filesystem::path& 
     if (auto kept = KeptDosNames::open(folder, stamp->device, stamp->inode)) {
       bool unchanged = stamp_now(folder) == stamp && is_settled(*stamp, read_start);
       if (!unchanged) {
-        entries = read_entries(folder);
+        listed = read_entries(folder);
+        if (!listed.ok()) return DosNameTable::unlisted(listed.status);
+        entries = std::move(listed.value);
         if (std::optional<FolderStamp> again = stamp_now(folder))
           stamp = again;
         else
@@ -386,8 +396,10 @@ std::string copy_host_name(const std::filesystem::path& host_directory, const st
   std::optional<FolderStamp> folder = stamp_now(host_directory);
   if (!folder) return dos_name;
   auto kept = KeptDosNames::open(host_directory, folder->device, folder->inode);
+  Result<std::vector<NamedEntry>> listed = read_entries(host_directory);
+  if (!listed.ok()) return dos_name;
   HeldFirst aliases(folder->device, folder->inode, kept ? &kept->aliases() : nullptr);
-  DosNameTable table(read_entries(host_directory), aliases);
+  DosNameTable table(std::move(listed.value), aliases);
   if (kept) kept->write(table.aliases_to_keep(true));
   const NamedEntry* entry = table.find_dos(dos_name);
   if (entry == nullptr) return dos_name;

@@ -64,13 +64,20 @@ class DosNameTable {
   // kept for later (views into the entries). `only_kept`: those that kept theirs from before.
   AliasesToKeep aliases_to_keep(bool only_kept = false) const;
 
+  // The empty table of a folder that could not be listed, with the host's refusal.
+  static std::shared_ptr<const DosNameTable> unlisted(platform::Status why);
+  // Done, or why the folder could not be listed.
+  const platform::Status& listing() const { return listing_; }
+
  private:
+  platform::Status listing_;
   std::vector<NamedEntry> entries_;
   std::unordered_map<std::string_view, std::size_t> by_dos_;
   mutable std::unordered_map<std::string_view, std::size_t> by_host_;
 };
 
-// The name table of a host directory; an empty table when it cannot be read. Its aliases are
+// The name table of a host directory; an empty table with the refusal when it cannot be listed,
+// which is neither held nor written to the kept table (the aliases kept stay). Its aliases are
 // kept between processes and runs (kept_dos_names.h), so that an alias stays with its file while
 // the file exists. A table is held with what else is known of the folder, and used again while
 // that holds (known_folders.h).

@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "testing/environment_setting.h"
 #include "testing/files.h"
+#include "testing/memory_host_files.h"
 #include "testing/scratch_folder.h"
 
 namespace dosfs {
@@ -603,6 +604,28 @@ TEST_F(KeptTableFolder, ADamagedTableNeverMisleadsTheKeys) {
       EXPECT_EQ(got.name, holder->host_name) << dos_name;
     }
   }
+}
+
+// A folder that can be stated but not listed (no read permission, a host's error) has no names to
+// show, and what was kept of it stays as it was: its aliases are not given out anew, nor its empty
+// view held for later.
+TEST(DosNameTables, AFolderThatCannotBeListedKeepsItsAliases) {
+  test_support::EnvironmentSetting state("XDG_STATE_HOME", "/state");  // in the memory too
+  test_support::MemoryHostFiles host;
+  using Call = test_support::MemoryFileService::Call;
+  host.files.put("/area/b-long-name.zip", "");
+  ASSERT_EQ(dos_name_of_entry("/area", "b-long-name.zip"), "B-LONG~1.ZIP");
+
+  host.files.refuse(Call::list, "/area", platform::Refusal::access_denied);
+  forget_dos_name_table("/area");
+  EXPECT_TRUE(dos_name_table("/area")->entries().empty());
+  EXPECT_EQ(copy_host_name("/area", "B-LONG~1.ZIP"), "b-long-name.zip");
+
+  host.files.refusals.clear();
+  EXPECT_EQ(dos_name_table("/area")->entries().size(), 1u);  // the empty view was not held
+  host.files.put("/area/b-long-aaaa.zip", "");  // sorts first: without the kept alias it would take ~1
+  EXPECT_EQ(dos_name_of_entry("/area", "b-long-name.zip"), "B-LONG~1.ZIP");
+  EXPECT_EQ(dos_name_of_entry("/area", "b-long-aaaa.zip"), "B-LONG~2.ZIP");
 }
 
 }  // namespace

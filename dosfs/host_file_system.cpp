@@ -118,6 +118,7 @@ class HostFileSystem final : public FileSystem {
 
     Result<std::vector<std::string>> found;
     auto table = dos_name_table(where.host);
+    if (!table->listing().ok()) return {{}, table->listing()};
     for (const NamedEntry& entry : table->entries()) {
       if (entry.directory || entry.dos_name.empty() || entry.host_name.front() == '.') continue;
       if (!dos_pattern_matches(pattern, entry.dos_name)) continue;

@@ -43,8 +43,9 @@ class MemoryFileService final : public platform::FileService {
   path working = "/";                   // what working_directory() answers
 
   // The calls a test may have refused for a path: open is every open of the file, open_read_write
-  // only one for reading and writing; read, write and close are those of a file opened from it.
-  enum class Call { open, open_read_write, create, read, write, close, delete_file };
+  // only one for reading and writing; read, write and close are those of a file opened from it;
+  // list is a folder's listing with its kinds.
+  enum class Call { open, open_read_write, create, read, write, close, delete_file, list };
   std::map<std::pair<Call, path>, Refusal> refusals;
   void refuse(Call call, const path& file, Refusal refusal) { refusals[{call, normal(file)}] = refusal; }
   std::uint64_t room = UINT64_MAX;       // bytes the disk can still take; a write takes what fits
@@ -117,6 +118,7 @@ class MemoryFileService final : public platform::FileService {
   Status list_entries(const path& folder,
                       const std::function<bool(const platform::FolderEntry&)>& take) override {
     ++folder_reads;
+    if (Status refused = refused_for(Call::list, folder); !refused.ok()) return refused;
     auto node = find(folder);
     if (!node || !node->folder) return missing(folder);
     const path at = normal(folder);
