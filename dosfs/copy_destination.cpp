@@ -30,10 +30,11 @@ std::string dos_name_of(const fs::path& host) {
   return dos_name.empty() ? upper_ascii(host.filename().string()) : dos_name;
 }
 
-// True when the file a DOS name reached holds that name only as an alias (newgame-a0.zip as
-// NEWGAM~1.ZIP). A file whose host name is the DOS name in any case holds it as its own.
-bool reached_by_alias(const fs::path& target, std::string_view dos_name) {
-  if (!host_files().lstat(target).ok()) return false;
+// True when the file a DOS name reached (`found` when one stands there) holds that name only as an
+// alias (newgame-a0.zip as NEWGAM~1.ZIP). A file whose host name is the DOS name in any case holds
+// it as its own.
+bool reached_by_alias(const fs::path& target, bool found, std::string_view dos_name) {
+  if (!found) return false;
   std::string host_name = target.filename().string();
   return !(is_short_name(host_name) && upper_ascii(host_name) == upper_ascii(dos_name));
 }
@@ -154,10 +155,10 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
     copy.refusal = "Path not found";
     return copy;
   }
-  if (reached_by_alias(copy.target, copy.dos_name)) copy.refusal = "Access denied";
+  const Result<HostEntry> target = host.lstat(copy.target);
+  if (reached_by_alias(copy.target, target.ok(), copy.dos_name)) copy.refusal = "Access denied";
   copy.written = copy.target;
-  if (Result<HostEntry> target = host.lstat(copy.target);
-      target.ok() && target.value.kind == HostEntry::Kind::link)
+  if (target.ok() && target.value.kind == HostEntry::Kind::link)
     copy.written = real_path(copy.target).value_or(copy.target);
   return copy;
 }
