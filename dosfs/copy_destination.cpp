@@ -119,7 +119,12 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
   CopyDestination copy;
   const bool names_folder = typed.ends_with('\\') || typed.ends_with('/');
   platform::FileService& host = host_files();
-  if (destination.status == Resolve::found && is_folder(host, destination.host)) {
+  // The resolution tells what the host found there; a destination made up without asking the
+  // host (no entry) is asked now.
+  const bool into_folder = destination.entry
+                               ? destination.is_directory()
+                               : destination.status == Resolve::found && is_folder(host, destination.host);
+  if (into_folder) {
     copy.dos_name = dos_name_of(source);
     // Nothing is known of an area that cannot be read.
     const std::shared_ptr<const AreaKind> area = area_kind(destination.host);
