@@ -127,7 +127,8 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
   if (into_folder) {
     copy.dos_name = dos_name_of(source);
     // Nothing is known of an area that cannot be read.
-    const std::shared_ptr<const AreaKind> area = area_kind(destination.host);
+    const std::shared_ptr<const AreaKind> area =
+        destination.entry ? area_kind(destination.host, *destination.entry) : area_kind(destination.host);
     const bool only_upper = only_upper_short_names(area);
     // A "~" name is written only where no entry can hold it as an alias, ours or the emulator's.
     if (copy.dos_name.find('~') != std::string::npos && !only_upper) {
