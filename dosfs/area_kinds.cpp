@@ -53,14 +53,20 @@ void copied_into_area(const std::filesystem::path& folder) {
 }
 
 std::shared_ptr<const AreaKind> area_kind(const std::filesystem::path& folder) {
-  std::optional<FolderStamp> stamp = folder_stamp(folder);
-  if (!stamp) return nullptr;
-  if (const KnownFolder* known = known_folder(*stamp); known != nullptr && known->kind) return known->kind;
+  platform::Result<HostEntry> state = host_files().stat(folder);
+  if (!state.ok()) return nullptr;
+  return area_kind(folder, state.value);
+}
+
+std::shared_ptr<const AreaKind> area_kind(const std::filesystem::path& folder, const HostEntry& state) {
+  if (state.kind != HostEntry::Kind::directory) return nullptr;
+  const FolderStamp stamp = platform::folder_stamp(state);
+  if (const KnownFolder* known = known_folder(stamp); known != nullptr && known->kind) return known->kind;
   const timespec read_start = host_files().now();
   std::optional<AreaKind> read = read_area_kind(folder);
   if (!read) return nullptr;
   auto kind = std::make_shared<const AreaKind>(std::move(*read));
-  know_kind(*stamp, is_settled(*stamp, read_start), kind);
+  know_kind(stamp, is_settled(stamp, read_start), kind);
   return kind;
 }
 

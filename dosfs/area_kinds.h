@@ -28,6 +28,9 @@ inline constexpr std::size_t most_lower_names = 1024;
 // The kind of the area as it is now, read from the folder unless it is known; nullptr when it
 // cannot be read.
 std::shared_ptr<const AreaKind> area_kind(const std::filesystem::path& folder);
+// The same for a folder whose stat(2) the caller has just taken (`state`).
+std::shared_ptr<const AreaKind> area_kind(const std::filesystem::path& folder,
+                                          const platform::HostEntry& state);
 
 // The spellings of the 8.3 name `upper_name` (in upper case) that may stand in the area (`folder`
 // as stamped now), in host order (upper case first): its upper-case spelling and the area's lower

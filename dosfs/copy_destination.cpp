@@ -30,10 +30,11 @@ std::string dos_name_of(const fs::path& host) {
   return dos_name.empty() ? upper_ascii(host.filename().string()) : dos_name;
 }
 
-// True when the file a DOS name reached holds that name only as an alias (newgame-a0.zip as
-// NEWGAM~1.ZIP). A file whose host name is the DOS name in any case holds it as its own.
-bool reached_by_alias(const fs::path& target, std::string_view dos_name) {
-  if (!host_files().lstat(target).ok()) return false;
+// True when the file a DOS name reached (`found` when one stands there) holds that name only as an
+// alias (newgame-a0.zip as NEWGAM~1.ZIP). A file whose host name is the DOS name in any case holds
+// it as its own.
+bool reached_by_alias(const fs::path& target, bool found, std::string_view dos_name) {
+  if (!found) return false;
   std::string host_name = target.filename().string();
   return !(is_short_name(host_name) && upper_ascii(host_name) == upper_ascii(dos_name));
 }
@@ -118,10 +119,16 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
   CopyDestination copy;
   const bool names_folder = typed.ends_with('\\') || typed.ends_with('/');
   platform::FileService& host = host_files();
-  if (destination.status == Resolve::found && is_folder(host, destination.host)) {
+  // The resolution tells what the host found there; a destination made up without asking the
+  // host (no entry) is asked now.
+  const bool into_folder = destination.entry
+                               ? destination.is_directory()
+                               : destination.status == Resolve::found && is_folder(host, destination.host);
+  if (into_folder) {
     copy.dos_name = dos_name_of(source);
     // Nothing is known of an area that cannot be read.
-    const std::shared_ptr<const AreaKind> area = area_kind(destination.host);
+    const std::shared_ptr<const AreaKind> area =
+        destination.entry ? area_kind(destination.host, *destination.entry) : area_kind(destination.host);
     const bool only_upper = only_upper_short_names(area);
     // A "~" name is written only where no entry can hold it as an alias, ours or the emulator's.
     if (copy.dos_name.find('~') != std::string::npos && !only_upper) {
@@ -154,10 +161,10 @@ CopyDestination copy_destination(const fs::path& source, const Resolution& desti
     copy.refusal = "Path not found";
     return copy;
   }
-  if (reached_by_alias(copy.target, copy.dos_name)) copy.refusal = "Access denied";
+  const Result<HostEntry> target = host.lstat(copy.target);
+  if (reached_by_alias(copy.target, target.ok(), copy.dos_name)) copy.refusal = "Access denied";
   copy.written = copy.target;
-  if (Result<HostEntry> target = host.lstat(copy.target);
-      target.ok() && target.value.kind == HostEntry::Kind::link)
+  if (target.ok() && target.value.kind == HostEntry::Kind::link)
     copy.written = real_path(copy.target).value_or(copy.target);
   return copy;
 }

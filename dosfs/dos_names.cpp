@@ -301,12 +301,17 @@ void list_dos_entries(const std::filesystem::path& host_directory,
 }
 
 Lookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name) {
+  if (!is_short_name(dos_name)) return {};
+  const Result<HostEntry> folder_state = host_files().stat(host_directory);
+  if (!folder_state.ok()) return {};
+  return find_holder(host_directory, folder_state.value, dos_name);
+}
+
+Lookup find_holder(const std::filesystem::path& host_directory, const HostEntry& folder,
+                   std::string_view dos_name) {
   Lookup lookup;
-  if (!is_short_name(dos_name)) return lookup;
+  if (!is_short_name(dos_name) || folder.kind != HostEntry::Kind::directory) return lookup;
   platform::FileService& host = host_files();
-  const Result<HostEntry> folder_state = host.stat(host_directory);
-  if (!folder_state.ok() || folder_state.value.kind != HostEntry::Kind::directory) return lookup;
-  const HostEntry& folder = folder_state.value;
   // A table this process read of the folder, still true, answers at once: its aliases are given out.
   if (auto table = table_still_true(folder_stamp(folder))) {
     const NamedEntry* entry = table->find_dos(dos_name);
@@ -379,7 +384,7 @@ std::string dos_name_of_entry(const std::filesystem::path& host_directory, const
   if (alias.known == Known::found) return alias.name;
   if (alias.known == Known::none && is_short_name(host_name)) {
     // An 8.3 name in another case (readme.txt) holds its plain name unless it is taken.
-    Lookup plain = find_holder(host_directory, upper_ascii(host_name));
+    Lookup plain = find_holder(host_directory, folder, upper_ascii(host_name));
     if (plain.known == Known::found && plain.name == host_name) return upper_ascii(host_name);
   }
   const NamedEntry* entry = dos_name_table(host_directory)->find_host(host_name);

@@ -107,6 +107,10 @@ void list_dos_entries(const std::filesystem::path& host_directory,
 // its size (each letter doubles them), or when the directory or its kept table cannot be read by key: the
 // whole table decides then.
 Lookup find_holder(const std::filesystem::path& host_directory, std::string_view dos_name);
+// The same, for a directory whose stat(2) the caller has just taken (`folder`), so that a walk
+// down a path asks the host about each directory once.
+Lookup find_holder(const std::filesystem::path& host_directory, const platform::HostEntry& folder,
+                   std::string_view dos_name);
 
 // The DOS name of a host directory's entry: its own name, or the alias that it keeps, else
 // through the directory's table; empty for an entry that has none.

@@ -291,6 +291,8 @@ Resolution Drives::resolve(const std::string& dos_path) const {
     const bool last = i + 1 == components.size();
     const std::string& component = components[i];
     fs::path next;
+    // What the step before found the directory to be, when it stated it.
+    const std::optional<HostEntry> directory_status = std::move(status);
     status.reset();
     bool next_is_directory = false;
     // An entry spelt exactly so holds that name: the folder need not be read at all.
@@ -309,7 +311,9 @@ Resolution Drives::resolve(const std::string& dos_path) const {
     }
     if (exact) {
       next_is_directory = is_directory(status);
-    } else if (Lookup holder = find_holder(directory, component); holder.known == Known::found) {
+    } else if (Lookup holder = directory_status ? find_holder(directory, *directory_status, component)
+                                                : find_holder(directory, component);
+               holder.known == Known::found) {
       next = directory / holder.name;
       stated(next, status);
       next_is_directory = is_directory(status);

@@ -605,12 +605,15 @@ console::Text duplicate_notice() {
   RunJournal& j = journal();
   if (!j.on) return {};
   if (!j.earlier_additions) j.earlier_additions = additions_of_earlier_runs();
+  // With no earlier addition there is nothing to match: the upload is not looked up on the host
+  // (for a long name, the lookup of its alias is most of what the notice would cost).
+  const std::deque<Addition>& additions = j.earlier_additions->additions;
+  if (additions.empty()) return {};
   auto upload = upload_host_file();
   if (!upload || !upload->stamp) return {};
   const fs::path& source = upload->path;
   const FileStamp& stamp = *upload->stamp;
   // Only an upload whose size an earlier addition shares is hashed here.
-  const std::deque<Addition>& additions = j.earlier_additions->additions;
   auto same_size = std::equal_range(additions.begin(), additions.end(), Addition{stamp.size, 0, 0},
                                     [](const Addition& a, const Addition& b) { return a.size < b.size; });
   if (same_size.first == same_size.second) return {};
