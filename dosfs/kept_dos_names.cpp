@@ -26,6 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The names folder whose trust was judged last, on which file service, and the judgement.
+std::optional<std::string> judged;
+const platform::FileService* judged_on = nullptr;
+bool trusted = false;
+
 // The first line of each form: the first had no index, and is read whole and written anew.
 constexpr std::string_view first_line_unindexed = "quilldock DOS names 1\n";
 constexpr std::string_view first_line = "quilldock DOS names 2\n";
@@ -284,10 +289,14 @@ std::optional<fs::path> kept_dos_names_folder() {
   if (!state) return std::nullopt;
   fs::path names = *state / "names";
   // The tables decide which file a DOS name opens: tables that another user may write are not
-  // used (the names are then held for the run only).
-  if (!foreign_entry(host_files(), *state, true).empty() ||
-      !foreign_entry(host_files(), names, false).empty())
-    return std::nullopt;
+  // used (the names are then held for the run only). Judged once for each folder a process uses.
+  if (judged != names.native() || judged_on != &host_files()) {
+    judged = names.native();
+    judged_on = &host_files();
+    trusted = foreign_entry(host_files(), *state, true).empty() &&
+              foreign_entry(host_files(), names, false).empty();
+  }
+  if (!trusted) return std::nullopt;
   return names;
 }
 
