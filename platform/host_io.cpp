@@ -66,18 +66,6 @@ int read_chunks(int fd, const std::function<bool(std::string_view)>& chunk) {
   }
 }
 
-std::string read_host_file(const std::filesystem::path& path) {
-  int fd = open_retrying(path, O_RDONLY);
-  if (fd < 0) return "";
-  std::string content;
-  int error = read_chunks(fd, [&content](std::string_view chunk) {
-    content.append(chunk);
-    return true;
-  });
-  ::close(fd);
-  return error == 0 ? content : "";
-}
-
 WriteEnd write_all(int fd, std::string_view bytes) {
   WriteEnd end;
   while (end.written < bytes.size()) {

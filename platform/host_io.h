@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <string_view>
 
 namespace platform {
@@ -37,10 +36,6 @@ WriteEnd write_all(int fd, std::string_view bytes);
 // Reads the descriptor to its end in chunks, handing each to `chunk` until it answers false; 0, or
 // the host's error number for a failed read.
 int read_chunks(int fd, const std::function<bool(std::string_view)>& chunk);
-
-// A small file of the host's own (/etc/passwd, a file of /proc), whole; "" when it cannot be read.
-// Read without the stream library, whose locale setup would cost every helper's start.
-std::string read_host_file(const std::filesystem::path& path);
 
 // True for a path that names a directory, following links.
 bool is_host_directory(const std::filesystem::path& path);

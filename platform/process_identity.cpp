@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/host_io.h"
+#include "platform/file_service.h"
 
 namespace platform {
 
@@ -14,8 +14,11 @@ std::string first_line(const std::string& text) { return text.substr(0, text.fin
 
 }  // namespace
 
+// The /proc files are read through the file service, not the stream library, whose setup would
+// cost every helper's start.
 std::string process_identity(pid_t pid) {
-  const std::string stat = first_line(read_host_file("/proc/" + std::to_string(pid) + "/stat"));
+  const std::string stat =
+      first_line(host_file_service().read_file("/proc/" + std::to_string(pid) + "/stat").value);
   // The program's name, field 2, is in parentheses and may hold blanks: fields count after it.
   std::size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos) return "";
@@ -30,7 +33,8 @@ std::string process_identity(pid_t pid) {
     field = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
   }
-  return first_line(read_host_file("/proc/sys/kernel/random/boot_id")) + ":" + std::string(field);
+  return first_line(host_file_service().read_file("/proc/sys/kernel/random/boot_id").value) + ":" +
+         std::string(field);
 }
 
 pid_t own_process_id() { return ::getpid(); }

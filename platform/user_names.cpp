@@ -4,12 +4,13 @@
 
 #include <string_view>
 
-#include "platform/host_io.h"
+#include "platform/file_service.h"
 
 namespace platform {
 
 std::string user_name(uid_t uid) {
-  const std::string passwd = read_host_file("/etc/passwd");
+  // Through the file service, not the stream library, whose setup would cost every helper's start.
+  const std::string passwd = host_file_service().read_file("/etc/passwd").value;
   const std::string number = std::to_string(uid);
   std::string_view rest = passwd;
   while (!rest.empty()) {
